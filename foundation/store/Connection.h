@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <memory>
+
+namespace qx {
+
+// One SQLite connection to one table file. Cursors on the same file in one process share a
+// connection (shared mode); an exclusive open gets its own connection that keeps the file locked.
+class Connection {
+public:
+    enum class Mode { Shared, Exclusive };
+
+    ~Connection();
+
+    // Opens (or reuses) the connection for an existing file. Returns nullptr and fills error
+    // when the file is missing or is not a table file.
+    static std::shared_ptr<Connection> open(const QString &filePath, Mode mode, QString *error,
+                                            bool create = false);
+
+    QSqlDatabase database() const { return QSqlDatabase::database(connectionName_, false); }
+    const QString &filePath() const { return filePath_; }
+    bool isExclusive() const { return mode_ == Mode::Exclusive; }
+
+    // Write transactions nest: only the outermost begin and commit reach SQLite, so a bulk
+    // operation can wrap many posts in one transaction. begin() takes the write lock at once.
+    bool begin(QString *error = nullptr);
+    bool commit(QString *error = nullptr);
+    void rollback();
+    bool inTransaction() const { return depth_ > 0; }
+    QSqlError lastSqlError() const { return lastError_; }
+
+    // Milliseconds a statement waits for another program's lock before it reports "busy".
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
+
+    // Number of shared connections open in this process (tests check nothing leaks).
+    static int openConnectionCount();
+
+private:
+    Connection(QString filePath, QString connectionName, Mode mode);
+    QString filePath_;
+    QString connectionName_;
+    Mode mode_;
+    int depth_ = 0;
+    QSqlError lastError_;
+    bool failed_ = false;
+};
+
+} // namespace qx

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qx {
+
+// Field types of the table store. The letters are the ones the table descriptions use.
+enum class FieldType {
+    Alpha,         // A n: text of at most n characters
+    Integer,       // I: long integer
+    AutoIncrement, // +: long integer given by the store on insert
+    Money,         // $: fixed point, ten-thousandths of a złoty, stored as an integer
+    Number,        // N: floating point (quantities)
+    Logical,       // L: boolean, may be empty
+    Memo,          // M: text of any length
+};
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Alpha;
+    int size = 0; // characters for Alpha, 0 for the others (memo: size kept for the structure file)
+    bool required = false;
+
+    bool isText() const { return type == FieldType::Alpha || type == FieldType::Memo; }
+    bool isIntegral() const
+    {
+        return type == FieldType::Integer || type == FieldType::AutoIncrement
+            || type == FieldType::Money || type == FieldType::Logical;
+    }
+};
+
+struct IndexDef {
+    QString name;       // empty for the primary index
+    QStringList fields; // in key order
+    bool isPrimary() const { return name.isEmpty(); }
+};
+
+// A table described once: its name, fields in order, and indexes (the primary one has no name).
+struct TableDef {
+    QString name;
+    QList<FieldDef> fields;
+    QList<IndexDef> indexes;
+
+    TableDef() = default;
+    explicit TableDef(QString tableName) : name(std::move(tableName)) {}
+
+    TableDef &alpha(const QString &field, int size, bool required = false)
+    {
+        fields.append({field, FieldType::Alpha, size, required});
+        return *this;
+    }
+    TableDef &integer(const QString &field) { return add(field, FieldType::Integer); }
+    TableDef &autoIncrement(const QString &field) { return add(field, FieldType::AutoIncrement); }
+    TableDef &money(const QString &field) { return add(field, FieldType::Money); }
+    TableDef &number(const QString &field) { return add(field, FieldType::Number); }
+    TableDef &logical(const QString &field) { return add(field, FieldType::Logical); }
+    TableDef &memo(const QString &field, int size = 0)
+    {
+        fields.append({field, FieldType::Memo, size, false});
+        return *this;
+    }
+    TableDef &add(const QString &field, FieldType type)
+    {
+        fields.append({field, type, 0, false});
+        return *this;
+    }
+    // Fields separated by ";" as the structure files write them.
+    TableDef &primary(const QString &fieldList)
+    {
+        indexes.append({QString(), fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts)});
+        return *this;
+    }
+    TableDef &index(const QString &indexName, const QString &fieldList)
+    {
+        indexes.append({indexName, fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts)});
+        return *this;
+    }
+
+    int fieldIndex(const QString &field) const
+    {
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    const IndexDef *findIndex(const QString &indexName) const
+    {
+        for (const IndexDef &ix : indexes)
+            if (ix.name.compare(indexName, Qt::CaseInsensitive) == 0)
+                return &ix;
+        return nullptr;
+    }
+};
+
+// One letter per type, as the table descriptions write them ("A", "I", "+", "$", "N", "L", "M").
+QString fieldTypeLetter(FieldType type);
+
+} // namespace qx

@@ -1,0 +1,57 @@
+#include "foundation/store/Record.h"
+
+#include <QDebug>
+
+namespace qx {
+
+void FieldLayout::setFields(const QList<FieldDef> &stored, const QList<FieldDef> &calculated)
+{
+    all_ = stored;
+    all_ += calculated;
+    storedCount_ = stored.size();
+    byName_.clear();
+    for (int i = 0; i < all_.size(); ++i)
+        byName_.insert(all_[i].name.toUpper(), i);
+}
+
+int FieldLayout::indexOf(const QString &name) const
+{
+    return byName_.value(name.toUpper(), -1);
+}
+
+QVariant RecordView::value(const QString &field) const
+{
+    const int i = layout_->indexOf(field);
+    if (i < 0) {
+        qWarning("Unknown field %s", qPrintable(field));
+        return {};
+    }
+    if (i >= values_->size())
+        return {};
+    return values_->at(i);
+}
+
+QVariant toStorage(FieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        return value.toString();
+    case FieldType::Integer:
+    case FieldType::AutoIncrement:
+        return QVariant(qint64(value.toLongLong()));
+    case FieldType::Money:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return QVariant(qint64(value.value<Money>().units()));
+        return QVariant(qint64(value.toLongLong()));
+    case FieldType::Logical:
+        return QVariant(qint64(value.toBool() ? 1 : 0));
+    case FieldType::Number:
+        return QVariant(value.toDouble());
+    }
+    return value;
+}
+
+} // namespace qx

@@ -1,0 +1,203 @@
+#include "foundation/store/Session.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/store/StructureFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qx {
+
+namespace {
+
+constexpr QFileDevice::Permissions kWriteBits =
+    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup;
+
+QFileInfoList filesOf(const QString &basePath)
+{
+    const QFileInfo base(basePath);
+    QDir dir = base.absoluteDir();
+    return dir.entryInfoList({base.fileName() + QStringLiteral(".*")}, QDir::Files);
+}
+
+} // namespace
+
+bool isReadOnlyFile(const QString &path)
+{
+    // Permission bits, not access(): a program run by root can write anything, yet a table
+    // copied from a read-only medium must still be noticed.
+    return QFileInfo::exists(path) && !(QFile::permissions(path) & QFileDevice::WriteOwner);
+}
+
+QStringList clearReadOnly(const QString &basePath)
+{
+    QStringList stuck;
+    for (const QFileInfo &fi : filesOf(basePath)) {
+        if (!isReadOnlyFile(fi.filePath()))
+            continue;
+        QFile::setPermissions(fi.filePath(), QFile::permissions(fi.filePath()) | QFileDevice::ReadOwner
+                                                 | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                 | QFileDevice::WriteGroup);
+        if (isReadOnlyFile(fi.filePath()))
+            stuck << fi.filePath();
+    }
+    return stuck;
+}
+
+bool Session::openTable(Table &table, const QString &basePath, const QString &description)
+{
+    const bool described = !description.isEmpty();
+    if (described)
+        opened_.append(basePath);
+    if (!tables_.contains(&table))
+        tables_.append(&table);
+
+    const QString fileName = basePath + QStringLiteral(".DB");
+    if (described && isReadOnlyFile(fileName)) {
+        // Asked before opening: SQLite cannot keep its journal next to a read-only table.
+        const bool change = askYesNo(QStringLiteral("Uwaga baza: ") + fileName + QLatin1Char('\n')
+                                         + QStringLiteral("jest w trybie Tylko Do Odczytu") + QLatin1Char('\n')
+                                         + QStringLiteral("Czy zmienić automatycznie atrybut Bazy?"),
+                                     MessageIcon::Warning);
+        if (change) {
+            table.close();
+            for (const QString &stuck : clearReadOnly(basePath)) {
+                Q_UNUSED(stuck);
+                showError(QStringLiteral("Próba automatycznej zmiany atrybutu niepowiodła się.\r"
+                                         "Proszę atrybuty bazy zmienic ręcznie."));
+            }
+        }
+    }
+
+    table.close();
+    if (table.displayName().isEmpty())
+        table.setDisplayName(described ? description : QFileInfo(basePath).fileName());
+    if (!table.open(fileName)) {
+        if (described)
+            showError(QStringLiteral("Błąd otwarcia bazy : ") + description + QLatin1Char('\n')
+                      + QStringLiteral("Baza : ") + fileName + QLatin1Char('\n')
+                      + QStringLiteral("Użyj polecenia Narzędzia/Naprawa indeksów.") + QLatin1Char('\n')
+                      + QStringLiteral("Jeżeli bład się powtórzy odtwórz dane z ARCHIWUM"));
+        return false;
+    }
+
+    if (basePath.endsWith(QStringLiteral("FIRMA"), Qt::CaseInsensitive) && companyUpgrade)
+        companyUpgrade(table, basePath);
+
+    const QString structurePath = basePath + QStringLiteral(".STR");
+    if (described && !QFileInfo::exists(structurePath)) {
+        if (auto def = Table::describe(fileName))
+            StructureFile::write(structurePath, *def);
+    }
+    return true;
+}
+
+void Session::deactivate()
+{
+    for (Table *t : std::as_const(tables_))
+        t->close();
+}
+
+void ensureEditing(Table &table)
+{
+    if (table.state() != TableState::Edit && table.state() != TableState::Insert)
+        table.edit();
+}
+
+bool saveTable(Table &table)
+{
+    if (!table.isOpen())
+        return false;
+    if (table.state() == TableState::Edit || table.state() == TableState::Insert) {
+        if (!table.post()) {
+            const QString reason = table.lastError();
+            table.cancel();
+            table.refresh();
+            showError(QStringLiteral("Błąd zapisu")
+                      + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
+            table.flush();
+            return false;
+        }
+    }
+    table.flush();
+    return true;
+}
+
+SavedPosition rememberPosition(Table &table)
+{
+    SavedPosition p{table.sqlName(), table.indexName(), table.bookmark()};
+    table.disableControls();
+    return p;
+}
+
+void restorePosition(Table &table, const SavedPosition &position)
+{
+    if (table.sqlName() != position.tableName)
+        return;
+    table.enableControls();
+    table.setIndex(position.indexName);
+    table.gotoBookmark(position.bookmark);
+}
+
+bool copyStructure(Table &source, const QString &newFilePath, bool copyAndBlank,
+                   const QString &fieldsToBlank, bool copyFirstKey)
+{
+    if (!source.isOpen())
+        return false;
+    if (!QFileInfo::exists(newFilePath)) {
+        TableDef def = source.definition();
+        def.name = QFileInfo(newFilePath).completeBaseName().toUpper();
+        for (FieldDef &f : def.fields)
+            f.required = false;
+        QString err;
+        if (!Table::create(newFilePath, def, &err)) {
+            showError(QStringLiteral("Nie mozna utworzyć tabeli"), QStringLiteral("Błąd"));
+            return false;
+        }
+    }
+    if (!copyAndBlank && !copyFirstKey)
+        return true;
+
+    Table target;
+    if (!target.open(newFilePath)) {
+        showError(QStringLiteral("Nie mozna utworzyć tabeli"), QStringLiteral("Błąd"));
+        return false;
+    }
+    // A second cursor on the source file sees every record: no filter, range, index or link.
+    Table all;
+    if (!all.open(source.filePath()))
+        return false;
+    if (copyFirstKey)
+        all.setIndex(source.indexName());
+    const QStringList blanks = fieldsToBlank.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString firstKeyField = source.indexFields().value(0);
+
+    bool ok = target.beginTransaction();
+    for (all.first(); !all.eof() && ok; all.next()) {
+        if (copyFirstKey && !copyAndBlank) {
+            if (firstKeyField.isEmpty() || all.string(firstKeyField).trimmed() != QStringLiteral("0"))
+                continue;
+        }
+        target.insert();
+        for (const FieldDef &f : all.fields()) {
+            if (!target.hasField(f.name))
+                continue;
+            const bool blank = copyAndBlank && blanks.contains(f.name, Qt::CaseInsensitive);
+            target.setValue(f.name, blank ? QVariant() : all.value(f.name));
+        }
+        ok = target.post();
+    }
+    if (ok)
+        ok = target.commitTransaction();
+    else
+        target.rollbackTransaction();
+    if (!ok)
+        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + target.lastError());
+    target.close();
+    return ok;
+}
+
+} // namespace qx

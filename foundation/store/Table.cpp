@@ -1,0 +1,1277 @@
+#include "foundation/store/Table.h"
+
+#include "foundation/store/PolishCollation.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace qx {
+
+namespace {
+
+constexpr int kBatch = 256;
+constexpr size_t kMaxBuffered = 4 * kBatch;
+const QString kIndexTable = QStringLiteral("_qx_indexes");
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
+        + QLatin1Char('"');
+}
+
+QString placeholders(int n)
+{
+    QStringList list;
+    for (int i = 0; i < n; ++i)
+        list << QStringLiteral("?");
+    return list.join(QLatin1Char(','));
+}
+
+QString rowValue(const QStringList &exprs)
+{
+    return QLatin1Char('(') + exprs.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool execSql(QSqlDatabase db, const QString &sql, QString *error, const QVariantList &binds = {})
+{
+    QSqlQuery q(db);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        ok = ok && q.exec();
+    }
+    if (!ok && error)
+        *error = q.lastError().text();
+    return ok;
+}
+
+// The expression an index orders a field by: primary keys compare the stored value, named
+// indexes compare text by its folded Polish sort key.
+QString orderExpression(const FieldDef &field, bool folded)
+{
+    if (field.isText())
+        return folded ? quoted(sortKeyColumn(field.name))
+                      : QStringLiteral("ifnull(%1,'')").arg(quoted(field.name));
+    return QStringLiteral("ifnull(%1,0)").arg(quoted(field.name));
+}
+
+QStringList indexExpressions(const TableDef &def, const IndexDef &index, QString *error)
+{
+    QStringList exprs;
+    for (const QString &f : index.fields) {
+        const int fi = def.fieldIndex(f);
+        if (fi < 0) {
+            if (error)
+                *error = QStringLiteral("Pole %1 indeksu %2 nie istnieje w tabeli %3")
+                             .arg(f, index.name, def.name);
+            return {};
+        }
+        exprs << orderExpression(def.fields[fi], !index.isPrimary());
+    }
+    return exprs;
+}
+
+bool readDefinition(QSqlDatabase db, TableDef &def, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
+                               "LIKE '\\_qx%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    if (names.size() != 1) {
+        if (error)
+            *error = QStringLiteral("Plik nie zawiera tabeli programu");
+        return false;
+    }
+    def = TableDef(names.first());
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(def.name)))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        auto field = fieldFromSqlColumn(q.value(1).toString(), q.value(2).toString(),
+                                        q.value(3).toInt() != 0);
+        if (!field) {
+            if (error)
+                *error = QStringLiteral("Nieznany typ pola %1").arg(q.value(1).toString());
+            return false;
+        }
+        def.fields.append(*field);
+    }
+    if (q.exec(QStringLiteral("SELECT name, fields FROM %1 ORDER BY rowid").arg(kIndexTable))) {
+        while (q.next())
+            def.indexes.append({q.value(0).toString(),
+                                q.value(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)});
+    }
+    return true;
+}
+
+struct TypeName {
+    FieldType type;
+    const char *prefix; // upper-case start of the declared type
+};
+
+// Declared types chosen so SQLite gives each the right affinity (INTEGER, TEXT, REAL) and a
+// person reading the file with the sqlite3 tool still sees what the field is.
+const TypeName kTypeNames[] = {
+    {FieldType::AutoIncrement, "SERIAL INTEGER"},
+    {FieldType::Money, "MONEY INTEGER"},
+    {FieldType::Logical, "BOOLEAN INTEGER"},
+    {FieldType::Number, "DOUBLE"},
+    {FieldType::Memo, "MEMO TEXT"},
+    {FieldType::Alpha, "VARCHAR"},
+    {FieldType::Integer, "INTEGER"},
+};
+
+} // namespace
+
+QString fieldTypeLetter(FieldType type)
+{
+    switch (type) {
+    case FieldType::Alpha: return QStringLiteral("A");
+    case FieldType::Integer: return QStringLiteral("I");
+    case FieldType::AutoIncrement: return QStringLiteral("+");
+    case FieldType::Money: return QStringLiteral("$");
+    case FieldType::Number: return QStringLiteral("N");
+    case FieldType::Logical: return QStringLiteral("L");
+    case FieldType::Memo: return QStringLiteral("M");
+    }
+    return {};
+}
+
+QString sqlColumnType(const FieldDef &field)
+{
+    for (const TypeName &t : kTypeNames) {
+        if (t.type != field.type)
+            continue;
+        QString name = QLatin1String(t.prefix);
+        if (field.type == FieldType::Alpha || (field.type == FieldType::Memo && field.size > 0))
+            name += QStringLiteral("(%1)").arg(field.size);
+        return name;
+    }
+    return QStringLiteral("TEXT");
+}
+
+std::optional<FieldDef> fieldFromSqlColumn(const QString &name, const QString &declaredType,
+                                           bool notNull)
+{
+    const QString upper = declaredType.trimmed().toUpper();
+    for (const TypeName &t : kTypeNames) {
+        if (!upper.startsWith(QLatin1String(t.prefix)))
+            continue;
+        FieldDef f{name, t.type, 0, notNull};
+        const int open = upper.indexOf(QLatin1Char('('));
+        const int close = upper.indexOf(QLatin1Char(')'));
+        if (open > 0 && close > open)
+            f.size = upper.mid(open + 1, close - open - 1).trimmed().toInt();
+        return f;
+    }
+    return std::nullopt;
+}
+
+QString sortKeyColumn(const QString &field) { return QStringLiteral("_K_") + field; }
+
+QString sqlIndexName(const QString &table, const IndexDef &index)
+{
+    return index.isPrimary() ? QStringLiteral("pk_") + table
+                             : QStringLiteral("ix_%1_%2").arg(table, index.name);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Table::Table(QString displayName) : displayName_(std::move(displayName)) {}
+
+Table::~Table()
+{
+    clearMasterLink();
+    close();
+}
+
+bool Table::create(const QString &filePath, const TableDef &def, QString *error)
+{
+    if (QFileInfo::exists(filePath)) {
+        if (error)
+            *error = QStringLiteral("Plik %1 już istnieje").arg(filePath);
+        return false;
+    }
+    QString err;
+    bool ok = false;
+    {
+        auto conn = Connection::open(filePath, Connection::Mode::Exclusive, &err, true);
+        if (conn) {
+            QSqlDatabase db = conn->database();
+            QStringList columns;
+            QSet<QString> folded;
+            for (const IndexDef &ix : def.indexes)
+                if (!ix.isPrimary())
+                    for (const QString &f : ix.fields)
+                        folded.insert(f.toUpper());
+            for (const FieldDef &f : def.fields)
+                columns << quoted(f.name) + QLatin1Char(' ') + sqlColumnType(f)
+                        + (f.required ? QStringLiteral(" NOT NULL") : QString());
+            for (const FieldDef &f : def.fields)
+                if (f.isText() && folded.contains(f.name.toUpper()))
+                    columns << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) VIRTUAL")
+                                   .arg(quoted(sortKeyColumn(f.name)), polishSortKeySql(quoted(f.name)));
+            ok = execSql(db, QStringLiteral("BEGIN"), &err)
+                && execSql(db, QStringLiteral("CREATE TABLE %1 (%2)")
+                                   .arg(quoted(def.name), columns.join(QStringLiteral(", "))), &err)
+                && execSql(db, QStringLiteral("CREATE TABLE %1 (name TEXT, fields TEXT)").arg(kIndexTable), &err);
+            for (const IndexDef &ix : def.indexes) {
+                if (!ok)
+                    break;
+                const QStringList exprs = indexExpressions(def, ix, &err);
+                ok = !exprs.isEmpty()
+                    && execSql(db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                       .arg(ix.isPrimary() ? QStringLiteral("UNIQUE ") : QString(),
+                                            quoted(sqlIndexName(def.name, ix)), quoted(def.name),
+                                            exprs.join(QLatin1Char(','))), &err)
+                    && execSql(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(kIndexTable), &err,
+                               {ix.name, ix.fields.join(QLatin1Char(';'))});
+            }
+            ok = ok && execSql(db, QStringLiteral("COMMIT"), &err);
+        }
+    }
+    if (!ok) {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(filePath + QLatin1String(suffix));
+        if (error)
+            *error = err;
+        return false;
+    }
+    QFile::setPermissions(filePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                        | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+    return true;
+}
+
+std::optional<TableDef> Table::describe(const QString &filePath, QString *error)
+{
+    auto conn = Connection::open(filePath, Connection::Mode::Shared, error);
+    if (!conn)
+        return std::nullopt;
+    TableDef def;
+    if (!readDefinition(conn->database(), def, error))
+        return std::nullopt;
+    return def;
+}
+
+bool Table::open(const QString &filePath, Connection::Mode mode)
+{
+    close();
+    lastError_.clear();
+    QString err;
+    connection_ = Connection::open(filePath, mode, &err);
+    if (!connection_)
+        return fail(err);
+    filePath_ = filePath;
+    if (!loadSchema()) {
+        connection_.reset();
+        return false;
+    }
+    state_ = TableState::Browse;
+    currentIndex_ = -1;
+    for (int i = 0; i < indexes_.size(); ++i)
+        if (indexes_[i].isPrimary())
+            currentIndex_ = i;
+    rebuildOrder();
+    range_.reset();
+    if (master_)
+        applyMasterRange();
+    else
+        first();
+    return true;
+}
+
+bool Table::loadSchema()
+{
+    TableDef def;
+    QString err;
+    if (!readDefinition(connection_->database(), def, &err))
+        return fail(err);
+    sqlName_ = def.name;
+    storedFields_ = def.fields;
+    indexes_ = def.indexes;
+    layout_.setFields(storedFields_, calcFields_);
+    calcValues_ = QVector<QVariant>(calcFields_.size());
+    return true;
+}
+
+void Table::close()
+{
+    if (state_ == TableState::Inactive && !connection_)
+        return;
+    state_ = TableState::Inactive;
+    buffer_.clear();
+    pos_ = -1;
+    eof_ = bof_ = true;
+    editValues_.clear();
+    connection_.reset();
+}
+
+bool Table::isExclusive() const { return connection_ && connection_->isExclusive(); }
+
+QSqlDatabase Table::database() const
+{
+    return connection_ ? connection_->database() : QSqlDatabase();
+}
+
+TableDef Table::definition() const
+{
+    TableDef def(sqlName_);
+    def.fields = storedFields_;
+    def.indexes = indexes_;
+    return def;
+}
+
+void Table::addCalculatedField(const FieldDef &field)
+{
+    calcFields_.append(field);
+    layout_.setFields(storedFields_, calcFields_);
+    calcValues_ = QVector<QVariant>(calcFields_.size());
+    calcRowid_ = -1;
+}
+
+// --- index, range, filter ------------------------------------------------------------------
+
+void Table::rebuildOrder()
+{
+    orderExprs_.clear();
+    orderFields_.clear();
+    orderCaseFolded_.clear();
+    if (currentIndex_ < 0)
+        return;
+    const IndexDef &ix = indexes_[currentIndex_];
+    for (const QString &f : ix.fields) {
+        const int fi = layout_.indexOf(f);
+        if (fi < 0 || fi >= storedFields_.size())
+            continue;
+        const FieldDef &field = storedFields_[fi];
+        const bool folded = !ix.isPrimary() && field.isText();
+        orderExprs_ << orderExpression(field, !ix.isPrimary());
+        orderFields_ << fi;
+        orderCaseFolded_ << folded;
+    }
+}
+
+bool Table::setIndex(const QString &indexName)
+{
+    int found = -1;
+    for (int i = 0; i < indexes_.size(); ++i)
+        if (indexes_[i].name.compare(indexName, Qt::CaseInsensitive) == 0)
+            found = i;
+    if (found < 0 && !indexName.isEmpty())
+        return fail(QStringLiteral("Brak indeksu %1 w tabeli %2").arg(indexName, sqlName_));
+    if (found == currentIndex_)
+        return true;
+    const std::optional<Row> keep = current() ? std::optional<Row>(*current()) : std::nullopt;
+    currentIndex_ = found;
+    rebuildOrder();
+    range_.reset();
+    if (master_) {
+        applyMasterRange();
+    } else if (keep) {
+        auto row = fetchByRowid(keep->rowid);
+        if (row)
+            positionOn(*row);
+        else
+            first();
+    } else {
+        first();
+    }
+    return true;
+}
+
+QString Table::indexName() const
+{
+    return currentIndex_ >= 0 ? indexes_[currentIndex_].name : QString();
+}
+
+QStringList Table::indexFields() const
+{
+    return currentIndex_ >= 0 ? indexes_[currentIndex_].fields : QStringList();
+}
+
+QVariant Table::keyValue(int fieldIndex, const QVariant &value, bool folded) const
+{
+    const FieldDef &f = storedFields_[fieldIndex];
+    if (f.isText()) {
+        const QString s = value.isNull() ? QString(QLatin1String("")) : value.toString();
+        return folded ? polishSortKey(s) : s;
+    }
+    const QVariant stored = toStorage(f.type, value);
+    if (f.type == FieldType::Number)
+        return stored.isNull() ? QVariant(0.0) : stored;
+    return stored.isNull() ? QVariant(qint64(0)) : stored;
+}
+
+QVariantList Table::toKey(const QVariantList &values, int count) const
+{
+    QVariantList key;
+    for (int i = 0; i < count && i < orderFields_.size(); ++i)
+        key << keyValue(orderFields_[i], values.value(i), orderCaseFolded_[i]);
+    return key;
+}
+
+void Table::setRange(const QVariantList &start, const QVariantList &end)
+{
+    const int n = std::min<int>(orderExprs_.size(), std::max(start.size(), end.size()));
+    Range r;
+    r.start = toKey(start, std::min<int>(n, start.size()));
+    r.end = toKey(end, std::min<int>(n, end.size()));
+    range_ = r;
+    first();
+}
+
+void Table::cancelRange()
+{
+    range_.reset();
+    first();
+}
+
+void Table::setFilter(Filter filter)
+{
+    filter_ = std::move(filter);
+    first();
+}
+
+void Table::clearFilter()
+{
+    filter_ = nullptr;
+    first();
+}
+
+void Table::setMasterLink(Table *master, const QStringList &masterFields)
+{
+    clearMasterLink();
+    master_ = master;
+    masterFields_ = masterFields;
+    masterListenerId_ = master->addScrollListener([this] {
+        if (isOpen())
+            applyMasterRange();
+    });
+    if (isOpen())
+        applyMasterRange();
+}
+
+void Table::clearMasterLink()
+{
+    if (master_)
+        master_->removeScrollListener(masterListenerId_);
+    master_ = nullptr;
+    masterListenerId_ = -1;
+}
+
+void Table::applyMasterRange()
+{
+    if (!master_ || !master_->isOpen() || master_->isEmpty()) {
+        Range r;
+        r.matchesNothing = true;
+        range_ = r;
+        first();
+        return;
+    }
+    QVariantList values;
+    for (const QString &f : masterFields_)
+        values << master_->value(f);
+    setRange(values, values);
+}
+
+QString Table::rangeWhere(QVariantList &binds) const
+{
+    if (!range_)
+        return {};
+    if (range_->matchesNothing)
+        return QStringLiteral("0");
+    QStringList parts;
+    if (!range_->start.isEmpty()) {
+        parts << rowValue(orderExprs_.mid(0, range_->start.size())) + QStringLiteral(" >= (")
+                + placeholders(range_->start.size()) + QLatin1Char(')');
+        binds += range_->start;
+    }
+    if (!range_->end.isEmpty()) {
+        parts << rowValue(orderExprs_.mid(0, range_->end.size())) + QStringLiteral(" <= (")
+                + placeholders(range_->end.size()) + QLatin1Char(')');
+        binds += range_->end;
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+QString Table::selectList() const
+{
+    QStringList cols;
+    cols << QStringLiteral("rowid");
+    for (const FieldDef &f : storedFields_)
+        cols << quoted(f.name);
+    cols += orderExprs_;
+    return cols.join(QLatin1Char(','));
+}
+
+std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, int limit,
+                                     const QString &extraWhere,
+                                     const QVariantList &extraBinds) const
+{
+    std::vector<Row> result;
+    if (!connection_)
+        return result;
+    QStringList keyExprs = orderExprs_;
+    keyExprs << QStringLiteral("rowid");
+    const bool forward = dir == Direction::Forward;
+    QStringList orderBy;
+    for (const QString &e : keyExprs)
+        orderBy << e + (forward ? QString() : QStringLiteral(" DESC"));
+
+    QVariantList baseBinds;
+    QStringList where;
+    const QString range = rangeWhere(baseBinds);
+    if (!range.isEmpty())
+        where << range;
+    if (!extraWhere.isEmpty()) {
+        where << extraWhere;
+        baseBinds += extraBinds;
+    }
+
+    QVariantList cursorKey = after ? *after : QVariantList();
+    const int batch = filter_ ? kBatch : std::max(1, limit);
+    const int nFields = storedFields_.size();
+    for (;;) {
+        QStringList w = where;
+        QVariantList binds = baseBinds;
+        if (!cursorKey.isEmpty()) {
+            w << rowValue(keyExprs) + (forward ? QStringLiteral(" > (") : QStringLiteral(" < ("))
+                    + placeholders(keyExprs.size()) + QLatin1Char(')');
+            binds += cursorKey;
+        }
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoted(sqlName_));
+        if (!w.isEmpty())
+            sql += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QLatin1Char(','))
+            + QStringLiteral(" LIMIT %1").arg(batch);
+
+        QSqlQuery q(connection_->database());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (!q.exec()) {
+            const_cast<Table *>(this)->lastError_ = describeSqlError(q.lastError());
+            break;
+        }
+        int got = 0;
+        Row last;
+        while (q.next()) {
+            ++got;
+            Row row;
+            row.rowid = q.value(0).toLongLong();
+            row.values.resize(nFields);
+            for (int i = 0; i < nFields; ++i)
+                row.values[i] = q.value(1 + i);
+            for (int i = 0; i < orderExprs_.size(); ++i)
+                row.key << q.value(1 + nFields + i);
+            row.key << row.rowid;
+            last = row;
+            if (passes(row)) {
+                result.push_back(std::move(row));
+                if (int(result.size()) >= limit)
+                    break;
+            }
+        }
+        q.finish();
+        if (int(result.size()) >= limit || got < batch)
+            break;
+        cursorKey = last.key;
+    }
+    return result;
+}
+
+std::optional<Table::Row> Table::fetchFirstMatching(Direction dir, const QVariantList *after,
+                                                    const QString &extraWhere,
+                                                    const QVariantList &extraBinds) const
+{
+    auto rows = fetch(dir, after, 1, extraWhere, extraBinds);
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+std::optional<Table::Row> Table::fetchByRowid(qint64 rowid) const
+{
+    if (!connection_)
+        return std::nullopt;
+    QSqlQuery q(connection_->database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), quoted(sqlName_)));
+    q.addBindValue(rowid);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    Row row;
+    const int nFields = storedFields_.size();
+    row.rowid = q.value(0).toLongLong();
+    row.values.resize(nFields);
+    for (int i = 0; i < nFields; ++i)
+        row.values[i] = q.value(1 + i);
+    for (int i = 0; i < orderExprs_.size(); ++i)
+        row.key << q.value(1 + nFields + i);
+    row.key << row.rowid;
+    q.finish();
+    return row;
+}
+
+bool Table::passes(const Row &row) const
+{
+    if (!filter_)
+        return true;
+    QVector<QVariant> values = row.values;
+    values.resize(layout_.count());
+    return filter_(RecordView(&layout_, &values));
+}
+
+// --- movement --------------------------------------------------------------------------------
+
+const Table::Row *Table::current() const
+{
+    if (pos_ < 0 || pos_ >= int(buffer_.size()))
+        return nullptr;
+    return &buffer_[pos_];
+}
+
+void Table::positionOn(const Row &row)
+{
+    buffer_.clear();
+    buffer_.push_back(row);
+    pos_ = 0;
+    eof_ = bof_ = false;
+    afterScroll();
+}
+
+void Table::setEmpty()
+{
+    buffer_.clear();
+    pos_ = -1;
+    eof_ = bof_ = true;
+    afterScroll();
+}
+
+void Table::afterScroll()
+{
+    calcRowid_ = -1;
+    if (controlsDisabled_ > 0)
+        return;
+    // Copy: a listener may add or remove listeners.
+    const auto listeners = listeners_;
+    for (const auto &l : listeners)
+        l.second();
+}
+
+void Table::enableControls()
+{
+    if (controlsDisabled_ > 0 && --controlsDisabled_ == 0)
+        afterScroll();
+}
+
+int Table::addScrollListener(Listener listener)
+{
+    const int id = nextListenerId_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Table::removeScrollListener(int id)
+{
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(),
+                                    [id](const auto &l) { return l.first == id; }),
+                     listeners_.end());
+}
+
+void Table::first()
+{
+    if (!isOpen())
+        return;
+    if (state_ != TableState::Browse && !post())
+        return;
+    auto rows = fetch(Direction::Forward, nullptr, kBatch);
+    if (rows.empty()) {
+        setEmpty();
+        return;
+    }
+    buffer_.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    pos_ = 0;
+    bof_ = true;
+    eof_ = false;
+    afterScroll();
+}
+
+void Table::last()
+{
+    if (!isOpen())
+        return;
+    if (state_ != TableState::Browse && !post())
+        return;
+    auto rows = fetch(Direction::Backward, nullptr, kBatch);
+    if (rows.empty()) {
+        setEmpty();
+        return;
+    }
+    buffer_.assign(std::make_move_iterator(rows.rbegin()), std::make_move_iterator(rows.rend()));
+    pos_ = int(buffer_.size()) - 1;
+    eof_ = true;
+    bof_ = false;
+    afterScroll();
+}
+
+void Table::next()
+{
+    if (!isOpen())
+        return;
+    if (state_ != TableState::Browse && !post())
+        return;
+    if (buffer_.empty()) {
+        eof_ = true;
+        return;
+    }
+    if (pos_ + 1 >= int(buffer_.size())) {
+        auto rows = fetch(Direction::Forward, &buffer_.back().key, kBatch);
+        if (rows.empty()) {
+            eof_ = true;
+            return;
+        }
+        for (auto &r : rows)
+            buffer_.push_back(std::move(r));
+        while (buffer_.size() > kMaxBuffered && pos_ > 0) {
+            buffer_.pop_front();
+            --pos_;
+        }
+    }
+    ++pos_;
+    bof_ = false;
+    eof_ = false;
+    afterScroll();
+}
+
+void Table::prior()
+{
+    if (!isOpen())
+        return;
+    if (state_ != TableState::Browse && !post())
+        return;
+    if (buffer_.empty()) {
+        bof_ = true;
+        return;
+    }
+    if (pos_ <= 0) {
+        auto rows = fetch(Direction::Backward, &buffer_.front().key, kBatch);
+        if (rows.empty()) {
+            bof_ = true;
+            return;
+        }
+        for (auto &r : rows) {
+            buffer_.push_front(std::move(r));
+            ++pos_;
+        }
+        while (buffer_.size() > kMaxBuffered && pos_ < int(buffer_.size()) - 1)
+            buffer_.pop_back();
+    }
+    --pos_;
+    eof_ = false;
+    bof_ = false;
+    afterScroll();
+}
+
+qint64 Table::recordCount()
+{
+    if (!isOpen())
+        return 0;
+    if (filter_) {
+        qint64 n = 0;
+        QVariantList key;
+        for (;;) {
+            auto rows = fetch(Direction::Forward, key.isEmpty() ? nullptr : &key, kBatch * 4);
+            n += qint64(rows.size());
+            if (int(rows.size()) < kBatch * 4)
+                break;
+            key = rows.back().key;
+        }
+        return n;
+    }
+    QVariantList binds;
+    const QString range = rangeWhere(binds);
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(quoted(sqlName_));
+    if (!range.isEmpty())
+        sql += QStringLiteral(" WHERE ") + range;
+    auto n = scalar(sql, binds);
+    return n ? n->toLongLong() : 0;
+}
+
+bool Table::findKey(const QVariantList &key)
+{
+    if (!isOpen() || orderExprs_.isEmpty())
+        return false;
+    if (state_ != TableState::Browse && !post())
+        return false;
+    const int n = std::min<int>(key.size(), orderExprs_.size());
+    const QString where = rowValue(orderExprs_.mid(0, n)) + QStringLiteral(" = (")
+        + placeholders(n) + QLatin1Char(')');
+    auto row = fetchFirstMatching(Direction::Forward, nullptr, where, toKey(key, n));
+    if (!row)
+        return false;
+    positionOn(*row);
+    return true;
+}
+
+void Table::findNearest(const QVariantList &key)
+{
+    if (!isOpen() || orderExprs_.isEmpty())
+        return;
+    if (state_ != TableState::Browse && !post())
+        return;
+    const int n = std::min<int>(key.size(), orderExprs_.size());
+    const QString where = rowValue(orderExprs_.mid(0, n)) + QStringLiteral(" >= (")
+        + placeholders(n) + QLatin1Char(')');
+    auto row = fetchFirstMatching(Direction::Forward, nullptr, where, toKey(key, n));
+    if (row) {
+        positionOn(*row);
+    } else {
+        last();
+        eof_ = true;
+    }
+}
+
+bool Table::locate(const QStringList &fields, const QVariantList &values, int options)
+{
+    if (!isOpen() || fields.size() != values.size())
+        return false;
+    if (state_ != TableState::Browse && !post())
+        return false;
+    QStringList conds;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int fi = layout_.indexOf(fields[i]);
+        if (fi < 0 || fi >= storedFields_.size())
+            return fail(QStringLiteral("Brak pola %1 w tabeli %2").arg(fields[i], sqlName_));
+        const FieldDef &f = storedFields_[fi];
+        const QString col = quoted(f.name);
+        if (f.isText()) {
+            const bool ci = options & CaseInsensitive;
+            const QString expr = ci ? polishSortKeySql(col) : QStringLiteral("ifnull(%1,'')").arg(col);
+            const QString v = ci ? polishSortKey(values[i].toString()) : values[i].toString();
+            if (options & PartialKey)
+                conds << QStringLiteral("substr(%1,1,%2) = ?").arg(expr).arg(v.size());
+            else
+                conds << expr + QStringLiteral(" = ?");
+            binds << v;
+        } else if (values[i].isNull()) {
+            conds << col + QStringLiteral(" IS NULL");
+        } else {
+            conds << col + QStringLiteral(" = ?");
+            binds << toStorage(f.type, values[i]);
+        }
+    }
+    auto row = fetchFirstMatching(Direction::Forward, nullptr, conds.join(QStringLiteral(" AND ")),
+                                  binds);
+    if (!row)
+        return false;
+    positionOn(*row);
+    return true;
+}
+
+Bookmark Table::bookmark() const
+{
+    const Row *row = current();
+    return row ? Bookmark{row->rowid} : Bookmark{};
+}
+
+bool Table::gotoBookmark(const Bookmark &bookmark)
+{
+    if (!isOpen() || !bookmark.isValid())
+        return false;
+    if (state_ != TableState::Browse && !post())
+        return false;
+    auto row = fetchByRowid(bookmark.rowid);
+    if (!row)
+        return false;
+    positionOn(*row);
+    return true;
+}
+
+void Table::refresh()
+{
+    if (!isOpen() || state_ != TableState::Browse)
+        return;
+    const Row *row = current();
+    if (!row) {
+        first();
+        return;
+    }
+    const QVariantList oldKey = row->key;
+    auto fresh = fetchByRowid(row->rowid);
+    if (fresh && passes(*fresh)) {
+        positionOn(*fresh);
+        return;
+    }
+    auto rows = fetch(Direction::Forward, &oldKey, 1);
+    if (!rows.empty()) {
+        positionOn(rows.front());
+        return;
+    }
+    last();
+}
+
+// --- values ------------------------------------------------------------------------------------
+
+QVariant Table::value(const QString &field) const
+{
+    const int i = layout_.indexOf(field);
+    if (i < 0) {
+        qWarning("Table %s has no field %s", qPrintable(sqlName_), qPrintable(field));
+        return {};
+    }
+    if (i >= storedFields_.size()) {
+        ensureCalculated();
+        return calcValues_.value(i - storedFields_.size());
+    }
+    if (state_ == TableState::Edit || state_ == TableState::Insert)
+        return editValues_.value(i);
+    const Row *row = current();
+    return row ? row->values.value(i) : QVariant();
+}
+
+RecordView Table::record() const
+{
+    static const QVector<QVariant> empty;
+    if (state_ == TableState::Edit || state_ == TableState::Insert)
+        return RecordView(&layout_, &editValues_);
+    const Row *row = current();
+    return RecordView(&layout_, row ? &row->values : &empty);
+}
+
+void Table::ensureCalculated() const
+{
+    if (calcFields_.isEmpty() || !calcHandler_ || calculating_)
+        return;
+    const Row *row = current();
+    const bool browsing = state_ == TableState::Browse;
+    const qint64 id = row ? row->rowid : 0;
+    if (browsing && calcRowid_ == id)
+        return;
+    calculating_ = true;
+    calcValues_.fill(QVariant());
+    calcHandler_(const_cast<Table &>(*this));
+    calculating_ = false;
+    calcRowid_ = browsing ? id : -1;
+}
+
+bool Table::setValue(const QString &field, const QVariant &value)
+{
+    const int i = layout_.indexOf(field);
+    if (i < 0)
+        return fail(QStringLiteral("Brak pola %1 w tabeli %2").arg(field, sqlName_));
+    if (i >= storedFields_.size()) {
+        calcValues_[i - storedFields_.size()] = value;
+        return true;
+    }
+    if (state_ != TableState::Edit && state_ != TableState::Insert)
+        return fail(QStringLiteral("Tabela %1 nie jest w trybie edycji").arg(sqlName_));
+    editValues_[i] = toStorage(storedFields_[i].type, value);
+    auto handler = changeHandlers_.constFind(storedFields_[i].name.toUpper());
+    if (handler != changeHandlers_.constEnd() && *handler)
+        (*handler)(*this, storedFields_[i].name);
+    return true;
+}
+
+void Table::setChangeHandler(const QString &field, ChangeHandler handler)
+{
+    changeHandlers_.insert(field.toUpper(), std::move(handler));
+}
+
+// --- editing -----------------------------------------------------------------------------------
+
+void Table::insert()
+{
+    if (!isOpen())
+        return;
+    if (state_ != TableState::Browse && !post())
+        return;
+    const Row *row = current();
+    positionBeforeInsert_ = row ? std::optional<Row>(*row) : std::nullopt;
+    editValues_ = QVector<QVariant>(storedFields_.size());
+    originalValues_.clear();
+    editRowid_ = 0;
+    state_ = TableState::Insert;
+    calcRowid_ = -1;
+    if (master_ && master_->isOpen() && !master_->isEmpty()) {
+        const QStringList fields = indexFields();
+        for (int i = 0; i < masterFields_.size() && i < fields.size(); ++i)
+            setValue(fields[i], master_->value(masterFields_[i]));
+    }
+}
+
+bool Table::edit()
+{
+    if (!isOpen())
+        return false;
+    if (state_ == TableState::Edit || state_ == TableState::Insert)
+        return true;
+    const Row *row = current();
+    if (!row)
+        return fail(QStringLiteral("Tabela %1 jest pusta").arg(sqlName_));
+    editValues_ = row->values;
+    originalValues_ = row->values;
+    editRowid_ = row->rowid;
+    state_ = TableState::Edit;
+    calcRowid_ = -1;
+    return true;
+}
+
+bool Table::checkBeforePost()
+{
+    for (int i = 0; i < storedFields_.size(); ++i) {
+        const FieldDef &f = storedFields_[i];
+        const QVariant &v = editValues_[i];
+        if (f.type == FieldType::Alpha && f.size > 0 && v.toString().size() > f.size)
+            return fail(QStringLiteral("Pole %1: tekst dłuższy niż %2 znaków.").arg(f.name).arg(f.size));
+        if (f.required && v.isNull() && f.type != FieldType::AutoIncrement)
+            return fail(QStringLiteral("Pole %1 musi być wypełnione.").arg(f.name));
+    }
+    return true;
+}
+
+bool Table::post()
+{
+    if (state_ == TableState::Browse || state_ == TableState::Inactive)
+        return true;
+    lastError_.clear();
+    if (!checkBeforePost())
+        return false;
+    QSqlDatabase db = connection_->database();
+    QString err;
+    if (state_ == TableState::Insert) {
+        if (!connection_->begin())
+            return fail(describeSqlError(connection_->lastSqlError()));
+        QSqlQuery q(db);
+        for (int i = 0; i < storedFields_.size(); ++i) {
+            if (storedFields_[i].type != FieldType::AutoIncrement || !editValues_[i].isNull())
+                continue;
+            q.exec(QStringLiteral("SELECT ifnull(max(%1),0)+1 FROM %2")
+                       .arg(quoted(storedFields_[i].name), quoted(sqlName_)));
+            editValues_[i] = q.next() ? q.value(0) : QVariant(qint64(1));
+            q.finish();
+        }
+        QStringList cols;
+        for (const FieldDef &f : storedFields_)
+            cols << quoted(f.name);
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(sqlName_), cols.join(QLatin1Char(',')), placeholders(cols.size())));
+        for (const QVariant &v : editValues_)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            const QString message = describeSqlError(q.lastError());
+            connection_->rollback();
+            for (int i = 0; i < storedFields_.size(); ++i)
+                if (storedFields_[i].type == FieldType::AutoIncrement)
+                    editValues_[i] = QVariant();
+            return fail(message);
+        }
+        const qint64 rowid = q.lastInsertId().toLongLong();
+        q.finish();
+        if (!connection_->commit())
+            return fail(describeSqlError(connection_->lastSqlError()));
+        state_ = TableState::Browse;
+        if (auto row = fetchByRowid(rowid))
+            positionOn(*row);
+        return true;
+    }
+
+    // Edit: the record is written only if nobody changed it since it was read.
+    QStringList sets;
+    QStringList same;
+    QVariantList binds;
+    for (int i = 0; i < storedFields_.size(); ++i)
+        sets << quoted(storedFields_[i].name) + QStringLiteral(" = ?");
+    for (const QVariant &v : editValues_)
+        binds << v;
+    binds << editRowid_;
+    for (int i = 0; i < storedFields_.size(); ++i) {
+        same << quoted(storedFields_[i].name) + QStringLiteral(" IS ?");
+        binds << originalValues_[i];
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
+                  .arg(quoted(sqlName_), sets.join(QLatin1Char(',')), same.join(QStringLiteral(" AND "))));
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(describeSqlError(q.lastError()));
+    if (q.numRowsAffected() == 0) {
+        q.finish();
+        const bool exists = fetchByRowid(editRowid_).has_value();
+        return fail(exists ? QStringLiteral("Rekord został zmieniony przez inny program od chwili "
+                                            "odczytu. Zmiana nie została zapisana.")
+                           : QStringLiteral("Rekord został usunięty przez inny program. Zmiana "
+                                            "nie została zapisana."));
+    }
+    q.finish();
+    state_ = TableState::Browse;
+    if (auto row = fetchByRowid(editRowid_)) {
+        if (!buffer_.empty() && pos_ >= 0 && buffer_[pos_].rowid == row->rowid
+            && buffer_[pos_].key == row->key) {
+            buffer_[pos_] = *row; // same place in the order: keep the neighbours
+            afterScroll();
+        } else {
+            positionOn(*row);
+        }
+    }
+    return true;
+}
+
+void Table::cancel()
+{
+    if (state_ == TableState::Edit) {
+        state_ = TableState::Browse;
+        editValues_.clear();
+        afterScroll();
+    } else if (state_ == TableState::Insert) {
+        state_ = TableState::Browse;
+        editValues_.clear();
+        if (positionBeforeInsert_) {
+            auto row = fetchByRowid(positionBeforeInsert_->rowid);
+            if (row)
+                positionOn(*row);
+            else
+                first();
+        } else {
+            first();
+        }
+    }
+}
+
+bool Table::remove()
+{
+    if (!isOpen())
+        return false;
+    if (state_ == TableState::Insert) {
+        cancel();
+        return true;
+    }
+    if (state_ == TableState::Edit)
+        cancel();
+    const Row *row = current();
+    if (!row)
+        return fail(QStringLiteral("Tabela %1 jest pusta").arg(sqlName_));
+    const Row gone = *row;
+    QSqlQuery q(connection_->database());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sqlName_)));
+    q.addBindValue(gone.rowid);
+    if (!q.exec())
+        return fail(describeSqlError(q.lastError()));
+    q.finish();
+    auto after = fetch(Direction::Forward, &gone.key, kBatch);
+    if (!after.empty()) {
+        buffer_.assign(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
+        pos_ = 0;
+        eof_ = bof_ = false;
+        afterScroll();
+        return true;
+    }
+    auto before = fetch(Direction::Backward, &gone.key, 1);
+    if (!before.empty()) {
+        positionOn(before.front());
+        eof_ = true;
+        return true;
+    }
+    setEmpty();
+    return true;
+}
+
+void Table::flush()
+{
+    // Every post is its own committed transaction with synchronous=FULL: already on disk.
+}
+
+bool Table::beginTransaction()
+{
+    if (!connection_)
+        return false;
+    if (!connection_->begin())
+        return fail(describeSqlError(connection_->lastSqlError()));
+    return true;
+}
+
+bool Table::commitTransaction()
+{
+    if (!connection_)
+        return false;
+    if (!connection_->commit())
+        return fail(describeSqlError(connection_->lastSqlError()));
+    return true;
+}
+
+void Table::rollbackTransaction()
+{
+    if (connection_)
+        connection_->rollback();
+}
+
+std::optional<QVariant> Table::scalar(const QString &sql, const QVariantList &binds) const
+{
+    if (!connection_)
+        return std::nullopt;
+    QSqlQuery q(connection_->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return std::nullopt;
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        return std::nullopt;
+    std::optional<QVariant> result;
+    if (q.next())
+        result = q.value(0);
+    else
+        result = QVariant();
+    q.finish();
+    return result;
+}
+
+bool Table::fail(const QString &message)
+{
+    lastError_ = message;
+    return false;
+}
+
+QString Table::describeSqlError(const QSqlError &error) const
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    const QString name = displayName_.isEmpty() ? sqlName_ : displayName_;
+    switch (code) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("Tabela %1 jest zajęta przez inny program. Spróbuj ponownie za chwilę.")
+            .arg(name);
+    case 13: // SQLITE_FULL
+        return QStringLiteral("Brak miejsca na dysku. Zmiana w tabeli %1 nie została zapisana.").arg(name);
+    case 19: // SQLITE_CONSTRAINT
+        return QStringLiteral("W tabeli %1 jest już rekord o takim kluczu.").arg(name);
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("Tabela %1 jest tylko do odczytu.").arg(name);
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("Błąd odczytu lub zapisu pliku tabeli %1.").arg(name);
+    default:
+        return QStringLiteral("Błąd bazy danych w tabeli %1: %2").arg(name, error.text());
+    }
+}
+
+} // namespace qx

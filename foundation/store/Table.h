@@ -1,0 +1,230 @@
+#pragma once
+
+#include "foundation/store/Connection.h"
+#include "foundation/store/FieldDef.h"
+#include "foundation/store/Record.h"
+
+#include <QVariant>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qx {
+
+enum class TableState { Inactive, Browse, Edit, Insert };
+
+struct Bookmark {
+    qint64 rowid = 0;
+    bool isValid() const { return rowid > 0; }
+};
+
+// A cursor over one table file. It reads the table in small ordered batches along the current
+// index (keyset paging), so moving never loads the whole table: a million-record table opens and
+// goes to its last record at once. Ranges, key searches, locate, filters, master-detail links,
+// bookmarks, calculated fields and per-field change hooks work as the data modules expect.
+class Table {
+public:
+    using Filter = std::function<bool(const RecordView &)>;
+    using Listener = std::function<void()>;
+    using CalcHandler = std::function<void(Table &)>;
+    using ChangeHandler = std::function<void(Table &, const QString &field)>;
+
+    explicit Table(QString displayName = {});
+    ~Table();
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    // --- creation and opening -------------------------------------------------------------
+    // Creates the file (base path + ".DB" is the caller's choice of name) from a description.
+    // Fails when the file exists.
+    static bool create(const QString &filePath, const TableDef &def, QString *error = nullptr);
+    // Reads the description back from a table file.
+    static std::optional<TableDef> describe(const QString &filePath, QString *error = nullptr);
+
+    bool open(const QString &filePath, Connection::Mode mode = Connection::Mode::Shared);
+    void close();
+    bool isOpen() const { return state_ != TableState::Inactive; }
+    bool isExclusive() const;
+    TableState state() const { return state_; }
+    const QString &filePath() const { return filePath_; }
+    const QString &sqlName() const { return sqlName_; }
+    const QString &displayName() const { return displayName_; }
+    void setDisplayName(const QString &name) { displayName_ = name; }
+    QString lastError() const { return lastError_; }
+    QSqlDatabase database() const;
+
+    // --- structure ------------------------------------------------------------------------
+    const QList<FieldDef> &fields() const { return storedFields_; }
+    const QList<IndexDef> &indexes() const { return indexes_; }
+    TableDef definition() const;
+    bool hasField(const QString &name) const { return layout_.indexOf(name) >= 0; }
+    void addCalculatedField(const FieldDef &field);
+    void setCalcHandler(CalcHandler handler) { calcHandler_ = std::move(handler); }
+
+    // --- index, range, filter, master link -------------------------------------------------
+    bool setIndex(const QString &indexName); // "" = primary
+    QString indexName() const;
+    QStringList indexFields() const;
+    // Keys are prefixes of the current index's fields; both ends belong to the range.
+    void setRange(const QVariantList &start, const QVariantList &end);
+    void cancelRange();
+    bool hasRange() const { return range_.has_value(); }
+    void setFilter(Filter filter);
+    void clearFilter();
+    bool isFiltered() const { return bool(filter_); }
+    // The detail shows the records whose first current-index fields equal the master's fields.
+    void setMasterLink(Table *master, const QStringList &masterFields);
+    void clearMasterLink();
+
+    // --- movement ---------------------------------------------------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return buffer_.empty(); }
+    qint64 recordCount();
+    bool findKey(const QVariantList &key);
+    void findNearest(const QVariantList &key);
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    bool locate(const QStringList &fields, const QVariantList &values, int options = 0);
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark &bookmark);
+    void refresh();
+
+    // --- values -----------------------------------------------------------------------------
+    QVariant value(const QString &field) const;
+    QString string(const QString &field) const { return value(field).toString(); }
+    qint64 integer(const QString &field) const { return value(field).toLongLong(); }
+    double number(const QString &field) const { return value(field).toDouble(); }
+    bool logical(const QString &field) const { return value(field).toLongLong() != 0; }
+    Money money(const QString &field) const { return Money::fromUnits(value(field).toLongLong()); }
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    RecordView record() const;
+
+    // In edit or insert state (or for a calculated field while calculating).
+    bool setValue(const QString &field, const QVariant &value);
+    bool setMoney(const QString &field, Money money)
+    {
+        return setValue(field, QVariant(qint64(money.units())));
+    }
+    bool clearValue(const QString &field) { return setValue(field, QVariant()); }
+    void setChangeHandler(const QString &field, ChangeHandler handler);
+
+    // --- editing ----------------------------------------------------------------------------
+    void insert();
+    void append() { insert(); }
+    bool edit();
+    bool post();
+    void cancel();
+    bool remove();
+    void flush();
+
+    // --- observers ----------------------------------------------------------------------------
+    int addScrollListener(Listener listener);
+    void removeScrollListener(int id);
+    void disableControls() { ++controlsDisabled_; }
+    void enableControls();
+    bool controlsDisabled() const { return controlsDisabled_ > 0; }
+
+    // Groups many posts into one write transaction (bulk work); nests.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+
+    // Writes raw SQL on this table's file (sums and bulk updates of the data modules).
+    std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
+
+private:
+    struct Row {
+        qint64 rowid = 0;
+        QVector<QVariant> values; // stored fields
+        QVariantList key;         // order values of the current index (rowid last)
+    };
+    enum class Direction { Forward, Backward };
+
+    bool loadSchema();
+    void rebuildOrder();
+    QString selectList() const;
+    QString rangeWhere(QVariantList &binds) const;
+    std::vector<Row> fetch(Direction dir, const QVariantList *after, int limit,
+                           const QString &extraWhere = {},
+                           const QVariantList &extraBinds = {}) const;
+    std::optional<Row> fetchFirstMatching(Direction dir, const QVariantList *after,
+                                          const QString &extraWhere,
+                                          const QVariantList &extraBinds) const;
+    std::optional<Row> fetchByRowid(qint64 rowid) const;
+    bool passes(const Row &row) const;
+    void positionOn(const Row &row);
+    void setEmpty();
+    void afterScroll();
+    void applyMasterRange();
+    QVariant keyValue(int fieldIndex, const QVariant &value, bool caseInsensitive) const;
+    QVariantList toKey(const QVariantList &values, int count) const;
+    const Row *current() const;
+    void ensureCalculated() const;
+    bool fail(const QString &message);
+    QString describeSqlError(const class QSqlError &error) const;
+    bool checkBeforePost();
+
+    QString displayName_;
+    QString filePath_;
+    QString sqlName_;
+    std::shared_ptr<Connection> connection_;
+    TableState state_ = TableState::Inactive;
+    QString lastError_;
+
+    QList<FieldDef> storedFields_;
+    QList<FieldDef> calcFields_;
+    QList<IndexDef> indexes_;
+    FieldLayout layout_;
+    int currentIndex_ = -1;
+    QStringList orderExprs_;
+    QList<int> orderFields_;      // field index of each order expression
+    QList<bool> orderCaseFolded_; // whether that expression is a folded sort key
+
+    struct Range {
+        QVariantList start;
+        QVariantList end;
+        bool matchesNothing = false;
+    };
+    std::optional<Range> range_;
+    Filter filter_;
+    Table *master_ = nullptr;
+    QStringList masterFields_;
+    int masterListenerId_ = -1;
+
+    std::deque<Row> buffer_;
+    int pos_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+
+    QVector<QVariant> editValues_;
+    QVector<QVariant> originalValues_;
+    qint64 editRowid_ = 0;
+    std::optional<Row> positionBeforeInsert_;
+
+    mutable QVector<QVariant> calcValues_;
+    mutable qint64 calcRowid_ = -1;
+    mutable bool calculating_ = false;
+    CalcHandler calcHandler_;
+    QHash<QString, ChangeHandler> changeHandlers_;
+
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextListenerId_ = 1;
+    int controlsDisabled_ = 0;
+};
+
+// The storage type written in the table file for a field, and back.
+QString sqlColumnType(const FieldDef &field);
+std::optional<FieldDef> fieldFromSqlColumn(const QString &name, const QString &declaredType,
+                                           bool notNull);
+// The name of the generated column holding a text field's folded sort key.
+QString sortKeyColumn(const QString &field);
+// The SQL index name used for an index definition of a table.
+QString sqlIndexName(const QString &table, const IndexDef &index);
+
+} // namespace qx

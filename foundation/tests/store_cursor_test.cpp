@@ -1,0 +1,382 @@
+#include "foundation/core/Messages.h"
+#include "foundation/store/PolishCollation.h"
+#include "foundation/store/Session.h"
+#include "foundation/store/Table.h"
+#include "tests/support/TestSupport.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace qx;
+
+namespace {
+
+TableDef contractorsDef()
+{
+    return TableDef(QStringLiteral("KONTR"))
+        .integer(QStringLiteral("NR"))
+        .alpha(QStringLiteral("NAZWA"), 40)
+        .alpha(QStringLiteral("NIP"), 13)
+        .money(QStringLiteral("SALDO"))
+        .number(QStringLiteral("ILOSC"))
+        .logical(QStringLiteral("AKTYWNY"))
+        .memo(QStringLiteral("OPIS"), 240)
+        .primary(QStringLiteral("NR"))
+        .index(QStringLiteral("Ninx"), QStringLiteral("NAZWA"))
+        .index(QStringLiteral("Kinx"), QStringLiteral("NIP;NR"));
+}
+
+class CursorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = dir.file(QStringLiteral("KONTR.DB"));
+        ASSERT_TRUE(Table::create(path, contractorsDef()));
+        ASSERT_TRUE(table.open(path));
+    }
+    void add(qint64 nr, const QString &name, const QString &nip = {}, qint64 saldoUnits = 0)
+    {
+        table.append();
+        table.setValue(QStringLiteral("NR"), nr);
+        table.setValue(QStringLiteral("NAZWA"), name);
+        table.setValue(QStringLiteral("NIP"), nip);
+        table.setValue(QStringLiteral("SALDO"), saldoUnits);
+        ASSERT_TRUE(table.post()) << qPrintable(table.lastError());
+    }
+    QStringList names()
+    {
+        QStringList list;
+        for (table.first(); !table.eof(); table.next())
+            list << table.string(QStringLiteral("NAZWA"));
+        return list;
+    }
+    QStringList namesBackwards()
+    {
+        QStringList list;
+        for (table.last(); !table.bof(); table.prior())
+            list.prepend(table.string(QStringLiteral("NAZWA")));
+        return list;
+    }
+
+    test::TempDir dir;
+    QString path;
+    Table table;
+};
+
+} // namespace
+
+TEST(PolishCollation, SqlExpressionAgreesWithCpp)
+{
+    test::TempDir dir;
+    const QString path = dir.file(QStringLiteral("T.DB"));
+    ASSERT_TRUE(Table::create(path, TableDef(QStringLiteral("T")).alpha(QStringLiteral("A"), 40)));
+    Table t;
+    ASSERT_TRUE(t.open(path));
+    const QStringList samples = {QStringLiteral("Łódź"), QStringLiteral("żółć"), QStringLiteral("ZAŻÓŁĆ gęślą jaźń"),
+                                 QStringLiteral("abc 12"), QString(), QStringLiteral("Ąę ĆŃ ŚŹŻ"),
+                                 QStringLiteral("Müller")};
+    for (const QString &s : samples) {
+        auto sqlKey = t.scalar(QStringLiteral("SELECT ") + polishSortKeySql(QStringLiteral("?")), {s});
+        ASSERT_TRUE(sqlKey.has_value());
+        EXPECT_EQ(sqlKey->toString(), polishSortKey(s)) << qPrintable(s);
+    }
+}
+
+TEST(PolishCollation, OrdersAsAPolishReader)
+{
+    // Each entry sorts before the next one.
+    const QStringList ordered = {QStringLiteral("a"),     QStringLiteral("Azja"),  QStringLiteral("ąb"),
+                                 QStringLiteral("B"),     QStringLiteral("Lwów"),  QStringLiteral("lz"),
+                                 QStringLiteral("Łódź"),  QStringLiteral("łza"),   QStringLiteral("M"),
+                                 QStringLiteral("Oz"),    QStringLiteral("Ósmy"),  QStringLiteral("Sz"),
+                                 QStringLiteral("Śląsk"), QStringLiteral("Zz"),    QStringLiteral("Źródło"),
+                                 QStringLiteral("Żaba"),  QStringLiteral("żbik")};
+    for (int i = 0; i + 1 < ordered.size(); ++i)
+        EXPECT_LT(comparePolish(ordered[i], ordered[i + 1]), 0) << qPrintable(ordered[i]) << " < "
+                                                                << qPrintable(ordered[i + 1]);
+    EXPECT_EQ(comparePolish(QStringLiteral("łódź"), QStringLiteral("ŁÓDŹ")), 0);
+}
+
+TEST_F(CursorTest, EmptyTableIsAtBothEnds)
+{
+    table.first();
+    EXPECT_TRUE(table.eof());
+    EXPECT_TRUE(table.bof());
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(table.recordCount(), 0);
+    table.next();
+    table.prior();
+    EXPECT_TRUE(table.eof());
+    EXPECT_FALSE(table.edit());
+}
+
+TEST_F(CursorTest, WalksBothWaysAcrossBatchBoundaries)
+{
+    ASSERT_TRUE(table.beginTransaction());
+    for (int i = 1000; i >= 1; --i)
+        add(i, QStringLiteral("Firma %1").arg(i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(table.commitTransaction());
+    EXPECT_EQ(table.recordCount(), 1000);
+
+    QList<qint64> forward;
+    for (table.first(); !table.eof(); table.next())
+        forward << table.integer(QStringLiteral("NR"));
+    ASSERT_EQ(forward.size(), 1000);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(forward[i], i + 1);
+
+    QList<qint64> backward;
+    for (table.last(); !table.bof(); table.prior())
+        backward << table.integer(QStringLiteral("NR"));
+    ASSERT_EQ(backward.size(), 1000);
+    EXPECT_EQ(backward.first(), 1000);
+    EXPECT_EQ(backward.last(), 1);
+
+    // Back and forth in the middle of a batch keeps the order.
+    table.first();
+    for (int i = 0; i < 300; ++i)
+        table.next();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 301);
+    for (int i = 0; i < 299; ++i)
+        table.prior();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 2);
+    table.prior();
+    table.prior();
+    EXPECT_TRUE(table.bof());
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 1);
+}
+
+TEST_F(CursorTest, SecondaryIndexOrdersPolishTextIgnoringCase)
+{
+    const QStringList inserted = {QStringLiteral("Żabka"), QStringLiteral("łąka"),  QStringLiteral("Lipa"),
+                                  QStringLiteral("ala"),   QStringLiteral("Ósemka"), QStringLiteral("Zorza"),
+                                  QStringLiteral("Ćma"),   QStringLiteral("Cebula"), QStringLiteral("ŁOSOŚ"),
+                                  QStringLiteral("Mak")};
+    for (int i = 0; i < inserted.size(); ++i)
+        add(i + 1, inserted[i]);
+    ASSERT_TRUE(table.setIndex(QStringLiteral("Ninx")));
+    const QStringList expected = {QStringLiteral("ala"),    QStringLiteral("Cebula"), QStringLiteral("Ćma"),
+                                  QStringLiteral("Lipa"),   QStringLiteral("łąka"),   QStringLiteral("ŁOSOŚ"),
+                                  QStringLiteral("Mak"),    QStringLiteral("Ósemka"), QStringLiteral("Zorza"),
+                                  QStringLiteral("Żabka")};
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(namesBackwards(), expected);
+}
+
+TEST_F(CursorTest, KeySearchesAndLocate)
+{
+    add(1, QStringLiteral("Kowalski"), QStringLiteral("111"));
+    add(2, QStringLiteral("Łukasiewicz"), QStringLiteral("222"));
+    add(3, QStringLiteral("Lis"), QStringLiteral("333"));
+    add(4, QStringLiteral("Nowak"), QStringLiteral("222"));
+
+    ASSERT_TRUE(table.setIndex(QStringLiteral("Ninx")));
+    // Exact search on a case-insensitive index.
+    EXPECT_TRUE(table.findKey({QStringLiteral("łukasiewicz")}));
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 2);
+    // A failed exact search leaves the position alone.
+    EXPECT_FALSE(table.findKey({QStringLiteral("Łuk")}));
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 2);
+    // Nearest: "Ł" lands after every "L".
+    table.findNearest({QStringLiteral("Ł")});
+    EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Łukasiewicz"));
+    table.findNearest({QStringLiteral("Lz")});
+    EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Łukasiewicz"));
+    table.findNearest({QStringLiteral("Zzz")});
+    EXPECT_TRUE(table.eof());
+
+    // Compound index: NIP then NR.
+    ASSERT_TRUE(table.setIndex(QStringLiteral("Kinx")));
+    EXPECT_TRUE(table.findKey({QStringLiteral("222"), 4}));
+    EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Nowak"));
+    EXPECT_TRUE(table.findKey({QStringLiteral("222")}));
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 2);
+
+    // Locate, exact, case-insensitive and partial.
+    struct Case {
+        QString value;
+        int options;
+        qint64 expected; // 0 = not found
+    } cases[] = {
+        {QStringLiteral("Lis"), 0, 3},
+        {QStringLiteral("lis"), 0, 0},
+        {QStringLiteral("lis"), Table::CaseInsensitive, 3},
+        {QStringLiteral("Łuk"), Table::PartialKey, 2},
+        {QStringLiteral("łUK"), Table::PartialKey | Table::CaseInsensitive, 2},
+        {QStringLiteral("Luk"), Table::PartialKey | Table::CaseInsensitive, 0},
+    };
+    for (const Case &c : cases) {
+        const bool found = table.locate({QStringLiteral("NAZWA")}, {c.value}, c.options);
+        EXPECT_EQ(found, c.expected != 0) << qPrintable(c.value);
+        if (found)
+            EXPECT_EQ(table.integer(QStringLiteral("NR")), c.expected) << qPrintable(c.value);
+    }
+    EXPECT_TRUE(table.locate({QStringLiteral("NIP"), QStringLiteral("NR")}, {QStringLiteral("222"), 4}));
+    EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Nowak"));
+}
+
+TEST_F(CursorTest, RangesFiltersAndCounts)
+{
+    for (int i = 1; i <= 600; ++i)
+        add(i, QStringLiteral("F%1").arg(i), QString::number(i % 3));
+    table.setRange({100}, {199});
+    EXPECT_EQ(table.recordCount(), 100);
+    table.first();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 100);
+    table.last();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 199);
+    table.next();
+    EXPECT_TRUE(table.eof());
+
+    // Filter inside a range; counts and walks agree.
+    table.setFilter([](const RecordView &r) { return r.integer(QStringLiteral("NR")) % 10 == 0; });
+    EXPECT_EQ(table.recordCount(), 10);
+    QList<qint64> seen;
+    for (table.first(); !table.eof(); table.next())
+        seen << table.integer(QStringLiteral("NR"));
+    EXPECT_EQ(seen.size(), 10);
+    EXPECT_EQ(seen.first(), 100);
+    EXPECT_EQ(seen.last(), 190);
+
+    // A sparse filter over the whole table still finds records past many batches.
+    table.cancelRange();
+    table.setFilter([](const RecordView &r) { return r.integer(QStringLiteral("NR")) == 577; });
+    EXPECT_EQ(table.recordCount(), 1);
+    table.first();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 577);
+    table.clearFilter();
+    EXPECT_EQ(table.recordCount(), 600);
+
+    // Range on the compound index by its first field only.
+    table.setIndex(QStringLiteral("Kinx"));
+    table.setRange({QStringLiteral("1")}, {QStringLiteral("1")});
+    EXPECT_EQ(table.recordCount(), 200);
+}
+
+TEST_F(CursorTest, MasterDetailFollowsTheMaster)
+{
+    const QString linesPath = dir.file(QStringLiteral("LINES.DB"));
+    ASSERT_TRUE(Table::create(linesPath, TableDef(QStringLiteral("LINES"))
+                                             .integer(QStringLiteral("NR"))
+                                             .integer(QStringLiteral("LP"))
+                                             .alpha(QStringLiteral("TOWAR"), 20)
+                                             .primary(QStringLiteral("NR;LP"))));
+    add(1, QStringLiteral("A"));
+    add(2, QStringLiteral("B"));
+    add(3, QStringLiteral("C"));
+    Table lines;
+    ASSERT_TRUE(lines.open(linesPath));
+    for (int nr : {1, 1, 1, 3})
+    {
+        lines.append();
+        lines.setValue(QStringLiteral("NR"), nr);
+        lines.setValue(QStringLiteral("LP"), lines.recordCount() + 1);
+        lines.setValue(QStringLiteral("TOWAR"), QStringLiteral("T"));
+        ASSERT_TRUE(lines.post());
+    }
+    lines.setMasterLink(&table, {QStringLiteral("NR")});
+    table.first();
+    EXPECT_EQ(lines.recordCount(), 3);
+    table.next();
+    EXPECT_EQ(lines.recordCount(), 0);
+    EXPECT_TRUE(lines.eof());
+    table.next();
+    EXPECT_EQ(lines.recordCount(), 1);
+    // A new detail record takes the master's key.
+    lines.append();
+    lines.setValue(QStringLiteral("LP"), 10);
+    ASSERT_TRUE(lines.post());
+    EXPECT_EQ(lines.integer(QStringLiteral("NR")), 3);
+    EXPECT_EQ(lines.recordCount(), 2);
+}
+
+TEST_F(CursorTest, BookmarksCalculatedFieldsAndChangeHooks)
+{
+    Table calc;
+    calc.addCalculatedField({QStringLiteral("OPISNR"), FieldType::Alpha, 60});
+    int calcRuns = 0;
+    calc.setCalcHandler([&calcRuns](Table &t) {
+        ++calcRuns;
+        t.setValue(QStringLiteral("OPISNR"),
+                   QStringLiteral("%1 (%2)").arg(t.string(QStringLiteral("NAZWA"))).arg(t.integer(QStringLiteral("NR"))));
+    });
+    add(1, QStringLiteral("Alfa"));
+    add(2, QStringLiteral("Beta"));
+    ASSERT_TRUE(calc.open(path));
+    calc.last();
+    const Bookmark mark = calc.bookmark();
+    EXPECT_EQ(calc.string(QStringLiteral("OPISNR")), QStringLiteral("Beta (2)"));
+    EXPECT_EQ(calc.string(QStringLiteral("OPISNR")), QStringLiteral("Beta (2)"));
+    EXPECT_EQ(calcRuns, 1); // computed once per record shown
+    calc.first();
+    EXPECT_EQ(calc.string(QStringLiteral("OPISNR")), QStringLiteral("Alfa (1)"));
+    ASSERT_TRUE(calc.gotoBookmark(mark));
+    EXPECT_EQ(calc.integer(QStringLiteral("NR")), 2);
+
+    QStringList changed;
+    calc.setChangeHandler(QStringLiteral("NAZWA"), [&changed](Table &t, const QString &field) {
+        changed << field;
+        t.setValue(QStringLiteral("NIP"), QStringLiteral("auto"));
+    });
+    ASSERT_TRUE(calc.edit());
+    calc.setValue(QStringLiteral("NAZWA"), QStringLiteral("Gamma"));
+    EXPECT_EQ(changed, QStringList{QStringLiteral("NAZWA")});
+    EXPECT_EQ(calc.string(QStringLiteral("NIP")), QStringLiteral("auto"));
+    EXPECT_EQ(calc.string(QStringLiteral("OPISNR")), QStringLiteral("Gamma (2)"));
+    ASSERT_TRUE(calc.post());
+    table.refresh();
+    ASSERT_TRUE(table.findKey({2}));
+    EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Gamma"));
+}
+
+TEST_F(CursorTest, ValuesKeepTheirTypes)
+{
+    table.append();
+    table.setValue(QStringLiteral("NR"), 7);
+    table.setMoney(QStringLiteral("SALDO"), Money::fromUnits(-12345));
+    table.setValue(QStringLiteral("ILOSC"), 0.1);
+    table.setValue(QStringLiteral("AKTYWNY"), true);
+    table.setValue(QStringLiteral("OPIS"), QStringLiteral("wiersz 1\nwiersz 2 ąę"));
+    ASSERT_TRUE(table.post());
+    Table other;
+    ASSERT_TRUE(other.open(path));
+    EXPECT_EQ(other.money(QStringLiteral("SALDO")), Money::fromUnits(-12345));
+    EXPECT_DOUBLE_EQ(other.number(QStringLiteral("ILOSC")), 0.1);
+    EXPECT_TRUE(other.logical(QStringLiteral("AKTYWNY")));
+    EXPECT_TRUE(other.isNull(QStringLiteral("NAZWA")));
+    EXPECT_EQ(other.string(QStringLiteral("OPIS")), QStringLiteral("wiersz 1\nwiersz 2 ąę"));
+    // The file says what each field is, for a person with the sqlite3 tool too.
+    auto def = Table::describe(path);
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->fields.size(), 7);
+    EXPECT_EQ(def->fields[1].type, FieldType::Alpha);
+    EXPECT_EQ(def->fields[1].size, 40);
+    EXPECT_EQ(def->fields[3].type, FieldType::Money);
+    EXPECT_EQ(def->fields[5].type, FieldType::Logical);
+    EXPECT_EQ(def->fields[6].type, FieldType::Memo);
+    EXPECT_EQ(def->indexes.size(), 3);
+}
+
+TEST_F(CursorTest, DeleteMovesToTheNextRecord)
+{
+    for (int i = 1; i <= 5; ++i)
+        add(i, QStringLiteral("R%1").arg(i));
+    ASSERT_TRUE(table.findKey({3}));
+    ASSERT_TRUE(table.remove());
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 4);
+    table.last();
+    ASSERT_TRUE(table.remove());
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 4);
+    EXPECT_EQ(table.recordCount(), 3);
+}
+
+TEST_F(CursorTest, PrimaryKeyIsUnique)
+{
+    add(1, QStringLiteral("A"));
+    table.append();
+    table.setValue(QStringLiteral("NR"), 1);
+    EXPECT_FALSE(table.post());
+    EXPECT_TRUE(table.lastError().contains(QStringLiteral("o takim kluczu"))) << qPrintable(table.lastError());
+    table.cancel();
+    EXPECT_EQ(table.recordCount(), 1);
+}

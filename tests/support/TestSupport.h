@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qx::test {
+
+// A fresh directory for one test; its path ends with "/" like every directory of the data tree.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return dir_.path() + QStringLiteral("/"); }
+    QString file(const QString &name) const { return path() + name; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Folder of the shared reference material (XML schemas), from the build's environment.
+QString sharedDir();
+// Root of the source tree (fixtures under tests/data).
+QString sourceDir();
+
+} // namespace qx::test
