@@ -1,0 +1,56 @@
+#include "foundation/settings/ParameterStore.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
+#include "foundation/store/Table.h"
+
+namespace qx {
+
+std::optional<ParameterStore::Default> ParameterStore::defaultFor(int number)
+{
+    if (number < 0 || number >= Count)
+        return std::nullopt;
+    // The other numbers belong to the suite's other programs; they start empty.
+    if (number == SymfoniaExport)
+        return Default{QStringLiteral("Parametry eksportu Symfonia"),
+                       QStringLiteral("200-01-;200-03-;721;226;")};
+    return Default{QStringLiteral("Parametr %1").arg(number), QString()};
+}
+
+bool ParameterStore::findOrCreate(int number)
+{
+    table_.setIndex(QString());
+    if (table_.findKey({number}))
+        return true;
+    const auto def = defaultFor(number);
+    if (!def)
+        return false;
+    table_.insert();
+    table_.setValue(QStringLiteral("PAR_ID"), number);
+    table_.setValue(QStringLiteral("PAR_NAZWA"), def->description);
+    table_.setValue(QStringLiteral("PAR_WARTOSC"), def->value);
+    if (table_.post())
+        return true;
+    // Another reader created it first: the unique key refused the second row, so read theirs.
+    const QString reason = table_.lastError();
+    table_.cancel();
+    table_.refresh();
+    if (table_.findKey({number}))
+        return true;
+    showError(QStringLiteral("Błąd zapisu\n") + reason);
+    return false;
+}
+
+QString ParameterStore::read(int number, const std::optional<QString> &newValue)
+{
+    if (!table_.isOpen() || !findOrCreate(number))
+        return QString();
+    if (newValue) {
+        ensureEditing(table_);
+        table_.setValue(QStringLiteral("PAR_WARTOSC"), *newValue);
+        saveTable(table_);
+    }
+    return table_.string(QStringLiteral("PAR_WARTOSC"));
+}
+
+} // namespace qx

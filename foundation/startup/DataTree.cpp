@@ -1,0 +1,144 @@
+#include "foundation/startup/DataTree.h"
+
+#include "foundation/startup/FoundationTables.h"
+#include "foundation/store/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qx {
+
+namespace {
+
+QString withSlash(QString dir)
+{
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Appends the single record of a one-record table.
+bool appendRecord(const QString &basePath, const QList<QPair<QString, QVariant>> &values, QString *error)
+{
+    Table t;
+    if (!t.open(basePath + QStringLiteral(".DB")))
+        return fail(error, t.lastError());
+    if (!t.isEmpty())
+        return true;
+    t.insert();
+    for (const auto &v : values)
+        t.setValue(v.first, v.second);
+    if (!t.post())
+        return fail(error, t.lastError());
+    return true;
+}
+
+} // namespace
+
+QList<YearTable> DataTree::foundationYearTables()
+{
+    // The bookkeeping program's KSIEGA tables are its own: a new tree does not make them, so
+    // their absence keeps meaning "no bookkeeping program".
+    return {{QStringLiteral("FIN/SOPIS"), FoundationTables::descriptions()}};
+}
+
+bool DataTree::ensureTable(const QString &basePath, const TableDef &definition, QString *error)
+{
+    const QString file = basePath + QStringLiteral(".DB");
+    if (QFileInfo::exists(file))
+        return true;
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return fail(error, QStringLiteral("Nie można utworzyć katalogu %1").arg(QFileInfo(file).absolutePath()));
+    QString why;
+    if (!Table::create(file, definition, &why))
+        return fail(error, QStringLiteral("Nie można utworzyć tabeli %1: %2").arg(file, why));
+    return true;
+}
+
+bool DataTree::isEmptyWorkingDirectory(const QString &workingDirectory)
+{
+    const QString dir = withSlash(workingDirectory);
+    return !QFileInfo::exists(dir + QStringLiteral("FIRMA.DB"))
+        && !QFileInfo::exists(dir + QStringLiteral("fakturnik.DB"));
+}
+
+bool DataTree::createYear(const QString &companyDirectory, const QString &year,
+                          const QList<YearTable> &yearTables, QString *error)
+{
+    const QString yearDir = withSlash(companyDirectory) + year + QLatin1Char('/');
+    for (const char *sub : {"FIN", "VAT", "INWENT", "KSIEGA", "DRUKI"})
+        if (!QDir().mkpath(yearDir + QLatin1String(sub)))
+            return fail(error, QStringLiteral("Nie można utworzyć katalogu %1%2").arg(yearDir, QLatin1String(sub)));
+    for (const YearTable &t : yearTables)
+        if (!ensureTable(yearDir + t.relativePath, t.definition, error))
+            return false;
+    return true;
+}
+
+bool DataTree::create(const QString &workingDirectory, const QString &companyDirectory,
+                      const QString &year, const QList<YearTable> &yearTables,
+                      const QString &companyName, QString *error)
+{
+    const QString work = withSlash(workingDirectory);
+    const QString company = withSlash(companyDirectory);
+    if (QFileInfo::exists(work + QStringLiteral("FIRMA.DB")))
+        return fail(error, QStringLiteral("W katalogu %1 są już dane firmy.").arg(work));
+    if (!QDir().mkpath(work) || !QDir().mkpath(company))
+        return fail(error, QStringLiteral("Nie można utworzyć katalogu %1").arg(company));
+
+    const bool separate = QDir(work).canonicalPath() != QDir(company).canonicalPath();
+    if (!ensureTable(work + QStringLiteral("FIRMA"), FoundationTables::company(), error)
+        || !appendRecord(work + QStringLiteral("FIRMA"),
+                         {{QStringLiteral("NR"), 1},
+                          {QStringLiteral("SKROT"), companyName},
+                          {QStringLiteral("NAZWA1"), companyName},
+                          {QStringLiteral("RP"), QStringLiteral("P")},
+                          {QStringLiteral("KRAJ"), QStringLiteral("POLSKA")},
+                          {QStringLiteral("ARCHDNI"), 3},
+                          {QStringLiteral("DR"), separate ? company : QString()}},
+                         error))
+        return false;
+    if (separate) {
+        // The company directory keeps its own copy of the record for dr= starts.
+        if (!ensureTable(company + QStringLiteral("FIRMA"), FoundationTables::company(), error)
+            || !appendRecord(company + QStringLiteral("FIRMA"),
+                             {{QStringLiteral("NR"), 1},
+                              {QStringLiteral("SKROT"), companyName},
+                              {QStringLiteral("NAZWA1"), companyName},
+                              {QStringLiteral("RP"), QStringLiteral("P")},
+                              {QStringLiteral("KRAJ"), QStringLiteral("POLSKA")},
+                              {QStringLiteral("ARCHDNI"), 3}},
+                             error))
+            return false;
+    }
+    if (!ensureTable(work + QStringLiteral("fakturnik"), FoundationTables::invoicingSettings(), error)
+        || !appendRecord(work + QStringLiteral("fakturnik"),
+                         {{QStringLiteral("NR"), 1},
+                          {QStringLiteral("NETTO"), true},
+                          {QStringLiteral("B2"), false},
+                          {QStringLiteral("B3"), false},
+                          {QStringLiteral("L3"), 1},
+                          {QStringLiteral("P1"), QStringLiteral("MIEJSCE DOSTAWY :")},
+                          {QStringLiteral("P3"), QStringLiteral("0")}},
+                         error))
+        return false;
+    if (!ensureTable(work + QStringLiteral("VAT"), FoundationTables::vatSettings(), error)
+        || !appendRecord(work + QStringLiteral("VAT"),
+                         {{QStringLiteral("NR"), 1}, {QStringLiteral("B1"), false}, {QStringLiteral("B3"), true}},
+                         error))
+        return false;
+    if (!ensureTable(company + QStringLiteral("BAZA/PARAMETRY"), FoundationTables::parameters(), error))
+        return false;
+    QDir().mkpath(company + QStringLiteral("ARCHIWUM"));
+    return createYear(company, year, yearTables, error);
+}
+
+} // namespace qx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/store/FieldDef.h"
+
+#include <QList>
+#include <QString>
+
+namespace qx {
+
+// A table of a year directory, by its path below the year ("FIN/SOPIS").
+struct YearTable {
+    QString relativePath;
+    TableDef definition;
+};
+
+// Creates the files of a company's data tree: the working directory's company record and
+// settings tables, the parameter store, and the year directories with their tables.
+class DataTree {
+public:
+    // The year tables the foundation itself owns (the programs add theirs).
+    static QList<YearTable> foundationYearTables();
+
+    // Creates a new tree: companyDirectory may equal workingDirectory (then the company record's
+    // DR stays empty). Fails without touching anything when a company record already exists.
+    static bool create(const QString &workingDirectory, const QString &companyDirectory,
+                       const QString &year, const QList<YearTable> &yearTables,
+                       const QString &companyName, QString *error);
+
+    // Makes the year directory and every missing year table; existing tables are left alone.
+    static bool createYear(const QString &companyDirectory, const QString &year,
+                           const QList<YearTable> &yearTables, QString *error);
+
+    // True when the directory holds neither a company record nor a settings table.
+    static bool isEmptyWorkingDirectory(const QString &workingDirectory);
+
+    // Creates base path + ".DB" from a description unless it exists (directories included).
+    static bool ensureTable(const QString &basePath, const TableDef &definition, QString *error);
+};
+
+} // namespace qx
