@@ -1,0 +1,166 @@
+// fakturnik-cli: the invoicing program's work without windows, for scripts and benchmarks.
+//   fakturnik-cli init DIR [--nazwa NAZWA]     new working directory = company directory
+//   fakturnik-cli info DIR [dr=...] [rok YYYY]   what the programs would open
+//   fakturnik-cli naprawa DIR [...]             index repair of every described table
+//   fakturnik-cli parametr DIR NUMER [WARTOSC]  read (and write) a shared parameter
+#include "foundation/core/Messages.h"
+#include "foundation/core/RegionalFormats.h"
+#include "foundation/startup/DataModule.h"
+#include "foundation/startup/DataTree.h"
+#include "foundation/store/IndexRepair.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage()
+{
+    err() << "Użycie:\n"
+             "  fakturnik-cli init KATALOG [--nazwa NAZWA]\n"
+             "  fakturnik-cli info KATALOG [dr=KATALOG_FIRMY] [rok RRRR]\n"
+             "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
+             "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n";
+    err().flush();
+    return 2;
+}
+
+QString directoryArgument(const QString &arg)
+{
+    QString dir = QDir(arg).absolutePath();
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+// Starts the data module on DIR with the rest of the arguments as the program's command line.
+struct Started {
+    qx::AppContext context;
+    std::unique_ptr<qx::DataModule> dataModule;
+};
+
+std::unique_ptr<Started> startOn(const QString &dir, const QStringList &commandLine)
+{
+    auto s = std::make_unique<Started>();
+    s->context = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
+    s->context.workingDirectory = directoryArgument(dir);
+    s->context.commandLine = qx::CommandLine::parse(commandLine);
+    s->dataModule = std::make_unique<qx::DataModule>(s->context);
+    if (!s->dataModule->start())
+        return nullptr;
+    return s;
+}
+
+int init(const QStringList &args)
+{
+    if (args.isEmpty())
+        return usage();
+    const QString dir = directoryArgument(args[0]);
+    QString name = QStringLiteral("Nowa firma");
+    const int nameAt = args.indexOf(QStringLiteral("--nazwa"));
+    if (nameAt > 0 && nameAt + 1 < args.size())
+        name = args[nameAt + 1];
+    qx::AppContext ctx = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
+    ctx.workingDirectory = dir;
+    qx::DataModule dm(ctx);
+    QString error;
+    if (!qx::DataTree::create(dir, dir, ctx.workingYear, dm.yearTables(), name, &error)) {
+        err() << "Nie można utworzyć danych firmy: " << error << Qt::endl;
+        return 1;
+    }
+    out() << "Utworzono dane firmy w " << dir << " (rok " << ctx.workingYear << ")" << Qt::endl;
+    return 0;
+}
+
+int info(const QStringList &args)
+{
+    auto s = startOn(args[0], args.mid(1));
+    if (!s)
+        return 1;
+    const qx::AppContext &c = s->context;
+    out() << "Katalog roboczy: " << c.workingDirectory << '\n'
+          << "Katalog firmy: " << c.companyDirectory << '\n'
+          << "Firma: " << s->dataModule->company.string(QStringLiteral("SKROT")) << '\n'
+          << "Rok: " << c.workingYear << '\n'
+          << "Lata: " << c.yearList.join(QLatin1Char(' ')) << '\n'
+          << "Użytkownik: " << c.userName << '\n'
+          << "Ostatni zamknięty miesiąc: " << c.lastClosedMonth << '\n'
+          << "Otwarte tabele: " << s->dataModule->session().openedCountText() << Qt::endl;
+    for (const QString &t : s->dataModule->session().openedTables())
+        out() << "  " << t << '\n';
+    out().flush();
+    return 0;
+}
+
+int repair(const QStringList &args)
+{
+    auto s = startOn(args[0], args.mid(1));
+    if (!s)
+        return 1;
+    const QStringList tables = s->dataModule->session().openedTables();
+    s->dataModule->closeAll();
+    bool allRepaired = true;
+    QStringList lines;
+    qx::IndexRepair::run(tables, [&](const QString &l) { lines << l; },
+                         [&](const QString &l) {
+                             lines.last() = l;
+                             allRepaired = allRepaired && !l.endsWith(QStringLiteral(" nienaprawiono."));
+                         });
+    for (const QString &l : lines)
+        out() << l << '\n';
+    out().flush();
+    return allRepaired ? 0 : 1;
+}
+
+int parameter(const QStringList &args)
+{
+    if (args.size() < 2)
+        return usage();
+    bool ok = false;
+    const int number = args[1].toInt(&ok);
+    if (!ok || !qx::ParameterStore::defaultFor(number)) {
+        err() << "Nieprawidłowy numer parametru: " << args[1] << Qt::endl;
+        return 2;
+    }
+    auto s = startOn(args[0], {});
+    if (!s)
+        return 1;
+    const std::optional<QString> value = args.size() > 2 ? std::optional<QString>(args[2]) : std::nullopt;
+    out() << s->dataModule->readParameter(number, value) << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qx::RegionalFormats::standard().apply();
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage();
+    const QString command = args[0];
+    const QStringList rest = args.mid(1);
+    if (command == QLatin1String("init"))
+        return init(rest);
+    if (command == QLatin1String("info"))
+        return info(rest);
+    if (command == QLatin1String("naprawa"))
+        return repair(rest);
+    if (command == QLatin1String("parametr"))
+        return parameter(rest);
+    return usage();
+}

@@ -1,0 +1,17 @@
+#include "apps/fakturnik/MainFrame.h"
+#include "foundation/startup/DataModule.h"
+#include "foundation/ui/ProgramLauncher.h"
+
+int main(int argc, char **argv)
+{
+    qx::ProgramDescription program;
+    program.programNumber = qx::AppContext::InvoicingProgram;
+    program.applicationTitle = QStringLiteral("Dizodav 2019");
+    program.makeDataModule = [](qx::AppContext &context) {
+        return std::make_unique<qx::DataModule>(context);
+    };
+    program.makeMainWindow = [](qx::DataModule &dataModule) -> std::unique_ptr<QMainWindow> {
+        return std::make_unique<qx::MainFrame>(dataModule);
+    };
+    return qx::runProgram(argc, argv, program);
+}
