@@ -888,6 +888,109 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, int op
     return true;
 }
 
+Table::Page Table::readRows(qint64 offset, int count) const
+{
+    Page page;
+    if (!connection_ || count <= 0 || offset < 0)
+        return page;
+    std::vector<Row> rows;
+    if (filter_) {
+        QVariantList key;
+        qint64 skipped = 0;
+        while (int(rows.size()) < count) {
+            auto batch = fetch(Direction::Forward, key.isEmpty() ? nullptr : &key, kBatch);
+            if (batch.empty())
+                break;
+            key = batch.back().key;
+            for (auto &r : batch) {
+                if (skipped < offset)
+                    ++skipped;
+                else if (int(rows.size()) < count)
+                    rows.push_back(std::move(r));
+            }
+            if (int(batch.size()) < kBatch)
+                break;
+        }
+    } else {
+        QVariantList binds;
+        const QString range = rangeWhere(binds);
+        QStringList keyExprs = orderExprs_;
+        keyExprs << QStringLiteral("rowid");
+        const qint64 total = const_cast<Table *>(this)->recordCount();
+        const bool fromEnd = offset > total / 2;
+        QStringList orderBy;
+        for (const QString &e : keyExprs)
+            orderBy << e + (fromEnd ? QStringLiteral(" DESC") : QString());
+        const qint64 first = fromEnd ? std::max<qint64>(0, total - offset - count) : offset;
+        const qint64 limit = fromEnd ? std::min<qint64>(count, total - offset) : count;
+        if (limit <= 0)
+            return page;
+        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoted(sqlName_));
+        if (!range.isEmpty())
+            sql += QStringLiteral(" WHERE ") + range;
+        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QLatin1Char(','))
+            + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(first);
+        QSqlQuery q(connection_->database());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            return page;
+        const int nFields = storedFields_.size();
+        while (q.next()) {
+            Row row;
+            row.rowid = q.value(0).toLongLong();
+            row.values.resize(nFields);
+            for (int i = 0; i < nFields; ++i)
+                row.values[i] = q.value(1 + i);
+            rows.push_back(std::move(row));
+        }
+        q.finish();
+        if (fromEnd)
+            std::reverse(rows.begin(), rows.end());
+    }
+    for (auto &r : rows) {
+        page.bookmarks << Bookmark{r.rowid};
+        page.values << r.values;
+    }
+    return page;
+}
+
+qint64 Table::currentPosition() const
+{
+    const Row *row = current();
+    if (!row || !connection_)
+        return -1;
+    if (filter_) {
+        qint64 n = 0;
+        QVariantList key;
+        for (;;) {
+            auto batch = fetch(Direction::Forward, key.isEmpty() ? nullptr : &key, kBatch);
+            for (const Row &r : batch) {
+                if (r.rowid == row->rowid)
+                    return n;
+                ++n;
+            }
+            if (int(batch.size()) < kBatch)
+                return -1;
+            key = batch.back().key;
+        }
+    }
+    QVariantList binds;
+    const QString range = rangeWhere(binds);
+    QStringList keyExprs = orderExprs_;
+    keyExprs << QStringLiteral("rowid");
+    QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < (%3)")
+                      .arg(quoted(sqlName_), rowValue(keyExprs), placeholders(keyExprs.size()));
+    if (!range.isEmpty())
+        sql += QStringLiteral(" AND ") + range;
+    QVariantList all = row->key;
+    all += binds;
+    auto n = scalar(sql, all);
+    return n ? n->toLongLong() : -1;
+}
+
 Bookmark Table::bookmark() const
 {
     const Row *row = current();

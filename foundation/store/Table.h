@@ -93,6 +93,18 @@ public:
     bool locate(const QStringList &fields, const QVariantList &values, int options = 0);
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark &bookmark);
+
+    // Random access for grids: up to count records starting at position offset (0-based) in the
+    // current order, range and filter, without moving the cursor. Read from whichever end is
+    // nearer; with a filter the records before offset are read and skipped.
+    struct Page {
+        QList<Bookmark> bookmarks;
+        QList<QVector<QVariant>> values; // stored fields, in field order
+    };
+    Page readRows(qint64 offset, int count) const;
+    // Position (0-based) of the current record in the current order, range and filter; -1 when
+    // there is none.
+    qint64 currentPosition() const;
     void refresh();
 
     // --- values -----------------------------------------------------------------------------

@@ -380,3 +380,37 @@ TEST_F(CursorTest, PrimaryKeyIsUnique)
     table.cancel();
     EXPECT_EQ(table.recordCount(), 1);
 }
+
+TEST_F(CursorTest, PagesForGridsFromEitherEnd)
+{
+    ASSERT_TRUE(table.beginTransaction());
+    for (int i = 1; i <= 1000; ++i)
+        add(i, QStringLiteral("N%1").arg(1001 - i, 4, 10, QLatin1Char('0')));
+    ASSERT_TRUE(table.commitTransaction());
+    table.setIndex(QStringLiteral("Ninx")); // names run backwards against NR
+    struct Case {
+        qint64 offset;
+        int count;
+        qint64 firstNr;
+        int expectedSize;
+    } cases[] = {{0, 10, 1000, 10}, {995, 10, 5, 5}, {600, 3, 400, 3}, {999, 1, 1, 1}, {1000, 5, 0, 0}};
+    for (const Case &c : cases) {
+        const Table::Page page = table.readRows(c.offset, c.count);
+        ASSERT_EQ(page.values.size(), c.expectedSize) << c.offset;
+        if (c.expectedSize > 0) {
+            EXPECT_EQ(page.values.first()[0].toLongLong(), c.firstNr) << c.offset;
+            EXPECT_EQ(page.values.last()[0].toLongLong(), c.firstNr - c.expectedSize + 1) << c.offset;
+        }
+    }
+    // The cursor did not move, and knows where it stands.
+    table.findKey({QStringLiteral("N0250")});
+    EXPECT_EQ(table.currentPosition(), 249);
+    table.setRange({QStringLiteral("N0100")}, {QStringLiteral("N0199")});
+    EXPECT_EQ(table.readRows(10, 1).values.first()[1].toString(), QStringLiteral("N0110"));
+    table.findKey({QStringLiteral("N0150")});
+    EXPECT_EQ(table.currentPosition(), 50);
+    table.setFilter([](const RecordView &r) { return r.integer(QStringLiteral("NR")) % 2 == 0; });
+    EXPECT_EQ(table.readRows(0, 100).values.size(), 50);
+    ASSERT_TRUE(table.locate({QStringLiteral("NAZWA")}, {QStringLiteral("N0111")})); // NR 890
+    EXPECT_EQ(table.currentPosition(), 5);
+}
