@@ -1,0 +1,204 @@
+#include "foundation/ui/TableGrid.h"
+
+#include "foundation/store/Session.h"
+#include "foundation/ui/TableModel.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace qx {
+
+namespace {
+
+// Editors that keep to what the field can hold: a list for a column with fixed choices, and
+// no more characters than a text field stores.
+class FieldDelegate : public QStyledItemDelegate {
+public:
+    FieldDelegate(TableModel *model, QObject *parent) : QStyledItemDelegate(parent), model_(model)
+    {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const ColumnSpec &spec = model_->column(index.column());
+        if (!spec.choices.isEmpty()) {
+            auto *combo = new QComboBox(parent);
+            combo->addItems(spec.choices);
+            return combo;
+        }
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            for (const FieldDef &f : model_->table().fields())
+                if (f.type == FieldType::Alpha && f.size > 0
+                    && f.name.compare(spec.field, Qt::CaseInsensitive) == 0)
+                    line->setMaxLength(f.size);
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            const int i = combo->findText(index.data(Qt::EditRole).toString());
+            combo->setCurrentIndex(std::max(i, 0));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    TableModel *model_;
+};
+
+} // namespace
+
+TableGrid::TableGrid(QWidget *parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setAlternatingRowColors(true);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setShowGrid(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    // Fixed row heights: the view never asks a row for its contents to size it, so only the
+    // rows on screen are read.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+TableGrid::~TableGrid()
+{
+    detach();
+}
+
+void TableGrid::detach()
+{
+    if (table_ && listenerId_ >= 0)
+        table_->removeScrollListener(listenerId_);
+    listenerId_ = -1;
+    table_ = nullptr;
+    if (model_)
+        disconnect(model_, nullptr, this, nullptr);
+}
+
+void TableGrid::setTableModel(TableModel *model)
+{
+    detach();
+    model_ = model;
+    setModel(model);
+    if (!model)
+        return;
+    QAbstractItemDelegate *old = itemDelegate();
+    setItemDelegate(new FieldDelegate(model, this));
+    if (old && old->parent() == this)
+        old->deleteLater();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->column(c).width > 0)
+            horizontalHeader()->resizeSection(c, model->column(c).width);
+
+    table_ = &model->table();
+    listenerId_ = table_->addScrollListener([this] {
+        if (model_ && !model_->isWriting())
+            followCursor();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, &TableGrid::followCursor);
+    connect(model, &QAbstractItemModel::dataChanged, this, &TableGrid::followCursor);
+    followCursor();
+}
+
+void TableGrid::selectRow(int row)
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return;
+    QScopedValueRollback<bool> guard(syncing_, true);
+    const int column = std::max(0, currentIndex().column());
+    const QModelIndex target = model_->index(row, column);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
+                                                  | QItemSelectionModel::Rows);
+    scrollTo(target);
+}
+
+void TableGrid::followCursor()
+{
+    if (!model_ || syncing_ || !table_ || !table_->isOpen())
+        return;
+    const int shown = currentIndex().row();
+    if (table_->state() == TableState::Insert) {
+        if (model_->hasPendingRow() && shown != model_->rowCount() - 1)
+            selectRow(model_->rowCount() - 1);
+        return;
+    }
+    const Bookmark cursor = table_->bookmark();
+    if (!cursor.isValid())
+        return;
+    if (shown >= 0 && model_->bookmarkAt(shown).rowid == cursor.rowid)
+        return;
+    selectRow(model_->currentRow());
+}
+
+void TableGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!model_ || syncing_ || !current.isValid() || current.row() == previous.row())
+        return;
+    if (model_->isPendingRow(current.row()))
+        return;
+    const Bookmark target = model_->bookmarkAt(current.row());
+    if (!target.isValid())
+        return;
+    Table &table = model_->table();
+    QScopedValueRollback<bool> guard(syncing_, true);
+    if (table.state() == TableState::Insert) {
+        // What was typed into a new row is saved cell by cell; a row left untouched goes.
+        table.cancel();
+        QTimer::singleShot(0, model_.data(), &TableModel::reload);
+    } else if (table.state() == TableState::Edit) {
+        saveTable(table);
+        QTimer::singleShot(0, model_.data(), &TableModel::refreshRows);
+    }
+    if (table.bookmark().rowid != target.rowid)
+        table.gotoBookmark(target);
+}
+
+QList<int> TableGrid::markedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<Bookmark> TableGrid::markedBookmarks() const
+{
+    QList<Bookmark> marks;
+    for (int row : markedRows())
+        if (const Bookmark b = model_->bookmarkAt(row); b.isValid())
+            marks << b;
+    return marks;
+}
+
+} // namespace qx

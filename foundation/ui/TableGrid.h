@@ -1,0 +1,46 @@
+#pragma once
+
+#include "foundation/store/Table.h"
+
+#include <QPointer>
+#include <QTableView>
+
+namespace qx {
+
+class TableModel;
+
+// The grid every list window uses: whole rows are selected, several rows can be marked with
+// Ctrl and Shift, and the table cursor stays on the current row both ways: choosing a row
+// moves the cursor there, and moving the cursor elsewhere (a navigator, a search) selects
+// its row. Leaving a row saves a change pending on it; leaving a new row nothing was typed
+// into drops it.
+class TableGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TableGrid(QWidget *parent = nullptr);
+    ~TableGrid() override;
+
+    // Shows the model with its columns' widths and editors. The grid does not own it.
+    void setTableModel(TableModel *model);
+    TableModel *tableModel() const { return model_.data(); }
+
+    // Selects the row of the table cursor's record.
+    void followCursor();
+    // The marked rows and their records, in row order.
+    QList<int> markedRows() const;
+    QList<Bookmark> markedBookmarks() const;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void detach();
+    void selectRow(int row);
+
+    QPointer<TableModel> model_;
+    Table *table_ = nullptr;
+    int listenerId_ = -1;
+    bool syncing_ = false;
+};
+
+} // namespace qx

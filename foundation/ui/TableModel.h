@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/store/Table.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QStringList>
+#include <functional>
+#include <list>
+#include <optional>
+
+namespace qx {
+
+// One column of a grid: which field it shows and how.
+struct ColumnSpec {
+    QString field = {};
+    QString caption = {};
+    int width = 0;                 // pixels; 0 leaves the view's default
+    Qt::Alignment alignment = {};  // empty: numbers to the right, text to the left
+    bool readOnly = false;
+    int moneyDecimals = 2;         // money fields: 2 ("1 234,50") or 4 ("4,3120")
+    // Replaces the standard text of the display role (the stored value is passed in).
+    std::function<QString(const QVariant &)> formatter = {};
+    // A fixed list of values the editor offers instead of free text.
+    QStringList choices = {};
+    // A message for a value the field must not take; empty when it is acceptable.
+    std::function<QString(const QString &)> check = {};
+};
+
+// A grid's view of a table. Rows are the table's records in its current order, range and
+// filter; they are read a page at a time with Table::readRows into a few cached pages, so a
+// table of any size shows its screen without reading what is not on it. The table cursor is
+// not moved to read; it is moved only to edit a record.
+//
+// While the table is inserting a record (Table::insert, then reload()), that record is shown
+// as an extra last row with the values typed so far. A record in edit state shows its edited
+// values.
+class TableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int PageSize = 128;
+    static constexpr int CachedPages = 4;
+    // The stored value, unformatted.
+    static constexpr int ValueRole = Qt::UserRole + 1;
+
+    TableModel(Table &table, QList<ColumnSpec> columns, QObject *parent = nullptr);
+
+    Table &table() const { return table_; }
+    const QList<ColumnSpec> &columns() const { return columns_; }
+    const ColumnSpec &column(int column) const { return columns_.at(column); }
+    // Column showing the field, -1 when none does.
+    int columnOf(const QString &field) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Writes the edited text into the record and saves it at once through the save routine;
+    // a value of the wrong kind is refused with a message before anything is written.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // The whole grid can be made read-only (a dictionary opened only to choose from).
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool isReadOnly() const { return readOnly_; }
+
+    Bookmark bookmarkAt(int row) const;
+    // Row of the table cursor's record: the pending row while inserting, -1 when there is none.
+    int currentRow() const;
+    bool isPendingRow(int row) const { return pendingInsert_ && row == storedCount(); }
+    bool hasPendingRow() const { return pendingInsert_; }
+
+    // Forgets the count and the pages; after inserts, deletes, a posted insert, a cancelled
+    // one, or a change of index, range or filter.
+    void reload();
+    // Re-reads the rows after a record changed in place (its position may have moved).
+    void refreshRows();
+
+    // Pages read from the table since the model was made (tests check that a large table is
+    // not read whole).
+    int pagesFetched() const { return pagesFetched_; }
+
+    // True while setData moves the cursor and saves: the cursor passes through states a view
+    // should not follow until the rows are refreshed.
+    bool isWriting() const { return writing_; }
+
+    // The text a value of the field shows in the grid.
+    static QString displayText(const FieldDef &field, const QVariant &value, int moneyDecimals = 2);
+
+private:
+    struct CachedPage {
+        qint64 index = -1;
+        Table::Page rows;
+    };
+
+    int storedCount() const;
+    const CachedPage *page(qint64 pageIndex) const;
+    // The record shown in a row: stored fields in field order, or null past the end.
+    const QVector<QVariant> *recordAt(int row) const;
+    QVariant fieldValue(int row, int column) const;
+    const FieldDef *fieldOf(int column) const;
+    // The edited text converted to what the field stores; a message when it is not valid.
+    std::optional<QVariant> parse(const FieldDef &field, const ColumnSpec &spec,
+                                  const QString &text, QString *message) const;
+    void invalidate();
+
+    Table &table_;
+    QList<ColumnSpec> columns_;
+    QList<int> fieldIndexes_; // stored-field index of each column, -1 when not a stored field
+    bool readOnly_ = false;
+    bool pendingInsert_ = false;
+    bool writing_ = false;
+    mutable qint64 count_ = -1;
+    mutable std::list<CachedPage> pages_; // most recently used first
+    mutable int pagesFetched_ = 0;
+    mutable QVector<QVariant> liveValues_; // the record being edited or inserted
+};
+
+} // namespace qx
