@@ -1,5 +1,6 @@
 #include "foundation/startup/DataModule.h"
 
+#include "foundation/company/CompanyUpgrade.h"
 #include "foundation/core/Dates.h"
 #include "foundation/core/Messages.h"
 #include "foundation/core/WorkingYear.h"
@@ -23,7 +24,10 @@ QString asDirectory(QString path)
 
 } // namespace
 
-DataModule::DataModule(AppContext &context) : context_(context) {}
+DataModule::DataModule(AppContext &context) : context_(context)
+{
+    session_.companyUpgrade = CompanyUpgrade();
+}
 
 DataModule::~DataModule() = default;
 
