@@ -8,6 +8,7 @@
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
+#include "invoicing/InvoicingDataModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ QString directoryArgument(const QString &arg)
 // Starts the data module on DIR with the rest of the arguments as the program's command line.
 struct Started {
     qx::AppContext context;
-    std::unique_ptr<qx::DataModule> dataModule;
+    std::unique_ptr<qx::InvoicingDataModule> dataModule;
 };
 
 std::unique_ptr<Started> startOn(const QString &dir, const QStringList &commandLine)
@@ -58,7 +59,7 @@ std::unique_ptr<Started> startOn(const QString &dir, const QStringList &commandL
     s->context = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
     s->context.workingDirectory = directoryArgument(dir);
     s->context.commandLine = qx::CommandLine::parse(commandLine);
-    s->dataModule = std::make_unique<qx::DataModule>(s->context);
+    s->dataModule = std::make_unique<qx::InvoicingDataModule>(s->context);
     if (!s->dataModule->start())
         return nullptr;
     return s;
@@ -75,9 +76,9 @@ int init(const QStringList &args)
         name = args[nameAt + 1];
     qx::AppContext ctx = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
     ctx.workingDirectory = dir;
-    qx::DataModule dm(ctx);
+    qx::InvoicingDataModule dm(ctx);
     QString error;
-    if (!qx::DataTree::create(dir, dir, ctx.workingYear, dm.yearTables(), name, &error)) {
+    if (!dm.createTree(dir, dir, ctx.workingYear, name, &error)) {
         err() << "Nie można utworzyć danych firmy: " << error << Qt::endl;
         return 1;
     }

@@ -47,6 +47,12 @@ QString DataModule::companyBasePath() const
 
 QList<YearTable> DataModule::yearTables() const { return DataTree::foundationYearTables(); }
 
+bool DataModule::createTree(const QString &workingDirectory, const QString &companyDirectory,
+                            const QString &year, const QString &companyName, QString *error)
+{
+    return DataTree::create(workingDirectory, companyDirectory, year, yearTables(), companyName, error);
+}
+
 bool DataModule::open(Table &table, const QString &basePath, const QString &description)
 {
     return session_.openTable(table, basePath, description);

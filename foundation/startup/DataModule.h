@@ -38,6 +38,9 @@ public:
     QString companyBasePath() const;
     // Every table of a year directory this program needs (for new trees and new years).
     virtual QList<YearTable> yearTables() const;
+    // Creates a new company data tree with this program's tables (and their starting content).
+    virtual bool createTree(const QString &workingDirectory, const QString &companyDirectory,
+                            const QString &year, const QString &companyName, QString *error);
 
     QString readParameter(int number, const std::optional<QString> &newValue = std::nullopt);
 

@@ -42,6 +42,9 @@ struct TableDef {
     QString name;
     QList<FieldDef> fields;
     QList<IndexDef> indexes;
+    // Rules the store enforces beyond the indexes (SQL trigger bodies, created with the table;
+    // index repair leaves them alone). "%T" stands for the table's SQL name.
+    QStringList triggers;
 
     TableDef() = default;
     explicit TableDef(QString tableName) : name(std::move(tableName)) {}
@@ -67,6 +70,11 @@ struct TableDef {
         return *this;
     }
     // Fields separated by ";" as the structure files write them.
+    TableDef &trigger(const QString &sql)
+    {
+        triggers.append(sql);
+        return *this;
+    }
     TableDef &primary(const QString &fieldList)
     {
         indexes.append({QString(), fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts)});

@@ -113,6 +113,11 @@ bool readDefinition(QSqlDatabase db, TableDef &def, QString *error)
         }
         def.fields.append(*field);
     }
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND tbl_name=? ORDER BY rowid"));
+    q.addBindValue(def.name);
+    if (q.exec())
+        while (q.next())
+            def.triggers << q.value(0).toString().replace(quoted(def.name), QStringLiteral("%T"));
     if (q.exec(QStringLiteral("SELECT name, fields FROM %1 ORDER BY rowid").arg(kIndexTable))) {
         while (q.next())
             def.indexes.append({q.value(0).toString(),
@@ -243,6 +248,11 @@ bool Table::create(const QString &filePath, const TableDef &def, QString *error)
                                             exprs.join(QLatin1Char(','))), &err)
                     && execSql(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(kIndexTable), &err,
                                {ix.name, ix.fields.join(QLatin1Char(';'))});
+            }
+            for (const QString &trigger : def.triggers) {
+                if (!ok)
+                    break;
+                ok = execSql(db, QString(trigger).replace(QStringLiteral("%T"), quoted(def.name)), &err);
             }
             ok = ok && execSql(db, QStringLiteral("COMMIT"), &err);
         }
@@ -455,11 +465,13 @@ void Table::clearFilter()
     first();
 }
 
-void Table::setMasterLink(Table *master, const QStringList &masterFields)
+void Table::setMasterLink(Table *master, const QStringList &masterFields,
+                          const QVariantList &constantKey)
 {
     clearMasterLink();
     master_ = master;
     masterFields_ = masterFields;
+    masterConstantKey_ = constantKey;
     masterListenerId_ = master->addScrollListener([this] {
         if (isOpen())
             applyMasterRange();
@@ -488,6 +500,7 @@ void Table::applyMasterRange()
     QVariantList values;
     for (const QString &f : masterFields_)
         values << master_->value(f);
+    values += masterConstantKey_;
     setRange(values, values);
 }
 
@@ -1119,6 +1132,8 @@ void Table::insert()
         const QStringList fields = indexFields();
         for (int i = 0; i < masterFields_.size() && i < fields.size(); ++i)
             setValue(fields[i], master_->value(masterFields_[i]));
+        for (int i = 0; i < masterConstantKey_.size() && masterFields_.size() + i < fields.size(); ++i)
+            setValue(fields[masterFields_.size() + i], masterConstantKey_[i]);
     }
 }
 

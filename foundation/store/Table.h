@@ -74,8 +74,10 @@ public:
     void setFilter(Filter filter);
     void clearFilter();
     bool isFiltered() const { return bool(filter_); }
-    // The detail shows the records whose first current-index fields equal the master's fields.
-    void setMasterLink(Table *master, const QStringList &masterFields);
+    // The detail shows the records whose first current-index fields equal the master's fields,
+    // followed by the constant key values given (the lines of a header with entry kind 0).
+    void setMasterLink(Table *master, const QStringList &masterFields,
+                       const QVariantList &constantKey = {});
     void clearMasterLink();
 
     // --- movement ---------------------------------------------------------------------------
@@ -207,6 +209,7 @@ private:
     Filter filter_;
     Table *master_ = nullptr;
     QStringList masterFields_;
+    QVariantList masterConstantKey_;
     int masterListenerId_ = -1;
 
     std::deque<Row> buffer_;

@@ -48,8 +48,8 @@ int runProgram(int argc, char **argv, const ProgramDescription &program)
                                      + QStringLiteral("\nCzy utworzyć nowe dane firmy?"));
         QString error;
         if (create
-            && !DataTree::create(context.workingDirectory, context.workingDirectory, context.workingYear,
-                                 dataModule->yearTables(), QStringLiteral("Nowa firma"), &error)) {
+            && !dataModule->createTree(context.workingDirectory, context.workingDirectory,
+                                       context.workingYear, QStringLiteral("Nowa firma"), &error)) {
             showError(QStringLiteral("Nie można utworzyć danych firmy:\n") + error);
             return 1;
         }

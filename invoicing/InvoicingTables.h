@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/startup/DataTree.h"
+#include "foundation/store/FieldDef.h"
+
+namespace qx {
+
+// Descriptions of the invoicing program's tables of a year's FIN directory, each written once.
+struct InvoicingTables {
+    static TableDef headers();         // NAGFAKS
+    static TableDef lines();           // POZFAKS
+    static TableDef registers();       // RD
+    static TableDef materials();       // INDMAT
+    static TableDef specifications();  // SPEC
+    static TableDef vatRates();        // SVAT
+    static TableDef paymentMethods();  // SZAPLAT
+    static TableDef deliveryMethods(); // SDOST
+    static TableDef salesMarks();      // SPRZE
+    static TableDef purchaseMarks();   // ZAKUP
+    static TableDef currencies();      // WALUTA
+    static TableDef exchangeRates();   // KURSY
+    static TableDef interestRates();   // ODSETKI
+    static TableDef issuers();         // WYST
+    static TableDef contractors();     // KONTRAHI
+    static TableDef contractorNotes(); // KONTRAHO
+
+    // Every FIN table with its path below the year directory, in creation order.
+    static QList<YearTable> yearTables();
+};
+
+} // namespace qx
