@@ -21,8 +21,6 @@ struct InvoicingTables {
     static TableDef exchangeRates();   // KURSY
     static TableDef interestRates();   // ODSETKI
     static TableDef issuers();         // WYST
-    static TableDef contractors();     // KONTRAHI
-    static TableDef contractorNotes(); // KONTRAHO
 
     // Every FIN table with its path below the year directory, in creation order.
     static QList<YearTable> yearTables();

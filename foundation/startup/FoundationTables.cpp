@@ -149,4 +149,36 @@ TableDef FoundationTables::ledgerSums()
         .primary(QStringLiteral("MC"));
 }
 
+TableDef FoundationTables::contractors()
+{
+    return TableDef(QStringLiteral("KONTRAHI"))
+        .integer(QStringLiteral("NR"))
+        .alpha(QStringLiteral("NIP"), 20)
+        .alpha(QStringLiteral("SKROT"), 20)
+        .alpha(QStringLiteral("NAZWA1"), 50)
+        .alpha(QStringLiteral("NAZWA2"), 50)
+        .alpha(QStringLiteral("KOD"), 6)
+        .alpha(QStringLiteral("MIEJSC"), 35)
+        .alpha(QStringLiteral("UL"), 35)
+        .alpha(QStringLiteral("BANK"), 35)
+        .alpha(QStringLiteral("NUM1"), 2)
+        .alpha(QStringLiteral("NUM2"), 8)
+        .alpha(QStringLiteral("NUM3"), 30)
+        .memo(QStringLiteral("ff"))
+        .primary(QStringLiteral("NR"))
+        .index(QStringLiteral("Ninx"), QStringLiteral("NIP;NR"))
+        .index(QStringLiteral("Sinx"), QStringLiteral("SKROT;NR"))
+        .index(QStringLiteral("Minx"), QStringLiteral("MIEJSC;NR"));
+}
+
+TableDef FoundationTables::contractorNotes()
+{
+    TableDef t(QStringLiteral("KONTRAHO"));
+    t.integer(QStringLiteral("NR"));
+    for (const char *f : {"Tel2", "REGPES", "Tel1", "FAX", "EMAIL", "WWW", "OSKONT", "OSVAT", "OSODP", "Wojew"})
+        t.alpha(QLatin1String(f), 50);
+    t.number(QStringLiteral("SALDO")).memo(QStringLiteral("OPIS")).primary(QStringLiteral("NR"));
+    return t;
+}
+
 } // namespace qx

@@ -19,6 +19,9 @@ struct FoundationTables {
     // KSIEGA/USER.DB and KSIEGA/SUMA.DB of the bookkeeping program (the fields read here).
     static TableDef ledgerUser();
     static TableDef ledgerSums();
+    // FIN/KONTRAHI.DB and FIN/KONTRAHO.DB: the contractor catalog and its descriptions.
+    static TableDef contractors();
+    static TableDef contractorNotes();
 };
 
 } // namespace qx
