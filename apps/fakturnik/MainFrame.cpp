@@ -4,6 +4,7 @@
 #include "foundation/startup/DataModule.h"
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
+#include "foundation/ui/CompanyWindow.h"
 #include "foundation/ui/IndexRepairWindow.h"
 #include "foundation/ui/SettingsWindow.h"
 #include "foundation/ui/YearChangeWindow.h"
@@ -22,6 +23,11 @@ MainFrame::MainFrame(DataModule &dataModule, QWidget *parent) : QMainWindow(pare
     file->addAction(QStringLiteral("&Zakończ"), this, &QWidget::close);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    tools->addAction(QStringLiteral("Dane o firmie"), this, [this] {
+        CompanyWindow window(dm_.company, dm_.parameters, dm_.context().companyDirectory, this);
+        window.exec();
+        refresh();
+    });
     tools->addAction(QStringLiteral("Zmiana roku"), this, &MainFrame::changeYear);
     tools->addAction(QStringLiteral("Ustawienie parametrów programu / wydruku"), this, &MainFrame::editSettings);
     tools->addSeparator();
