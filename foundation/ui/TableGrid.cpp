@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -21,6 +22,9 @@ public:
     FieldDelegate(TableModel *model, QObject *parent) : QStyledItemDelegate(parent), model_(model)
     {}
 
+    // The editor open now, if any (a grid edits one cell at a time).
+    QWidget *openEditor() const { return editor_.data(); }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
@@ -28,6 +32,7 @@ public:
         if (!spec.choices.isEmpty()) {
             auto *combo = new QComboBox(parent);
             combo->addItems(spec.choices);
+            editor_ = combo;
             return combo;
         }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -37,6 +42,7 @@ public:
                     && f.name.compare(spec.field, Qt::CaseInsensitive) == 0)
                     line->setMaxLength(f.size);
         }
+        editor_ = editor;
         return editor;
     }
 
@@ -62,6 +68,7 @@ public:
 
 private:
     TableModel *model_;
+    mutable QPointer<QWidget> editor_;
 };
 
 } // namespace
@@ -85,6 +92,17 @@ TableGrid::TableGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Light rules and a quiet header keep a long list readable; the selected row stays
+    // visible when the grid is not focused (a window beside it is being typed into).
+    setStyleSheet(QStringLiteral(
+        "QTableView { border: 1px solid #c9ced6; gridline-color: #e4e7ec;"
+        " background: #ffffff; alternate-background-color: #f4f6f9;"
+        " selection-background-color: #2d6fb7; selection-color: #ffffff; }"
+        "QTableView::item { padding: 0px 6px; }"
+        "QTableView::item:selected:!active { background: #d6e4f5; color: #1b2a3a; }"
+        "QHeaderView::section { background: #eef1f5; color: #2b3440; border: none;"
+        " border-right: 1px solid #dde1e7; border-bottom: 1px solid #c9ced6;"
+        " padding: 4px 6px; font-weight: 600; }"));
 }
 
 TableGrid::~TableGrid()
@@ -110,7 +128,8 @@ void TableGrid::setTableModel(TableModel *model)
     if (!model)
         return;
     QAbstractItemDelegate *old = itemDelegate();
-    setItemDelegate(new FieldDelegate(model, this));
+    delegate_ = new FieldDelegate(model, this);
+    setItemDelegate(delegate_);
     if (old && old->parent() == this)
         old->deleteLater();
     for (int c = 0; c < model->columnCount(); ++c)
@@ -169,16 +188,40 @@ void TableGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
         return;
     Table &table = model_->table();
     QScopedValueRollback<bool> guard(syncing_, true);
-    if (table.state() == TableState::Insert) {
-        // What was typed into a new row is saved cell by cell; a row left untouched goes.
-        table.cancel();
-        QTimer::singleShot(0, model_.data(), &TableModel::reload);
-    } else if (table.state() == TableState::Edit) {
-        saveTable(table);
-        QTimer::singleShot(0, model_.data(), &TableModel::refreshRows);
+    const bool inserting = table.state() == TableState::Insert;
+    if (table.state() != TableState::Browse) {
+        model_->savePending();
+        // Not now: the view is in the middle of changing its current row.
+        if (inserting)
+            QTimer::singleShot(0, model_.data(), &TableModel::reload);
+        else
+            QTimer::singleShot(0, model_.data(), &TableModel::refreshRows);
     }
     if (table.bookmark().rowid != target.rowid)
         table.gotoBookmark(target);
+}
+
+void TableGrid::commitEditor()
+{
+    finishEditor(true);
+}
+
+void TableGrid::dropEditor()
+{
+    finishEditor(false);
+}
+
+void TableGrid::finishEditor(bool commit)
+{
+    if (!delegate_ || state() != QAbstractItemView::EditingState)
+        return;
+    QWidget *editor = static_cast<FieldDelegate *>(delegate_.data())->openEditor();
+    if (!editor)
+        return;
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, commit ? QAbstractItemDelegate::NoHint
+                               : QAbstractItemDelegate::RevertModelCache);
 }
 
 QList<int> TableGrid::markedRows() const

@@ -12,8 +12,7 @@ class TableModel;
 // The grid every list window uses: whole rows are selected, several rows can be marked with
 // Ctrl and Shift, and the table cursor stays on the current row both ways: choosing a row
 // moves the cursor there, and moving the cursor elsewhere (a navigator, a search) selects
-// its row. Leaving a row saves a change pending on it; leaving a new row nothing was typed
-// into drops it.
+// its row. Leaving a row ends its pending change (TableModel::savePending).
 class TableGrid : public QTableView {
     Q_OBJECT
 public:
@@ -24,6 +23,11 @@ public:
     void setTableModel(TableModel *model);
     TableModel *tableModel() const { return model_.data(); }
 
+    // Writes what is typed in an open cell editor and closes it (before a button acts on the
+    // record or the window closes).
+    void commitEditor();
+    // Closes an open cell editor, forgetting what was typed.
+    void dropEditor();
     // Selects the row of the table cursor's record.
     void followCursor();
     // The marked rows and their records, in row order.
@@ -35,9 +39,11 @@ protected:
 
 private:
     void detach();
+    void finishEditor(bool commit);
     void selectRow(int row);
 
     QPointer<TableModel> model_;
+    QPointer<QAbstractItemDelegate> delegate_;
     Table *table_ = nullptr;
     int listenerId_ = -1;
     bool syncing_ = false;

@@ -34,6 +34,18 @@ const struct {
     {"T", true}, {"TAK", true}, {"1", true}, {"N", false}, {"NIE", false}, {"0", false},
 };
 
+bool isEmptyValue(const QVariant &v)
+{
+    return v.isNull() || (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (isEmptyValue(a) || isEmptyValue(b))
+        return isEmptyValue(a) && isEmptyValue(b);
+    return a == b;
+}
+
 bool isNumeric(FieldType type)
 {
     return type == FieldType::Integer || type == FieldType::AutoIncrement
@@ -300,11 +312,15 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     writing_ = true;
     const auto done = qScopeGuard([this] { writing_ = false; });
     const bool pending = isPendingRow(row);
+    // An editor closed without a change writes nothing: no empty new record, no conflict with
+    // another copy that changed the record meanwhile.
+    if (sameValue(fieldValue(row, index.column()), *stored)
+        && (pending || table_.state() == TableState::Browse))
+        return true;
     if (pending) {
-        if (table_.state() != TableState::Insert) {
-            reload();
+        // The insert was ended elsewhere (whoever ended it reloads the rows).
+        if (table_.state() != TableState::Insert)
             return false;
-        }
     } else {
         const Bookmark target = bookmarkAt(row);
         if (!target.isValid())
@@ -312,10 +328,8 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         const bool editingTarget =
             table_.state() == TableState::Edit && table_.bookmark().rowid == target.rowid;
         if (!editingTarget) {
-            if (fieldValue(row, index.column()) == *stored)
-                return true; // nothing changed: no write, no conflict with another copy
             // Another record's pending change is saved (or refused) before this one starts.
-            if (table_.state() != TableState::Browse && !saveTable(table_)) {
+            if (!savePending()) {
                 reload();
                 return false;
             }
@@ -330,12 +344,41 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
     }
     table_.setValue(field->name, *stored);
     const bool saved = saveTable(table_);
+    currentModified_ = false;
     writing_ = false;
     if (pending)
-        reload();
+        settlePendingRow();
     else
         refreshRows();
     return saved;
+}
+
+void TableModel::settlePendingRow()
+{
+    // The view is committing an editor on the pending row: resetting the model would pull the
+    // editor from under it, so the row is moved or removed in place instead.
+    const int pendingRow = storedCount();
+    invalidate();
+    const int stored = storedCount();
+    if (table_.state() == TableState::Insert || (stored != pendingRow && stored != pendingRow + 1)) {
+        reload(); // another copy of the program changed the table meanwhile
+        return;
+    }
+    if (stored == pendingRow) {
+        // Refused and cancelled: the new row goes.
+        beginRemoveRows({}, pendingRow, pendingRow);
+        pendingInsert_ = false;
+        endRemoveRows();
+        return;
+    }
+    const int target = currentRow();
+    if (target >= 0 && target != pendingRow) {
+        beginMoveRows({}, pendingRow, pendingRow, {}, target);
+        pendingInsert_ = false;
+        endMoveRows();
+    }
+    pendingInsert_ = false;
+    refreshRows();
 }
 
 int TableModel::currentRow() const
@@ -346,8 +389,40 @@ int TableModel::currentRow() const
     return position < 0 || position >= storedCount() ? -1 : int(position);
 }
 
+bool TableModel::setCurrentValue(const QString &field, const QVariant &value)
+{
+    if (!table_.isOpen() || (table_.state() == TableState::Browse && table_.isEmpty()))
+        return false;
+    ensureEditing(table_);
+    if (!table_.setValue(field, value))
+        return false;
+    currentModified_ = true;
+    if (const int row = currentRow(); row >= 0 && !columns_.isEmpty())
+        Q_EMIT dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+    return true;
+}
+
+bool TableModel::savePending()
+{
+    const bool modified = currentModified_;
+    currentModified_ = false;
+    switch (table_.state()) {
+    case TableState::Insert:
+        if (!modified) {
+            table_.cancel();
+            return true;
+        }
+        return saveTable(table_);
+    case TableState::Edit:
+        return saveTable(table_);
+    default:
+        return true;
+    }
+}
+
 void TableModel::reload()
 {
+    currentModified_ = false;
     beginResetModel();
     invalidate();
     pendingInsert_ = table_.state() == TableState::Insert;

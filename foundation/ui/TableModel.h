@@ -71,6 +71,16 @@ public:
     bool isPendingRow(int row) const { return pendingInsert_ && row == storedCount(); }
     bool hasPendingRow() const { return pendingInsert_; }
 
+    // Puts a value typed outside the grid (a memo beside it) into the cursor's record. It is
+    // saved with the record: when the row is left, by the navigator or when the window closes.
+    bool setCurrentValue(const QString &field, const QVariant &value);
+    // Whether something was typed into the cursor's record that is not saved yet.
+    bool isCurrentModified() const { return currentModified_; }
+    // Ends the pending change of the cursor's record before the cursor leaves it: a new record
+    // nothing was typed into is dropped, anything else is saved through the save routine.
+    // Returns false when the save was refused. The rows are not re-read (see reload()).
+    bool savePending();
+
     // Forgets the count and the pages; after inserts, deletes, a posted insert, a cancelled
     // one, or a change of index, range or filter.
     void reload();
@@ -104,6 +114,8 @@ private:
     std::optional<QVariant> parse(const FieldDef &field, const ColumnSpec &spec,
                                   const QString &text, QString *message) const;
     void invalidate();
+    // After the pending row was saved or refused.
+    void settlePendingRow();
 
     Table &table_;
     QList<ColumnSpec> columns_;
@@ -111,6 +123,7 @@ private:
     bool readOnly_ = false;
     bool pendingInsert_ = false;
     bool writing_ = false;
+    bool currentModified_ = false;
     mutable qint64 count_ = -1;
     mutable std::list<CachedPage> pages_; // most recently used first
     mutable int pagesFetched_ = 0;
