@@ -4,7 +4,7 @@ namespace qx {
 
 TableDef FoundationTables::company()
 {
-    // The fields in the order of the company window's pages; spare fields A1..A11 bring the
+    // The fields in the order of the company window's pages; spare fields A1..A12 bring the
     // record to its 69 fields.
     TableDef t(QStringLiteral("FIRMA"));
     t.integer(QStringLiteral("NR"))
@@ -64,7 +64,7 @@ TableDef FoundationTables::company()
         .integer(QStringLiteral("DRLEWY"))
         .integer(QStringLiteral("DRGORA"))
         .alpha(QStringLiteral("KAPITAL"), 40);
-    for (int i = 1; i <= 11; ++i)
+    for (int i = 1; i <= 12; ++i)
         t.alpha(QStringLiteral("A%1").arg(i), 60);
     t.primary(QStringLiteral("NR")).index(QStringLiteral("Ninx"), QStringLiteral("SKROT"));
     return t;

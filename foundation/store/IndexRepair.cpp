@@ -1,5 +1,6 @@
 #include "foundation/store/IndexRepair.h"
 
+#include "foundation/store/IndexColumns.h"
 #include "foundation/store/PolishCollation.h"
 #include "foundation/store/StructureFile.h"
 #include "foundation/store/Table.h"
@@ -11,11 +12,7 @@ namespace qx {
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
-        + QLatin1Char('"');
-}
+QString quoted(const QString &name) { return quotedName(name); }
 
 // The structure file must describe the table as it is: the same fields in the same order with
 // the same types, and indexes only over existing fields.
@@ -119,43 +116,31 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why)
     ok = ok && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS _qx_indexes (name TEXT, fields TEXT)"), &reason)
         && exec(db, QStringLiteral("DELETE FROM _qx_indexes"), &reason);
 
-    // Folded sort-key columns needed by named indexes that the table does not have yet.
-    QSet<QString> generated;
+    // Order columns the described indexes need that the table does not have yet.
+    QSet<QString> existingColumns;
     {
         QSqlQuery q(db);
         ok = ok && q.exec(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(name)));
         while (ok && q.next())
-            generated.insert(q.value(1).toString().toUpper());
+            existingColumns.insert(q.value(1).toString().toUpper());
     }
     TableDef rebuilt = real;
     rebuilt.indexes = described->indexes;
+    for (const GeneratedColumn &g : generatedColumns(rebuilt)) {
+        if (existingColumns.contains(g.name.toUpper()))
+            continue;
+        ok = ok && exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3 GENERATED ALWAYS AS (%4) VIRTUAL")
+                                .arg(quoted(name), quoted(g.name), g.sqlType, g.expression),
+                        &reason);
+    }
     for (const IndexDef &ix : rebuilt.indexes) {
-        QStringList exprs;
-        for (const QString &f : ix.fields) {
-            const FieldDef &field = real.fields[real.fieldIndex(f)];
-            if (field.isText() && !ix.isPrimary()) {
-                const QString col = sortKeyColumn(field.name);
-                if (!generated.contains(col.toUpper())) {
-                    ok = ok && exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT GENERATED ALWAYS AS (%3) VIRTUAL")
-                                            .arg(quoted(name), quoted(col), polishSortKeySql(quoted(field.name))),
-                                    &reason);
-                    generated.insert(col.toUpper());
-                }
-                exprs << quoted(col);
-            } else if (field.isText()) {
-                exprs << QStringLiteral("ifnull(%1,'')").arg(quoted(field.name));
-            } else {
-                exprs << QStringLiteral("ifnull(%1,0)").arg(quoted(field.name));
-            }
-        }
-        ok = ok
-            && exec(db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                            .arg(ix.isPrimary() ? QStringLiteral("UNIQUE ") : QString(),
-                                 quoted(sqlIndexName(name, ix)), quoted(name), exprs.join(QLatin1Char(','))),
-                    &reason)
+        const QString sql = createIndexSql(rebuilt, ix, &reason);
+        ok = ok && !sql.isEmpty() && exec(db, sql, &reason)
             && exec(db, QStringLiteral("INSERT INTO _qx_indexes VALUES (?, ?)"), &reason,
                     {ix.name, ix.fields.join(QLatin1Char(';'))});
     }
+    for (const QString &sql : supportIndexSql(rebuilt))
+        ok = ok && exec(db, sql, &reason);
     if (!ok) {
         table.rollbackTransaction();
         return failed(reason);

@@ -1,5 +1,6 @@
 #include "foundation/store/Table.h"
 
+#include "foundation/store/IndexColumns.h"
 #include "foundation/store/PolishCollation.h"
 
 #include <QFile>
@@ -18,11 +19,7 @@ constexpr int kBatch = 256;
 constexpr size_t kMaxBuffered = 4 * kBatch;
 const QString kIndexTable = QStringLiteral("_qx_indexes");
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
-        + QLatin1Char('"');
-}
+QString quoted(const QString &name) { return quotedName(name); }
 
 QString placeholders(int n)
 {
@@ -52,32 +49,6 @@ bool execSql(QSqlDatabase db, const QString &sql, QString *error, const QVariant
     if (!ok && error)
         *error = q.lastError().text();
     return ok;
-}
-
-// The expression an index orders a field by: primary keys compare the stored value, named
-// indexes compare text by its folded Polish sort key.
-QString orderExpression(const FieldDef &field, bool folded)
-{
-    if (field.isText())
-        return folded ? quoted(sortKeyColumn(field.name))
-                      : QStringLiteral("ifnull(%1,'')").arg(quoted(field.name));
-    return QStringLiteral("ifnull(%1,0)").arg(quoted(field.name));
-}
-
-QStringList indexExpressions(const TableDef &def, const IndexDef &index, QString *error)
-{
-    QStringList exprs;
-    for (const QString &f : index.fields) {
-        const int fi = def.fieldIndex(f);
-        if (fi < 0) {
-            if (error)
-                *error = QStringLiteral("Pole %1 indeksu %2 nie istnieje w tabeli %3")
-                             .arg(f, index.name, def.name);
-            return {};
-        }
-        exprs << orderExpression(def.fields[fi], !index.isPrimary());
-    }
-    return exprs;
 }
 
 bool readDefinition(QSqlDatabase db, TableDef &def, QString *error)
@@ -221,18 +192,12 @@ bool Table::create(const QString &filePath, const TableDef &def, QString *error)
         if (conn) {
             QSqlDatabase db = conn->database();
             QStringList columns;
-            QSet<QString> folded;
-            for (const IndexDef &ix : def.indexes)
-                if (!ix.isPrimary())
-                    for (const QString &f : ix.fields)
-                        folded.insert(f.toUpper());
             for (const FieldDef &f : def.fields)
                 columns << quoted(f.name) + QLatin1Char(' ') + sqlColumnType(f)
                         + (f.required ? QStringLiteral(" NOT NULL") : QString());
-            for (const FieldDef &f : def.fields)
-                if (f.isText() && folded.contains(f.name.toUpper()))
-                    columns << QStringLiteral("%1 TEXT GENERATED ALWAYS AS (%2) VIRTUAL")
-                                   .arg(quoted(sortKeyColumn(f.name)), polishSortKeySql(quoted(f.name)));
+            for (const GeneratedColumn &g : generatedColumns(def))
+                columns << QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) VIRTUAL")
+                               .arg(quoted(g.name), g.sqlType, g.expression);
             ok = execSql(db, QStringLiteral("BEGIN"), &err)
                 && execSql(db, QStringLiteral("CREATE TABLE %1 (%2)")
                                    .arg(quoted(def.name), columns.join(QStringLiteral(", "))), &err)
@@ -240,15 +205,13 @@ bool Table::create(const QString &filePath, const TableDef &def, QString *error)
             for (const IndexDef &ix : def.indexes) {
                 if (!ok)
                     break;
-                const QStringList exprs = indexExpressions(def, ix, &err);
-                ok = !exprs.isEmpty()
-                    && execSql(db, QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                                       .arg(ix.isPrimary() ? QStringLiteral("UNIQUE ") : QString(),
-                                            quoted(sqlIndexName(def.name, ix)), quoted(def.name),
-                                            exprs.join(QLatin1Char(','))), &err)
+                const QString sql = createIndexSql(def, ix, &err);
+                ok = !sql.isEmpty() && execSql(db, sql, &err)
                     && execSql(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(kIndexTable), &err,
                                {ix.name, ix.fields.join(QLatin1Char(';'))});
             }
+            for (const QString &sql : supportIndexSql(def))
+                ok = ok && execSql(db, sql, &err);
             for (const QString &trigger : def.triggers) {
                 if (!ok)
                     break;
@@ -313,6 +276,7 @@ bool Table::loadSchema()
     QString err;
     if (!readDefinition(connection_->database(), def, &err))
         return fail(err);
+    statements_.clear();
     sqlName_ = def.name;
     storedFields_ = def.fields;
     indexes_ = def.indexes;
@@ -326,6 +290,7 @@ void Table::close()
     if (state_ == TableState::Inactive && !connection_)
         return;
     state_ = TableState::Inactive;
+    statements_.clear();
     buffer_.clear();
     pos_ = -1;
     eof_ = bof_ = true;
@@ -372,7 +337,7 @@ void Table::rebuildOrder()
             continue;
         const FieldDef &field = storedFields_[fi];
         const bool folded = !ix.isPrimary() && field.isText();
-        orderExprs_ << orderExpression(field, !ix.isPrimary());
+        orderExprs_ << quoted(orderColumn(field, !ix.isPrimary()).name);
         orderFields_ << fi;
         orderCaseFolded_ << folded;
     }
@@ -504,22 +469,37 @@ void Table::applyMasterRange()
     setRange(values, values);
 }
 
-QString Table::rangeWhere(QVariantList &binds) const
+QString Table::rangeWhere(QVariantList &binds, RangeSide skip, int *equalPrefix) const
 {
+    if (equalPrefix)
+        *equalPrefix = 0;
     if (!range_)
         return {};
     if (range_->matchesNothing)
         return QStringLiteral("0");
+    // Leading terms both ends share become equalities; the rest are row-value bounds. An end
+    // implied by the cursor's own position is left out, so SQLite seeks by the position.
     QStringList parts;
-    if (!range_->start.isEmpty()) {
-        parts << rowValue(orderExprs_.mid(0, range_->start.size())) + QStringLiteral(" >= (")
-                + placeholders(range_->start.size()) + QLatin1Char(')');
-        binds += range_->start;
+    const int common = std::min(range_->start.size(), range_->end.size());
+    int same = 0;
+    while (same < common && range_->start[same] == range_->end[same]) {
+        parts << orderExprs_[same] + QStringLiteral(" = ?");
+        binds << range_->start[same];
+        ++same;
     }
-    if (!range_->end.isEmpty()) {
-        parts << rowValue(orderExprs_.mid(0, range_->end.size())) + QStringLiteral(" <= (")
-                + placeholders(range_->end.size()) + QLatin1Char(')');
-        binds += range_->end;
+    if (equalPrefix)
+        *equalPrefix = same;
+    const int startRest = int(range_->start.size()) - same;
+    const int endRest = int(range_->end.size()) - same;
+    if (skip != RangeSide::Lower && startRest > 0) {
+        parts << rowValue(orderExprs_.mid(same, startRest)) + QStringLiteral(" >= (") + placeholders(startRest)
+                + QLatin1Char(')');
+        binds += range_->start.mid(same);
+    }
+    if (skip != RangeSide::Upper && endRest > 0) {
+        parts << rowValue(orderExprs_.mid(same, endRest)) + QStringLiteral(" <= (") + placeholders(endRest)
+                + QLatin1Char(')');
+        binds += range_->end.mid(same);
     }
     return parts.join(QStringLiteral(" AND "));
 }
@@ -530,8 +510,45 @@ QString Table::selectList() const
     cols << QStringLiteral("rowid");
     for (const FieldDef &f : storedFields_)
         cols << quoted(f.name);
-    cols += orderExprs_;
     return cols.join(QLatin1Char(','));
+}
+
+QVariantList Table::keyOf(const QVector<QVariant> &values, qint64 rowid) const
+{
+    // The same values the generated order columns hold, computed here instead of read back.
+    QVariantList key;
+    key.reserve(orderFields_.size() + 1);
+    for (int i = 0; i < orderFields_.size(); ++i)
+        key << keyValue(orderFields_[i], values.value(orderFields_[i]), orderCaseFolded_[i]);
+    key << rowid;
+    return key;
+}
+
+QSqlQuery &Table::statement(const QString &sql) const
+{
+    auto it = statements_.find(sql);
+    if (it == statements_.end()) {
+        if (statements_.size() >= 64)
+            statements_.clear();
+        QSqlQuery q(connection_->database());
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        it = statements_.insert(sql, q);
+    }
+    return it.value();
+}
+
+bool Table::readRow(QSqlQuery &q, Row &row) const
+{
+    if (!q.next())
+        return false;
+    const int nFields = storedFields_.size();
+    row.rowid = q.value(0).toLongLong();
+    row.values.resize(nFields);
+    for (int i = 0; i < nFields; ++i)
+        row.values[i] = q.value(1 + i);
+    row.key = keyOf(row.values, row.rowid);
+    return true;
 }
 
 std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, int limit,
@@ -548,57 +565,51 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
     for (const QString &e : keyExprs)
         orderBy << e + (forward ? QString() : QStringLiteral(" DESC"));
 
-    QVariantList baseBinds;
-    QStringList where;
-    const QString range = rangeWhere(baseBinds);
-    if (!range.isEmpty())
-        where << range;
-    if (!extraWhere.isEmpty()) {
-        where << extraWhere;
-        baseBinds += extraBinds;
-    }
-
     QVariantList cursorKey = after ? *after : QVariantList();
     const int batch = filter_ ? kBatch : std::max(1, limit);
-    const int nFields = storedFields_.size();
     for (;;) {
-        QStringList w = where;
-        QVariantList binds = baseBinds;
+        QVariantList binds;
+        QStringList w;
+        int equal = 0;
+        const QString range = rangeWhere(binds, cursorKey.isEmpty() ? RangeSide::None
+                                                 : forward ? RangeSide::Lower : RangeSide::Upper, &equal);
+        if (!range.isEmpty())
+            w << range;
+        if (!extraWhere.isEmpty()) {
+            w << extraWhere;
+            binds += extraBinds;
+        }
         if (!cursorKey.isEmpty()) {
-            w << rowValue(keyExprs) + (forward ? QStringLiteral(" > (") : QStringLiteral(" < ("))
-                    + placeholders(keyExprs.size()) + QLatin1Char(')');
-            binds += cursorKey;
+            // Past the position: one row value over the index columns after the fixed ones, which
+            // SQLite answers with an index seek.
+            const int rest = int(keyExprs.size()) - equal;
+            w << rowValue(keyExprs.mid(equal)) + (forward ? QStringLiteral(" > (") : QStringLiteral(" < ("))
+                    + placeholders(rest) + QLatin1Char(')');
+            binds += cursorKey.mid(equal);
         }
         QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), quoted(sqlName_));
         if (!w.isEmpty())
             sql += QStringLiteral(" WHERE ") + w.join(QStringLiteral(" AND "));
-        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QLatin1Char(','))
-            + QStringLiteral(" LIMIT %1").arg(batch);
+        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
+        binds << batch;
 
-        QSqlQuery q(connection_->database());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
+        QSqlQuery &q = statement(sql);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds[i]);
         if (!q.exec()) {
             const_cast<Table *>(this)->lastError_ = describeSqlError(q.lastError());
+            q.finish();
             break;
         }
         int got = 0;
-        Row last;
-        while (q.next()) {
+        Row row;
+        QVariantList lastKey;
+        while (readRow(q, row)) {
             ++got;
-            Row row;
-            row.rowid = q.value(0).toLongLong();
-            row.values.resize(nFields);
-            for (int i = 0; i < nFields; ++i)
-                row.values[i] = q.value(1 + i);
-            for (int i = 0; i < orderExprs_.size(); ++i)
-                row.key << q.value(1 + nFields + i);
-            row.key << row.rowid;
-            last = row;
+            lastKey = row.key;
             if (passes(row)) {
                 result.push_back(std::move(row));
+                row = Row();
                 if (int(result.size()) >= limit)
                     break;
             }
@@ -606,7 +617,7 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
         q.finish();
         if (int(result.size()) >= limit || got < batch)
             break;
-        cursorKey = last.key;
+        cursorKey = lastKey;
     }
     return result;
 }
@@ -625,22 +636,13 @@ std::optional<Table::Row> Table::fetchByRowid(qint64 rowid) const
 {
     if (!connection_)
         return std::nullopt;
-    QSqlQuery q(connection_->database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), quoted(sqlName_)));
-    q.addBindValue(rowid);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    QSqlQuery &q = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), quoted(sqlName_)));
+    q.bindValue(0, rowid);
     Row row;
-    const int nFields = storedFields_.size();
-    row.rowid = q.value(0).toLongLong();
-    row.values.resize(nFields);
-    for (int i = 0; i < nFields; ++i)
-        row.values[i] = q.value(1 + i);
-    for (int i = 0; i < orderExprs_.size(); ++i)
-        row.key << q.value(1 + nFields + i);
-    row.key << row.rowid;
+    const bool found = q.exec() && readRow(q, row);
     q.finish();
+    if (!found)
+        return std::nullopt;
     return row;
 }
 

@@ -4,6 +4,8 @@
 #include "foundation/store/FieldDef.h"
 #include "foundation/store/Record.h"
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QVariant>
 #include <deque>
 #include <functional>
@@ -163,7 +165,12 @@ private:
     bool loadSchema();
     void rebuildOrder();
     QString selectList() const;
-    QString rangeWhere(QVariantList &binds) const;
+    enum class RangeSide { None, Lower, Upper };
+    QString rangeWhere(QVariantList &binds, RangeSide skip = RangeSide::None,
+                       int *equalPrefix = nullptr) const;
+    QVariantList keyOf(const QVector<QVariant> &values, qint64 rowid) const;
+    QSqlQuery &statement(const QString &sql) const;
+    bool readRow(QSqlQuery &query, Row &row) const;
     std::vector<Row> fetch(Direction dir, const QVariantList *after, int limit,
                            const QString &extraWhere = {},
                            const QVariantList &extraBinds = {}) const;
@@ -227,6 +234,9 @@ private:
     mutable bool calculating_ = false;
     CalcHandler calcHandler_;
     QHash<QString, ChangeHandler> changeHandlers_;
+
+    // Prepared statements by their SQL, reused while the table is open.
+    mutable QHash<QString, QSqlQuery> statements_;
 
     std::vector<std::pair<int, Listener>> listeners_;
     int nextListenerId_ = 1;

@@ -1,0 +1,86 @@
+#include "foundation/store/IndexColumns.h"
+
+#include "foundation/store/PolishCollation.h"
+
+#include <QSet>
+
+namespace qx {
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))
+        + QLatin1Char('"');
+}
+
+GeneratedColumn orderColumn(const FieldDef &field, bool namedIndex)
+{
+    const QString column = quotedName(field.name);
+    if (field.isText() && namedIndex)
+        return {QStringLiteral("_K_") + field.name, polishSortKeySql(column), QStringLiteral("TEXT")};
+    if (field.isText())
+        return {QStringLiteral("_V_") + field.name, QStringLiteral("ifnull(%1,'')").arg(column),
+                QStringLiteral("TEXT")};
+    return {QStringLiteral("_V_") + field.name, QStringLiteral("ifnull(%1,0)").arg(column), QStringLiteral("NUMERIC")};
+}
+
+QStringList indexColumns(const TableDef &def, const IndexDef &index, QString *error)
+{
+    QStringList columns;
+    for (const QString &f : index.fields) {
+        const int fi = def.fieldIndex(f);
+        if (fi < 0) {
+            if (error)
+                *error = QStringLiteral("Pole %1 indeksu %2 nie istnieje w tabeli %3").arg(f, index.name, def.name);
+            return {};
+        }
+        columns << orderColumn(def.fields[fi], !index.isPrimary()).name;
+    }
+    return columns;
+}
+
+QList<GeneratedColumn> generatedColumns(const TableDef &def)
+{
+    QList<GeneratedColumn> list;
+    QSet<QString> seen;
+    for (const IndexDef &ix : def.indexes) {
+        for (const QString &f : ix.fields) {
+            const int fi = def.fieldIndex(f);
+            if (fi < 0)
+                continue;
+            const GeneratedColumn c = orderColumn(def.fields[fi], !ix.isPrimary());
+            if (!seen.contains(c.name.toUpper())) {
+                seen.insert(c.name.toUpper());
+                list.append(c);
+            }
+        }
+    }
+    return list;
+}
+
+QString createIndexSql(const TableDef &def, const IndexDef &index, QString *error)
+{
+    const QStringList columns = indexColumns(def, index, error);
+    if (columns.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString &c : columns)
+        quoted << quotedName(c);
+    const QString name = index.isPrimary() ? QStringLiteral("pk_") + def.name
+                                           : QStringLiteral("ix_%1_%2").arg(def.name, index.name);
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        .arg(index.isPrimary() ? QStringLiteral("UNIQUE ") : QString(), quotedName(name),
+             quotedName(def.name), quoted.join(QLatin1Char(',')));
+}
+
+QStringList supportIndexSql(const TableDef &def)
+{
+    QStringList list;
+    for (const FieldDef &f : def.fields)
+        if (f.type == FieldType::AutoIncrement)
+            list << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                        .arg(quotedName(QStringLiteral("ax_%1_%2").arg(def.name, f.name)), quotedName(def.name),
+                             quotedName(f.name));
+    return list;
+}
+
+} // namespace qx
