@@ -257,24 +257,51 @@ qint64 InvoicingDataModule::highestVatRate(Table &vatRates)
     return highest;
 }
 
-void InvoicingDataModule::selectDocuments(const QString &registerCode, const QString &month, bool unsettled)
+QString InvoicingDataModule::indexOfOrder(DocumentOrder order)
+{
+    switch (order) {
+    case DocumentOrder::Number: return QString();
+    case DocumentOrder::Date: return QStringLiteral("RDinx");
+    case DocumentOrder::Nip: return QStringLiteral("RNinx");
+    case DocumentOrder::Counterparty: return QStringLiteral("ROinx");
+    case DocumentOrder::Amount: return QStringLiteral("RKinx");
+    }
+    return QString();
+}
+
+void InvoicingDataModule::selectDocuments(const QString &registerCode, const QString &month, bool unsettled,
+                                          DocumentOrder order)
 {
     selectedRegister_ = registerCode;
     selectedMonth_ = month.isEmpty() ? QStringLiteral("13") : month;
     unsettledOnly_ = unsettled;
+    documentOrder_ = order;
     if (!headers.isOpen())
         return;
-    headers.setIndex(QString());
+    const bool allMonths = selectedMonth_ == QStringLiteral("13");
+    // Every order is led by the register and year; the number order also by the month, the
+    // others take the month as a condition.
+    headers.disableControls();
+    headers.setIndex(indexOfOrder(order));
+    QStringList conditions;
+    QVariantList binds;
+    if (!allMonths && order != DocumentOrder::Number) {
+        conditions << QStringLiteral("ifnull(MC,'') = ?");
+        binds << selectedMonth_;
+    }
     if (unsettled)
-        headers.setFilter([](const RecordView &r) {
-            return r.money(QStringLiteral("KWOTA")) != r.money(QStringLiteral("KWOTAZ"));
-        });
-    else if (headers.isFiltered())
+        conditions << QStringLiteral("ifnull(KWOTA,0) <> ifnull(KWOTAZ,0)");
+    if (conditions.isEmpty())
+        headers.clearSqlFilter();
+    else
+        headers.setSqlFilter(conditions.join(QStringLiteral(" AND ")), binds);
+    if (headers.isFiltered())
         headers.clearFilter();
     QVariantList key{registerCode, context().workingYear};
-    if (selectedMonth_ != QStringLiteral("13"))
+    if (!allMonths && order == DocumentOrder::Number)
         key << selectedMonth_;
     headers.setRange(key, key);
+    headers.enableControls();
 }
 
 void InvoicingDataModule::showAllRegisters(bool all)

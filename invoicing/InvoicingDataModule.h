@@ -21,9 +21,15 @@ public:
     // Opens a FIN table of another year quietly into the given cursor.
     bool openOfYear(Table &table, const QString &name, const QString &year);
 
+    // Orders of the document index view (the grid's columns 0 to 4).
+    enum class DocumentOrder { Number, Date, Nip, Counterparty, Amount };
     // The document index view: one register of the working year, one month ("13" = all) and,
-    // with unsettledOnly, only documents not fully paid.
-    void selectDocuments(const QString &registerCode, const QString &month, bool unsettledOnly);
+    // with unsettledOnly, only documents not fully paid, in the given order.
+    void selectDocuments(const QString &registerCode, const QString &month, bool unsettledOnly,
+                         DocumentOrder order = DocumentOrder::Number);
+    DocumentOrder documentOrder() const { return documentOrder_; }
+    // The index of the header view that gives an order.
+    static QString indexOfOrder(DocumentOrder order);
     QString selectedRegister() const { return selectedRegister_; }
     QString selectedMonth() const { return selectedMonth_; }
     bool unsettledOnly() const { return unsettledOnly_; }
@@ -77,6 +83,7 @@ private:
     QString selectedRegister_;
     QString selectedMonth_ = QStringLiteral("13");
     bool unsettledOnly_ = false;
+    DocumentOrder documentOrder_ = DocumentOrder::Number;
     bool allRegisters_ = false;
     bool currencyValueShown_ = false;
 };

@@ -86,7 +86,12 @@ TableDef InvoicingTables::headers()
         .index(QStringLiteral("Dinx"), QStringLiteral("DATA;RD;ROK;MC;NRD"))
         .index(QStringLiteral("Ninx"), QStringLiteral("ONIP;RD;ROK;MC;NRD"))
         .index(QStringLiteral("Oinx"), QStringLiteral("ONAZ1;RD;ROK;MC;NRD"))
-        .index(QStringLiteral("Kinx"), QStringLiteral("KWOTA;RD;ROK;MC;NRD"));
+        .index(QStringLiteral("Kinx"), QStringLiteral("KWOTA;RD;ROK;MC;NRD"))
+        // The document index window sorts one register's year by these orders.
+        .index(QStringLiteral("RDinx"), QStringLiteral("RD;ROK;DATA;NRD"))
+        .index(QStringLiteral("RNinx"), QStringLiteral("RD;ROK;ONIP;NRD"))
+        .index(QStringLiteral("ROinx"), QStringLiteral("RD;ROK;ONAZ1;NRD"))
+        .index(QStringLiteral("RKinx"), QStringLiteral("RD;ROK;KWOTA;NRD"));
     // A document number is given once: the store refuses a second numbered header with the same
     // register, year, month and number, whichever program writes it.
     const QString sameNumber = QStringLiteral(

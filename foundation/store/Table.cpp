@@ -418,6 +418,20 @@ void Table::cancelRange()
     first();
 }
 
+void Table::setSqlFilter(const QString &condition, const QVariantList &binds)
+{
+    sqlFilter_ = condition;
+    sqlFilterBinds_ = binds;
+    first();
+}
+
+void Table::clearSqlFilter()
+{
+    sqlFilter_.clear();
+    sqlFilterBinds_.clear();
+    first();
+}
+
 void Table::setFilter(Filter filter)
 {
     filter_ = std::move(filter);
@@ -473,10 +487,15 @@ QString Table::rangeWhere(QVariantList &binds, RangeSide skip, int *equalPrefix)
 {
     if (equalPrefix)
         *equalPrefix = 0;
-    if (!range_)
-        return {};
-    if (range_->matchesNothing)
+    if (range_ && range_->matchesNothing)
         return QStringLiteral("0");
+    QString condition;
+    if (!sqlFilter_.isEmpty()) {
+        condition = QLatin1Char('(') + sqlFilter_ + QLatin1Char(')');
+        binds += sqlFilterBinds_;
+    }
+    if (!range_)
+        return condition;
     // Leading terms both ends share become equalities; the rest are row-value bounds. An end
     // implied by the cursor's own position is left out, so SQLite seeks by the position.
     QStringList parts;
@@ -501,6 +520,8 @@ QString Table::rangeWhere(QVariantList &binds, RangeSide skip, int *equalPrefix)
                 + QLatin1Char(')');
         binds += range_->end.mid(same);
     }
+    if (!condition.isEmpty())
+        parts.prepend(condition);
     return parts.join(QStringLiteral(" AND "));
 }
 

@@ -73,6 +73,10 @@ public:
     void setRange(const QVariantList &start, const QVariantList &end);
     void cancelRange();
     bool hasRange() const { return range_.has_value(); }
+    // A condition in SQL on the stored fields (the fields by name, values bound), kept with the
+    // range: the view's records are those inside both. Cheaper than a filter for large views.
+    void setSqlFilter(const QString &condition, const QVariantList &binds = {});
+    void clearSqlFilter();
     void setFilter(Filter filter);
     void clearFilter();
     bool isFiltered() const { return bool(filter_); }
@@ -213,6 +217,8 @@ private:
         bool matchesNothing = false;
     };
     std::optional<Range> range_;
+    QString sqlFilter_;
+    QVariantList sqlFilterBinds_;
     Filter filter_;
     Table *master_ = nullptr;
     QStringList masterFields_;

@@ -414,3 +414,31 @@ TEST_F(CursorTest, PagesForGridsFromEitherEnd)
     ASSERT_TRUE(table.locate({QStringLiteral("NAZWA")}, {QStringLiteral("N0111")})); // NR 890
     EXPECT_EQ(table.currentPosition(), 5);
 }
+
+TEST_F(CursorTest, SqlFilterWorksWithRangesPagesAndPositions)
+{
+    ASSERT_TRUE(table.beginTransaction());
+    for (int i = 1; i <= 900; ++i)
+        add(i, QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i % 3), i * 100);
+    ASSERT_TRUE(table.commitTransaction());
+    table.setSqlFilter(QStringLiteral("NIP = ? AND SALDO >= ?"), {QStringLiteral("1"), 30000});
+    EXPECT_EQ(table.recordCount(), 200); // 301, 304, ..., 898
+    table.first();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 301);
+    table.last();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 898);
+    QList<qint64> walked;
+    for (table.first(); !table.eof(); table.next())
+        walked << table.integer(QStringLiteral("NR"));
+    EXPECT_EQ(walked.size(), 200);
+    table.setRange({400}, {500});
+    EXPECT_EQ(table.recordCount(), 34); // 400, 403, ..., 499
+    EXPECT_EQ(table.readRows(1, 1).values.first()[0].toLongLong(), 403);
+    ASSERT_TRUE(table.findKey({406}));
+    EXPECT_EQ(table.currentPosition(), 2);
+    EXPECT_FALSE(table.findKey({405})) << "outside the condition";
+    table.setIndex(QStringLiteral("Ninx")); // drops the range, keeps the condition
+    EXPECT_EQ(table.recordCount(), 200);
+    table.clearSqlFilter();
+    EXPECT_EQ(table.recordCount(), 900);
+}
