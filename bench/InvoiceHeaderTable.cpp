@@ -17,7 +17,7 @@ namespace qx {
 namespace {
 
 // Bumped whenever the generated data changes, so an old cache is not mistaken for a new one.
-constexpr int kDataVersion = 1;
+constexpr int kDataVersion = 2;
 constexpr int kContractors = 5000;
 constexpr int kFirstYear = 2025;
 constexpr int kMonths = 24;
