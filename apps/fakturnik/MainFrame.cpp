@@ -5,9 +5,11 @@
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/CompanyWindow.h"
+#include "foundation/ui/ContractorCatalogWindow.h"
 #include "foundation/ui/IndexRepairWindow.h"
 #include "foundation/ui/SettingsWindow.h"
 #include "foundation/ui/YearChangeWindow.h"
+#include "invoicing/InvoicingDataModule.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,6 +29,13 @@ MainFrame::MainFrame(DataModule &dataModule, QWidget *parent) : QMainWindow(pare
         CompanyWindow window(dm_.company, dm_.parameters, dm_.context().companyDirectory, this);
         window.exec();
         refresh();
+    });
+    tools->addAction(QStringLiteral("Katalog kontrahentów"), this, [this] {
+        if (auto *invoicing = dynamic_cast<InvoicingDataModule *>(&dm_)) {
+            ContractorCatalogWindow window(invoicing->contractors, invoicing->contractorNotes,
+                                           dm_.context().workingDirectory, this);
+            window.exec();
+        }
     });
     tools->addAction(QStringLiteral("Zmiana roku"), this, &MainFrame::changeYear);
     tools->addAction(QStringLiteral("Ustawienie parametrów programu / wydruku"), this, &MainFrame::editSettings);

@@ -16,7 +16,15 @@ public:
         if (!message.title.isEmpty())
             err << message.title << ": ";
         err << QString(message.text).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
-        return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        switch (message.buttons) {
+        case MessageButtons::YesNo:
+            return MessageAnswer::No;
+        case MessageButtons::OkCancel:
+            return MessageAnswer::Cancel;
+        case MessageButtons::Ok:
+            break;
+        }
+        return MessageAnswer::Ok;
     }
 };
 
@@ -57,15 +65,24 @@ bool askYesNo(const QString &text, MessageIcon icon, const QString &title)
     return showMessage(icon, MessageButtons::YesNo, text, title) == MessageAnswer::Yes;
 }
 
+bool askOkCancel(const QString &text, MessageIcon icon, const QString &title)
+{
+    return showMessage(icon, MessageButtons::OkCancel, text, title) == MessageAnswer::Ok;
+}
+
 MessageAnswer ScriptedMessages::show(const Message &message)
 {
     messages_.push_back(message);
     if (message.buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
-    if (answers_.empty())
-        return defaultAnswer_;
-    MessageAnswer answer = answers_.front();
-    answers_.erase(answers_.begin());
+    MessageAnswer answer = defaultAnswer_;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.erase(answers_.begin());
+    }
+    if (message.buttons == MessageButtons::OkCancel)
+        return answer == MessageAnswer::Yes || answer == MessageAnswer::Ok ? MessageAnswer::Ok
+                                                                           : MessageAnswer::Cancel;
     return answer;
 }
 

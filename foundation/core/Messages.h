@@ -8,8 +8,8 @@
 namespace qx {
 
 enum class MessageIcon { Error, Warning, Information, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, OkCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 // One message shown to the user: the icon, the buttons, the exact text and an optional title.
 struct Message {
@@ -37,6 +37,9 @@ void showWarning(const QString &text, const QString &title = {});
 void showInformation(const QString &text, const QString &title = {});
 bool askYesNo(const QString &text, MessageIcon icon = MessageIcon::Question,
               const QString &title = {});
+// True when the user confirms with OK; Cancel or closing the box gives false.
+bool askOkCancel(const QString &text, MessageIcon icon = MessageIcon::Warning,
+                 const QString &title = {});
 
 // Installs a sink for the current scope and puts the previous one back when it ends.
 class ScopedMessageSink {
@@ -53,7 +56,8 @@ private:
 MessageSink *messageSink();
 void setMessageSink(MessageSink *sink);
 
-// Records every message and answers Yes/No questions from a queue (default: the given answer).
+// Records every message and answers questions from a queue (default: the given answer). An
+// OK/Cancel question takes Yes as OK and No as Cancel, so a script written for Yes/No fits both.
 class ScriptedMessages : public MessageSink {
 public:
     explicit ScriptedMessages(MessageAnswer defaultAnswer = MessageAnswer::Yes)

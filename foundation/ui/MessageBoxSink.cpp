@@ -31,6 +31,8 @@ struct ButtonRow {
 constexpr ButtonRow OkButtons[] = {{QMessageBox::Ok, "OK", MessageAnswer::Ok}};
 constexpr ButtonRow YesNoButtons[] = {{QMessageBox::Yes, "Tak", MessageAnswer::Yes},
                                       {QMessageBox::No, "Nie", MessageAnswer::No}};
+constexpr ButtonRow OkCancelButtons[] = {{QMessageBox::Ok, "OK", MessageAnswer::Ok},
+                                         {QMessageBox::Cancel, "Anuluj", MessageAnswer::Cancel}};
 
 QMessageBox::Icon boxIconFor(MessageIcon icon)
 {
@@ -42,8 +44,14 @@ QMessageBox::Icon boxIconFor(MessageIcon icon)
 
 std::span<const ButtonRow> buttonRowsFor(MessageButtons buttons)
 {
-    if (buttons == MessageButtons::YesNo)
+    switch (buttons) {
+    case MessageButtons::YesNo:
         return YesNoButtons;
+    case MessageButtons::OkCancel:
+        return OkCancelButtons;
+    case MessageButtons::Ok:
+        break;
+    }
     return OkButtons;
 }
 
@@ -81,11 +89,15 @@ void MessageBoxSink::prepare(QMessageBox &box, const Message &message)
 MessageAnswer MessageBoxSink::answerFor(const QMessageBox &box)
 {
     const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
-    const bool yesNo = box.button(QMessageBox::No) != nullptr;
-    for (const ButtonRow &row : buttonRowsFor(yesNo ? MessageButtons::YesNo : MessageButtons::Ok))
+    const MessageButtons set = box.button(QMessageBox::No)           ? MessageButtons::YesNo
+                               : box.button(QMessageBox::Cancel) ? MessageButtons::OkCancel
+                                                                 : MessageButtons::Ok;
+    const std::span<const ButtonRow> rows = buttonRowsFor(set);
+    for (const ButtonRow &row : rows)
         if (row.button == pressed)
             return row.answer;
-    return yesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    // Closed without a button: the last one, the safe answer (No, Cancel, OK).
+    return rows.back().answer;
 }
 
 MessageAnswer MessageBoxSink::show(const Message &message)

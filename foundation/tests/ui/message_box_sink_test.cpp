@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"InformationOk", MessageIcon::Information, MessageButtons::Ok,
                  QMessageBox::Information, {"OK"}},
         LookCase{"QuestionYesNo", MessageIcon::Question, MessageButtons::YesNo,
-                 QMessageBox::Question, {"Nie", "Tak"}}),
+                 QMessageBox::Question, {"Nie", "Tak"}},
+        LookCase{"WarningOkCancel", MessageIcon::Warning, MessageButtons::OkCancel,
+                 QMessageBox::Warning, {"Anuluj", "OK"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MessageBoxSink, LineBreaksFromCarriageReturnsAndNewlines)
@@ -171,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Yes", MessageButtons::YesNo, "Tak", 0, MessageAnswer::Yes},
         AnswerCase{"No", MessageButtons::YesNo, "Nie", 0, MessageAnswer::No},
         AnswerCase{"EscapeMeansNo", MessageButtons::YesNo, {}, Qt::Key_Escape, MessageAnswer::No},
-        AnswerCase{"Ok", MessageButtons::Ok, "OK", 0, MessageAnswer::Ok}),
+        AnswerCase{"Ok", MessageButtons::Ok, "OK", 0, MessageAnswer::Ok},
+        AnswerCase{"OkOfOkCancel", MessageButtons::OkCancel, "OK", 0, MessageAnswer::Ok},
+        AnswerCase{"Cancel", MessageButtons::OkCancel, "Anuluj", 0, MessageAnswer::Cancel},
+        AnswerCase{"EscapeMeansCancel", MessageButtons::OkCancel, {}, Qt::Key_Escape,
+                   MessageAnswer::Cancel}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MessageBoxSink, ProgramMessagesReachTheBoxOnceInstalled)

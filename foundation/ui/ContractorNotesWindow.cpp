@@ -1,0 +1,205 @@
+#include "foundation/ui/ContractorNotesWindow.h"
+
+#include "foundation/contractors/ContractorCatalog.h"
+#include "foundation/store/Table.h"
+#include "foundation/ui/TableNavigator.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace qx {
+
+namespace {
+
+// The description fields in the window's order, with their labels.
+const struct {
+    const char *field;
+    const char *label;
+} kTextRows[] = {
+    {"Tel2", "Oznaczenie grupowania"},
+    {"REGPES", "Regon/Pesel"},
+    {"Tel1", "Telefon"},
+    {"FAX", "Fax"},
+    {"EMAIL", "E-mail"},
+    {"WWW", "WWW"},
+    {"OSKONT", "Osoba kontaktowa"},
+    {"OSVAT", "Osoba odbierająca fakturę\nlub nr oświadczenia VAT"},
+    {"OSODP", "Osoba odpowiedzialna"},
+};
+
+const QString kVoivodeship = QStringLiteral("Wojew");
+const QString kDescription = QStringLiteral("OPIS");
+
+} // namespace
+
+ContractorNotesWindow::ContractorNotesWindow(ContractorCatalog &rules, TableModel *catalogModel,
+                                             TableGrid *catalogGrid, QWidget *parent)
+    : QDialog(parent), rules_(rules)
+{
+    setWindowTitle(QStringLiteral("Opis kontrahenta"));
+    setObjectName(QStringLiteral("contractorNotesWindow"));
+    setModal(false);
+
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    form->setVerticalSpacing(6);
+
+    number_ = new QLineEdit(this);
+    number_->setObjectName(QStringLiteral("NR"));
+    number_->setReadOnly(true);
+    number_->setMaximumWidth(90);
+    shortName_ = new QLineEdit(this);
+    shortName_->setObjectName(QStringLiteral("SKROT"));
+    shortName_->setReadOnly(true);
+    QPalette readOnly = number_->palette();
+    readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
+    for (QLineEdit *e : {number_, shortName_}) {
+        e->setFocusPolicy(Qt::ClickFocus);
+        e->setPalette(readOnly);
+    }
+    form->addRow(QStringLiteral("Numer kontrahenta"), number_);
+    form->addRow(QStringLiteral("Nazwa skrócona"), shortName_);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    form->addRow(line);
+
+    for (const auto &row : kTextRows) {
+        auto *label = new QLabel(QString::fromUtf8(row.label), this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        form->addRow(label, textEditor(QString::fromLatin1(row.field)));
+    }
+
+    voivodeship_ = new QComboBox(this);
+    voivodeship_->setObjectName(kVoivodeship);
+    voivodeship_->setEditable(true);
+    voivodeship_->setInsertPolicy(QComboBox::NoInsert);
+    voivodeship_->addItems(ContractorCatalog::voivodeships());
+    voivodeship_->setMaxVisibleItems(16);
+    connect(voivodeship_, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { store(kVoivodeship, text); });
+    form->addRow(QStringLiteral("Województwo"), voivodeship_);
+
+    description_ = new QPlainTextEdit(this);
+    description_->setObjectName(kDescription);
+    description_->setTabChangesFocus(true);
+    description_->setMinimumHeight(90);
+    connect(description_, &QPlainTextEdit::textChanged, this,
+            [this] { store(kDescription, description_->toPlainText()); });
+    form->addRow(QStringLiteral("Opis"), description_);
+
+    navigator_ = new TableNavigator(catalogModel, catalogGrid,
+                                    {TableNavigator::Prior, TableNavigator::Next}, this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 10);
+    layout->addLayout(form);
+    layout->addWidget(navigator_, 0, Qt::AlignLeft);
+    resize(520, 560);
+
+    // The description follows the catalog; what was typed for the contractor being left is
+    // saved before the next one shows.
+    listenerId_ = rules_.catalog().addScrollListener([this] {
+        if (isVisible())
+            load();
+    });
+    load();
+}
+
+ContractorNotesWindow::~ContractorNotesWindow()
+{
+    rules_.catalog().removeScrollListener(listenerId_);
+}
+
+QWidget *ContractorNotesWindow::editor(const QString &field) const
+{
+    if (field.compare(QStringLiteral("NR"), Qt::CaseInsensitive) == 0)
+        return number_;
+    if (field.compare(QStringLiteral("SKROT"), Qt::CaseInsensitive) == 0)
+        return shortName_;
+    if (field.compare(kVoivodeship, Qt::CaseInsensitive) == 0)
+        return voivodeship_;
+    if (field.compare(kDescription, Qt::CaseInsensitive) == 0)
+        return description_;
+    for (auto it = texts_.constBegin(); it != texts_.constEnd(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return nullptr;
+}
+
+QLineEdit *ContractorNotesWindow::textEditor(const QString &field)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(field);
+    const Table &notes = rules_.notes();
+    for (const FieldDef &f : notes.fields())
+        if (f.type == FieldType::Alpha && f.size > 0 && f.name.compare(field, Qt::CaseInsensitive) == 0)
+            edit->setMaxLength(f.size);
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { store(field, text); });
+    texts_.insert(field, edit);
+    return edit;
+}
+
+void ContractorNotesWindow::store(const QString &field, const QString &text)
+{
+    if (loading_)
+        return;
+    Table &notes = rules_.notes();
+    // A pending change always belongs to the contractor shown: load() saves it before moving.
+    if (notes.state() == TableState::Browse) {
+        // Nothing typed into a contractor without a description makes no row.
+        if (text.isEmpty() && !rules_.positionNotes())
+            return;
+        if (!rules_.editNotes())
+            return;
+    }
+    notes.setValue(field, text);
+}
+
+void ContractorNotesWindow::saveNotes()
+{
+    if (rules_.notes().isOpen() && rules_.notes().state() != TableState::Browse)
+        rules_.saveNotes();
+}
+
+void ContractorNotesWindow::load()
+{
+    QScopedValueRollback<bool> guard(loading_, true);
+    saveNotes();
+    const Table &catalog = rules_.catalog();
+    const bool any = catalog.isOpen() && !catalog.isEmpty();
+    number_->setText(any ? ContractorCatalog::formatNumber(catalog.integer(QStringLiteral("NR"))) : QString());
+    shortName_->setText(any ? catalog.string(QStringLiteral("SKROT")) : QString());
+    const bool found = rules_.positionNotes();
+    const Table &notes = rules_.notes();
+    auto valueOf = [&](const QString &field) { return found ? notes.string(field) : QString(); };
+    for (auto it = texts_.constBegin(); it != texts_.constEnd(); ++it)
+        it.value()->setText(valueOf(it.key()));
+    voivodeship_->setEditText(valueOf(kVoivodeship));
+    description_->setPlainText(valueOf(kDescription));
+    for (QWidget *w : std::initializer_list<QWidget *>{voivodeship_, description_})
+        w->setEnabled(any && rules_.hasNotes());
+    for (QLineEdit *e : texts_)
+        e->setEnabled(any && rules_.hasNotes());
+}
+
+void ContractorNotesWindow::showEvent(QShowEvent *event)
+{
+    load();
+    QDialog::showEvent(event);
+}
+
+void ContractorNotesWindow::hideEvent(QHideEvent *event)
+{
+    saveNotes();
+    QDialog::hideEvent(event);
+}
+
+} // namespace qx
