@@ -385,7 +385,10 @@ QVariant Table::keyValue(int fieldIndex, const QVariant &value, bool folded) con
 {
     const FieldDef &f = storedFields_[fieldIndex];
     if (f.isText()) {
-        const QString s = value.isNull() ? QString(QLatin1String("")) : value.toString();
+        // A null QString would be bound as SQL NULL, which no comparison matches.
+        QString s = value.toString();
+        if (s.isNull())
+            s = QLatin1String("");
         return folded ? polishSortKey(s) : s;
     }
     const QVariant stored = toStorage(f.type, value);

@@ -152,6 +152,18 @@ const QVector<QVariant> *TableModel::recordAt(int row) const
     return i < p->rows.values.size() ? &p->rows.values[i] : nullptr;
 }
 
+QVariant TableModel::storedValue(int row, const QString &field) const
+{
+    const QList<FieldDef> &fields = table_.fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].name.compare(field, Qt::CaseInsensitive) != 0)
+            continue;
+        const QVector<QVariant> *values = recordAt(row);
+        return values ? values->value(i) : QVariant();
+    }
+    return {};
+}
+
 const FieldDef *TableModel::fieldOf(int column) const
 {
     if (column < 0 || column >= fieldIndexes_.size() || fieldIndexes_[column] < 0)

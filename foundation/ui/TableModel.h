@@ -66,6 +66,8 @@ public:
     bool isReadOnly() const { return readOnly_; }
 
     Bookmark bookmarkAt(int row) const;
+    // The stored value of any field of the record shown in a row (also fields without a column).
+    QVariant storedValue(int row, const QString &field) const;
     // Row of the table cursor's record: the pending row while inserting, -1 when there is none.
     int currentRow() const;
     bool isPendingRow(int row) const { return pendingInsert_ && row == storedCount(); }

@@ -1,0 +1,253 @@
+#include "invoicing/DocumentIndex.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
+#include "invoicing/DocumentKinds.h"
+
+#include <QSqlQuery>
+
+namespace qx {
+
+QList<DocumentIndex::RegisterEntry> DocumentIndex::registerEntries()
+{
+    QList<RegisterEntry> list;
+    Table &rd = dm_.registers;
+    if (!rd.isOpen())
+        return list;
+    const Bookmark here = rd.bookmark();
+    for (rd.first(); !rd.eof(); rd.next())
+        list.append({rd.string(QStringLiteral("RD")), rd.string(QStringLiteral("NAZWA")),
+                     rd.logical(QStringLiteral("L2"))});
+    rd.gotoBookmark(here);
+    return list;
+}
+
+QString DocumentIndex::entryText(const QString &code, const QString &name)
+{
+    return code.leftJustified(4, QLatin1Char(' ')) + QStringLiteral(" - ") + name;
+}
+
+bool DocumentIndex::chooseRegister(const QString &code)
+{
+    Table &rd = dm_.registers;
+    if (!rd.isOpen() || !rd.locate({QStringLiteral("RD")}, {code.left(4).trimmed()}))
+        return false;
+    register_ = rd.string(QStringLiteral("RD"));
+    monthly_ = rd.logical(QStringLiteral("L2"));
+    month_ = monthly_ ? dm_.context().currentMonth : QStringLiteral("13");
+    apply();
+    return true;
+}
+
+void DocumentIndex::setMonth(const QString &month)
+{
+    month_ = month;
+    apply();
+}
+
+void DocumentIndex::setUnsettledOnly(bool only)
+{
+    unsettled_ = only;
+    apply();
+}
+
+void DocumentIndex::setOrder(Order order)
+{
+    order_ = order;
+    const Bookmark here = dm_.headers.bookmark();
+    dm_.selectDocuments(register_, month_, unsettled_, order_);
+    if (!dm_.headers.gotoBookmark(here))
+        dm_.headers.last();
+}
+
+void DocumentIndex::apply()
+{
+    if (register_.isEmpty())
+        return;
+    dm_.selectDocuments(register_, month_, unsettled_, order_);
+    dm_.headers.last();
+}
+
+std::optional<DocumentIndex::Order> DocumentIndex::orderOfColumn(int column)
+{
+    static const Order orders[] = {Order::Number, Order::Date, Order::Nip, Order::Counterparty, Order::Amount};
+    if (column < 0 || column > 4)
+        return std::nullopt;
+    return orders[column];
+}
+
+bool DocumentIndex::canConvert() const
+{
+    return !register_.isEmpty() && QStringLiteral("EFGZ").contains(register_.at(0));
+}
+
+bool DocumentIndex::showsInvoiceNumber() const
+{
+    return !register_.isEmpty() && QStringLiteral("EFG").contains(register_.at(0));
+}
+
+QString DocumentIndex::counterpartyCaption() const { return DocumentKinds::counterpartyCaption(register_); }
+
+bool DocumentIndex::search(Order order, const QVariant &value)
+{
+    if (order_ != order) {
+        order_ = order;
+        dm_.selectDocuments(register_, month_, unsettled_, order_);
+    }
+    QVariantList key{register_, dm_.context().workingYear};
+    if (order == Order::Number)
+        key << ((monthly_ && month_ != QStringLiteral("13")) ? month_ : QString());
+    key << value;
+    dm_.headers.findNearest(key);
+    return !dm_.headers.isEmpty();
+}
+
+bool DocumentIndex::searchNumber(const QString &typed)
+{
+    bool ok = false;
+    const qint64 number = typed.trimmed().toLongLong(&ok);
+    return search(Order::Number, ok ? number : 0);
+}
+
+bool DocumentIndex::searchDate(const QString &typed) { return search(Order::Date, typed.trimmed()); }
+bool DocumentIndex::searchNip(const QString &typed) { return search(Order::Nip, typed.trimmed()); }
+bool DocumentIndex::searchCounterparty(const QString &typed) { return search(Order::Counterparty, typed); }
+
+DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()
+{
+    Table &h = dm_.headers;
+    if (!h.isOpen() || h.isEmpty())
+        return DeleteResult::Nothing;
+    const AppContext &ctx = dm_.context();
+    const int month = h.string(QStringLiteral("DATA")).mid(5, 2).toInt();
+    if (ctx.ledgerPresent && month <= ctx.lastClosedMonth) {
+        showWarning(QStringLiteral("Miesiąc zaksięgowany.\rBrak możliwości kasowania."));
+        return DeleteResult::ClosedMonth;
+    }
+    if (!askYesNo(QStringLiteral("Czy Kasować ?")))
+        return DeleteResult::Cancelled;
+    for (Table *entries : {&dm_.lines, &dm_.payments}) {
+        entries->first();
+        while (!entries->isEmpty() && !entries->eof()) {
+            if (!entries->remove()) {
+                showError(QStringLiteral("Błąd zapisu\n") + entries->lastError());
+                break;
+            }
+        }
+    }
+    if (dm_.lines.recordCount() > 0 || dm_.payments.recordCount() > 0)
+        return DeleteResult::LinesRemain;
+    if (!h.remove()) {
+        showError(QStringLiteral("Błąd zapisu\n") + h.lastError());
+        return DeleteResult::LinesRemain;
+    }
+    return DeleteResult::Deleted;
+}
+
+QString DocumentIndex::whereOfView(QVariantList &binds) const
+{
+    QString where = QStringLiteral("ifnull(RD,'') = ? AND ifnull(ROK,'') = ?");
+    binds << register_ << dm_.context().workingYear;
+    if (month_ != QStringLiteral("13")) {
+        where += QStringLiteral(" AND ifnull(MC,'') = ?");
+        binds << month_;
+    }
+    if (unsettled_)
+        where += QStringLiteral(" AND ifnull(KWOTA,0) <> ifnull(KWOTAZ,0)");
+    return where;
+}
+
+namespace {
+
+DocumentIndex::Totals sumQuery(const Table &headers, const QString &where, const QVariantList &binds)
+{
+    DocumentIndex::Totals t;
+    if (!headers.isOpen())
+        return t;
+    QSqlQuery q(headers.database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT count(*), total(ifnull(KWOTA,0)), total(ifnull(KWOTA,0) - ifnull(KWOTAZ,0)), "
+                             "total(ifnull(NETTO,0)) FROM NAGFAKS WHERE ")
+              + where);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
+    if (q.exec() && q.next()) {
+        // Sums of integers (ten-thousandths) are exact in a double up to 2^53 units.
+        t.count = q.value(0).toLongLong();
+        t.amount = Money::fromUnits(qint64(q.value(1).toDouble()));
+        t.toPay = Money::fromUnits(qint64(q.value(2).toDouble()));
+        t.net = Money::fromUnits(qint64(q.value(3).toDouble()));
+    }
+    q.finish();
+    return t;
+}
+
+} // namespace
+
+DocumentIndex::Totals DocumentIndex::viewTotals() const
+{
+    if (register_.isEmpty())
+        return {};
+    QVariantList binds;
+    const QString where = whereOfView(binds);
+    return sumQuery(dm_.headers, where, binds);
+}
+
+DocumentIndex::Totals DocumentIndex::totalsOf(const QList<Bookmark> &marked) const
+{
+    Totals sum;
+    constexpr int chunk = 500;
+    for (int i = 0; i < marked.size(); i += chunk) {
+        QStringList ids;
+        for (int j = i; j < std::min<int>(marked.size(), i + chunk); ++j)
+            ids << QString::number(marked[j].rowid);
+        const Totals part = sumQuery(dm_.headers, QStringLiteral("rowid IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'), {});
+        sum.count += part.count;
+        sum.amount += part.amount;
+        sum.toPay += part.toPay;
+        sum.net += part.net;
+    }
+    return sum;
+}
+
+DocumentIndex::Tone DocumentIndex::toPayTone(Money toPay, const QString &dueDate, const QString &today)
+{
+    if (toPay.units() <= 0)
+        return Tone::Normal;
+    const QString due = dueDate.trimmed();
+    return (!due.isEmpty() && due < today) ? Tone::Overdue : Tone::Due;
+}
+
+DocumentIndex::Tone DocumentIndex::numberTone(const QString &registerCode, const QString &invoiceNumber)
+{
+    if (!registerCode.isEmpty() && QStringLiteral("EFGZ").contains(registerCode.at(0))
+        && invoiceNumber.trimmed().isEmpty())
+        return Tone::NotConverted;
+    return Tone::Normal;
+}
+
+DocumentIndex::Tone DocumentIndex::dateTone(bool firmCashMethod, bool documentCashMethod)
+{
+    return (!firmCashMethod && documentCashMethod) ? Tone::CashMethod : Tone::Normal;
+}
+
+bool DocumentIndex::showFromCommandLine(const CommandLine &commandLine)
+{
+    if (commandLine.command() != CommandLine::CommandWord::Search)
+        return false;
+    const QString rd = commandLine.value(QStringLiteral("RD"));
+    const QString mc = commandLine.value(QStringLiteral("MC"));
+    if (!chooseRegister(rd))
+        return false;
+    month_ = monthly_ && !mc.isEmpty() ? mc : QStringLiteral("13");
+    order_ = Order::Number;
+    dm_.selectDocuments(register_, month_, unsettled_, order_);
+    const QString year = commandLine.value(QStringLiteral("ROK")).isEmpty() ? dm_.context().workingYear
+                                                                             : commandLine.value(QStringLiteral("ROK"));
+    dm_.headers.findNearest({register_, year, monthly_ ? mc : QString(),
+                             commandLine.value(QStringLiteral("NRD")).toLongLong()});
+    return !dm_.headers.isEmpty() && !dm_.headers.eof()
+        && dm_.headers.integer(QStringLiteral("NRD")) == commandLine.value(QStringLiteral("NRD")).toLongLong();
+}
+
+} // namespace qx
