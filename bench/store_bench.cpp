@@ -25,15 +25,12 @@ QString g_path;
 qint64 g_records = 0;
 
 const QString kTable = QLatin1String(InvoiceHeaderTable::kName);
-// The order expressions the cursor pages by (see orderExpression in Table.cpp): primary-index
-// text compares as ifnull(F,''), numbers as ifnull(F,0); a named index compares text by its
-// folded sort key column. Plain SQL must use the same expressions to get the indexes.
-const QString kPrimaryOrder = QStringLiteral(
-    "ifnull(\"RD\",''),ifnull(\"ROK\",''),ifnull(\"MC\",''),ifnull(\"NRD\",0),ifnull(\"AUTO\",0),rowid");
-// The same order within one register and month. Written with the fixed terms left out:
-// SQLite 3.40 does not see that an expression held equal keeps the index order, and would
-// sort the whole month first.
-const QString kRangeOrder = QStringLiteral("ifnull(\"NRD\",0),ifnull(\"AUTO\",0),rowid");
+// The indexes are built over generated order columns (see IndexColumns.h): "_V_F" for the
+// primary index, "_K_F" (folded sort key) for text in a named index. Plain SQL uses the same
+// columns to get the indexes.
+const QString kPrimaryOrder = QStringLiteral("\"_V_RD\",\"_V_ROK\",\"_V_MC\",\"_V_NRD\",\"_V_AUTO\",rowid");
+// The same order within one register and month.
+const QString kRangeOrder = QStringLiteral("\"_V_NRD\",\"_V_AUTO\",rowid");
 const QString kNameOrder = QStringLiteral("\"_K_ONAZ1\",rowid");
 const QString kReadColumns = QStringLiteral("\"NRD\",\"ONAZ1\",\"KWOTA\"");
 // Every stored field, as the cursor reads a record, with the three read ones first.
@@ -200,8 +197,8 @@ void rangePlain(benchmark::State &state)
     for (auto _ : state) {
         QSqlQuery q(t.database());
         if (!runQuery(state, q,
-                      QStringLiteral("SELECT %1 FROM \"%2\" WHERE ifnull(\"RD\",'')=? AND ifnull(\"ROK\",'')=? "
-                                     "AND ifnull(\"MC\",'')=? ORDER BY %3")
+                      QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? "
+                                     "AND \"_V_MC\"=? ORDER BY %3")
                           .arg(kReadColumns, kTable, kRangeOrder),
                       kRangeKey))
             return;
@@ -256,8 +253,8 @@ void seekPlain(benchmark::State &state)
     const QList<QVariantList> keys = sampleKeys(t);
     QSqlQuery q(t.database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE ifnull(\"RD\",'')=? AND ifnull(\"ROK\",'')=? AND "
-                             "ifnull(\"MC\",'')=? AND ifnull(\"NRD\",0)=? AND ifnull(\"AUTO\",0)=? LIMIT 1")
+    q.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? AND "
+                             "\"_V_MC\"=? AND \"_V_NRD\"=? AND \"_V_AUTO\"=? LIMIT 1")
                   .arg(kReadColumns, kTable));
     Sink sink;
     int i = 0;
