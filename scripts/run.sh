@@ -8,6 +8,6 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 export QX_HOME=${QX_HOME:-$HOME/.local/share/QX-demo}
 if [ ! -f "$QX_HOME/FIRMA.DB" ]; then
-  ./build/apps/cli/fakturnik-cli init "$QX_HOME" --nazwa "Hurtownia Demo Sp. z o.o."
+  ./build/apps/cli/fakturnik-cli demo "$QX_HOME" --documents 5000 --nazwa "Hurtownia Demo Sp. z o.o."
 fi
 exec ./build/apps/fakturnik/fakturnik "$@"

@@ -1,5 +1,7 @@
 // fakturnik-cli: the invoicing program's work without windows, for scripts and benchmarks.
 //   fakturnik-cli init DIR [--nazwa NAZWA]     new working directory = company directory
+//   fakturnik-cli demo DIR [--documents N] [--seed S] [--rok YYYY] [--nazwa NAZWA]
+//                                               the same, filled with a demo company
 //   fakturnik-cli info DIR [dr=...] [rok YYYY]   what the programs would open
 //   fakturnik-cli naprawa DIR [...]             index repair of every described table
 //   fakturnik-cli parametr DIR NUMER [WARTOSC]  read (and write) a shared parameter
@@ -8,6 +10,7 @@
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
+#include "invoicing/DemoData.h"
 #include "invoicing/InvoicingDataModule.h"
 
 #include <QCoreApplication>
@@ -32,6 +35,7 @@ int usage()
 {
     err() << "Użycie:\n"
              "  fakturnik-cli init KATALOG [--nazwa NAZWA]\n"
+             "  fakturnik-cli demo KATALOG [--documents N] [--seed S] [--rok RRRR] [--nazwa NAZWA]\n"
              "  fakturnik-cli info KATALOG [dr=KATALOG_FIRMY] [rok RRRR]\n"
              "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
              "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n";
@@ -83,6 +87,65 @@ int init(const QStringList &args)
         return 1;
     }
     out() << "Utworzono dane firmy w " << dir << " (rok " << ctx.workingYear << ")" << Qt::endl;
+    return 0;
+}
+
+int demo(const QStringList &args)
+{
+    if (args.isEmpty() || args[0].startsWith(QLatin1String("--")))
+        return usage();
+    const QString dir = directoryArgument(args[0]);
+    qx::DemoOptions options;
+    options.year = QDate::currentDate().year();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString option = args[i];
+        if (i + 1 >= args.size()) {
+            err() << "Brak wartości opcji " << option << Qt::endl;
+            return 2;
+        }
+        const QString value = args[++i];
+        bool ok = false;
+        if (option == QLatin1String("--documents")) {
+            options.documents = value.toInt(&ok);
+            if (!ok || options.documents < 0) {
+                err() << "Nieprawidłowa liczba dokumentów: " << value << Qt::endl;
+                return 2;
+            }
+        } else if (option == QLatin1String("--seed")) {
+            options.seed = value.toULongLong(&ok);
+            if (!ok) {
+                err() << "Nieprawidłowy zarodek losowania: " << value << Qt::endl;
+                return 2;
+            }
+        } else if (option == QLatin1String("--rok")) {
+            options.year = value.toInt(&ok);
+            if (!ok || value.size() != 4 || options.year < 1900) {
+                err() << "Nieprawidłowy rok: " << value << Qt::endl;
+                return 2;
+            }
+        } else if (option == QLatin1String("--nazwa")) {
+            options.companyName = value;
+        } else {
+            err() << "Nieznana opcja: " << option << Qt::endl;
+            return usage();
+        }
+    }
+    QString error;
+    const std::optional<qx::DemoSummary> summary = qx::DemoData::create(dir, options, &error);
+    if (!summary) {
+        err() << "Nie można utworzyć danych demonstracyjnych: " << error << Qt::endl;
+        return 1;
+    }
+    out() << "Utworzono firmę demonstracyjną w " << dir << " (rok " << options.year << ")\n"
+          << "Kontrahenci: " << summary->contractors << '\n'
+          << "Indeks materiałowy: " << summary->materials << '\n'
+          << "Tabele kursów: " << summary->exchangeTables << '\n'
+          << "Dokumenty: " << summary->documents << " (pozycje: " << summary->lines
+          << ", wpłaty: " << summary->payments << ")\n";
+    for (auto it = summary->documentsByRegister.cbegin(); it != summary->documentsByRegister.cend(); ++it)
+        out() << "  " << it.key().leftJustified(5) << it.value() << '\n';
+    out() << "Czas: " << QString::number(summary->milliseconds / 1000.0, 'f', 2).replace(u'.', u',') << " s"
+          << Qt::endl;
     return 0;
 }
 
@@ -157,6 +220,8 @@ int main(int argc, char **argv)
     const QStringList rest = args.mid(1);
     if (command == QLatin1String("init"))
         return init(rest);
+    if (command == QLatin1String("demo"))
+        return demo(rest);
     if (command == QLatin1String("info"))
         return info(rest);
     if (command == QLatin1String("naprawa"))

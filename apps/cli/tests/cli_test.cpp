@@ -85,3 +85,44 @@ TEST(Cli, RepairAndParameters)
     EXPECT_TRUE(r.out.contains(work + QStringLiteral("FIRMA naprawiono."))) << qPrintable(r.out);
     EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("KONIEC")));
 }
+
+TEST(Cli, DemoFillsANewCompanyAndRefusesAnExistingOne)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path() + QStringLiteral("demo/");
+    Result r = cli({QStringLiteral("demo"), work, QStringLiteral("--documents"), QStringLiteral("200"),
+                    QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--rok"), QStringLiteral("2025"),
+                    QStringLiteral("--nazwa"), QStringLiteral("Hurtownia Żuraw")});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Dokumenty: 200 "))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Czas: "))) << qPrintable(r.out);
+    {
+        qx::Table headers;
+        ASSERT_TRUE(headers.open(work + QStringLiteral("2025/FIN/NAGFAKS.DB")));
+        EXPECT_EQ(headers.recordCount(), 200);
+    }
+    r = cli({QStringLiteral("info"), work, QStringLiteral("rok"), QStringLiteral("2025")});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Firma: Hurtownia Żuraw"))) << qPrintable(r.out);
+
+    // A directory with a company is left alone.
+    r = cli({QStringLiteral("demo"), work, QStringLiteral("--rok"), QStringLiteral("2025")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("są już dane firmy"))) << qPrintable(r.err);
+
+    // Bad values are named in Polish and create nothing.
+    const QString fresh = dir.path() + QStringLiteral("nowa/");
+    const QList<std::pair<QStringList, QString>> bad = {
+        {{QStringLiteral("--documents"), QStringLiteral("dużo")}, QStringLiteral("Nieprawidłowa liczba dokumentów: dużo")},
+        {{QStringLiteral("--documents"), QStringLiteral("-5")}, QStringLiteral("Nieprawidłowa liczba dokumentów: -5")},
+        {{QStringLiteral("--rok"), QStringLiteral("25")}, QStringLiteral("Nieprawidłowy rok: 25")},
+        {{QStringLiteral("--seed"), QStringLiteral("x")}, QStringLiteral("Nieprawidłowy zarodek losowania: x")},
+        {{QStringLiteral("--documents")}, QStringLiteral("Brak wartości opcji --documents")},
+    };
+    for (const auto &[options, message] : bad) {
+        r = cli(QStringList{QStringLiteral("demo"), fresh} + options);
+        EXPECT_EQ(r.exitCode, 2) << qPrintable(options.join(u' '));
+        EXPECT_TRUE(r.err.contains(message)) << qPrintable(r.err);
+        EXPECT_FALSE(QFile::exists(fresh + QStringLiteral("FIRMA.DB")));
+    }
+}
