@@ -93,11 +93,12 @@ TableDef InvoicingTables::headers()
         .index(QStringLiteral("ROinx"), QStringLiteral("RD;ROK;ONAZ1;NRD"))
         .index(QStringLiteral("RKinx"), QStringLiteral("RD;ROK;KWOTA;NRD"));
     // A document number is given once: the store refuses a second numbered header with the same
-    // register, year, month and number, whichever program writes it.
+    // register, year, month and number, whichever program writes it. The look-up goes through
+    // the primary index's order columns.
     const QString sameNumber = QStringLiteral(
-        "ifnull(NEW.NRD,0) > 0 AND EXISTS (SELECT 1 FROM %T WHERE ifnull(RD,'') = ifnull(NEW.RD,'') "
-        "AND ifnull(ROK,'') = ifnull(NEW.ROK,'') AND ifnull(MC,'') = ifnull(NEW.MC,'') "
-        "AND ifnull(NRD,0) = NEW.NRD AND ifnull(AUTO,0) <> ifnull(NEW.AUTO,0))");
+        "ifnull(NEW.NRD,0) > 0 AND EXISTS (SELECT 1 FROM %T WHERE _V_RD = ifnull(NEW.RD,'') "
+        "AND _V_ROK = ifnull(NEW.ROK,'') AND _V_MC = ifnull(NEW.MC,'') "
+        "AND _V_NRD = NEW.NRD AND _V_AUTO <> ifnull(NEW.AUTO,0))");
     t.trigger(QStringLiteral("CREATE TRIGGER nagfaks_number_insert BEFORE INSERT ON %T WHEN ")
               + sameNumber + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'numer dokumentu jest zajęty'); END"));
     t.trigger(QStringLiteral("CREATE TRIGGER nagfaks_number_update BEFORE UPDATE OF RD, ROK, MC, NRD ON %T WHEN ")
