@@ -548,6 +548,13 @@ QVariantList Table::keyOf(const QVector<QVariant> &values, qint64 rowid) const
     return key;
 }
 
+const QVariantList &Table::keyOf(const Row &row) const
+{
+    if (row.key.isEmpty())
+        row.key = keyOf(row.values, row.rowid);
+    return row.key;
+}
+
 QSqlQuery &Table::statement(const QString &sql) const
 {
     auto it = statements_.find(sql);
@@ -571,7 +578,7 @@ bool Table::readRow(QSqlQuery &q, Row &row) const
     row.values.resize(nFields);
     for (int i = 0; i < nFields; ++i)
         row.values[i] = q.value(1 + i);
-    row.key = keyOf(row.values, row.rowid);
+    row.key.clear();
     return true;
 }
 
@@ -627,10 +634,11 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
         }
         int got = 0;
         Row row;
-        QVariantList lastKey;
+        Row lastRow;
         while (readRow(q, row)) {
             ++got;
-            lastKey = row.key;
+            lastRow.rowid = row.rowid;
+            lastRow.values = row.values; // shared, not copied
             if (passes(row)) {
                 result.push_back(std::move(row));
                 row = Row();
@@ -641,7 +649,7 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
         q.finish();
         if (int(result.size()) >= limit || got < batch)
             break;
-        cursorKey = lastKey;
+        cursorKey = keyOf(lastRow);
     }
     return result;
 }
@@ -783,7 +791,7 @@ void Table::next()
         return;
     }
     if (pos_ + 1 >= int(buffer_.size())) {
-        auto rows = fetch(Direction::Forward, &buffer_.back().key, kBatch);
+        auto rows = fetch(Direction::Forward, &keyOf(buffer_.back()), kBatch);
         if (rows.empty()) {
             eof_ = true;
             return;
@@ -812,7 +820,7 @@ void Table::prior()
         return;
     }
     if (pos_ <= 0) {
-        auto rows = fetch(Direction::Backward, &buffer_.front().key, kBatch);
+        auto rows = fetch(Direction::Backward, &keyOf(buffer_.front()), kBatch);
         if (rows.empty()) {
             bof_ = true;
             return;
@@ -842,7 +850,7 @@ qint64 Table::recordCount()
             n += qint64(rows.size());
             if (int(rows.size()) < kBatch * 4)
                 break;
-            key = rows.back().key;
+            key = keyOf(rows.back());
         }
         return n;
     }
@@ -940,7 +948,7 @@ Table::Page Table::readRows(qint64 offset, int count) const
             auto batch = fetch(Direction::Forward, key.isEmpty() ? nullptr : &key, kBatch);
             if (batch.empty())
                 break;
-            key = batch.back().key;
+            key = keyOf(batch.back());
             for (auto &r : batch) {
                 if (skipped < offset)
                     ++skipped;
@@ -1013,7 +1021,7 @@ qint64 Table::currentPosition() const
             }
             if (int(batch.size()) < kBatch)
                 return -1;
-            key = batch.back().key;
+            key = keyOf(batch.back());
         }
     }
     QVariantList binds;
@@ -1024,7 +1032,7 @@ qint64 Table::currentPosition() const
                       .arg(quoted(sqlName_), rowValue(keyExprs), placeholders(keyExprs.size()));
     if (!range.isEmpty())
         sql += QStringLiteral(" AND ") + range;
-    QVariantList all = row->key;
+    QVariantList all = keyOf(*row);
     all += binds;
     auto n = scalar(sql, all);
     return n ? n->toLongLong() : -1;
@@ -1058,7 +1066,7 @@ void Table::refresh()
         first();
         return;
     }
-    const QVariantList oldKey = row->key;
+    const QVariantList oldKey = keyOf(*row);
     auto fresh = fetchByRowid(row->rowid);
     if (fresh && passes(*fresh)) {
         positionOn(*fresh);
@@ -1271,7 +1279,7 @@ bool Table::post()
     state_ = TableState::Browse;
     if (auto row = fetchByRowid(editRowid_)) {
         if (!buffer_.empty() && pos_ >= 0 && buffer_[pos_].rowid == row->rowid
-            && buffer_[pos_].key == row->key) {
+            && keyOf(buffer_[pos_]) == keyOf(*row)) {
             buffer_[pos_] = *row; // same place in the order: keep the neighbours
             afterScroll();
         } else {
@@ -1322,7 +1330,8 @@ bool Table::remove()
     if (!q.exec())
         return fail(describeSqlError(q.lastError()));
     q.finish();
-    auto after = fetch(Direction::Forward, &gone.key, kBatch);
+    const QVariantList goneKey = keyOf(gone);
+    auto after = fetch(Direction::Forward, &goneKey, kBatch);
     if (!after.empty()) {
         buffer_.assign(std::make_move_iterator(after.begin()), std::make_move_iterator(after.end()));
         pos_ = 0;
@@ -1330,7 +1339,7 @@ bool Table::remove()
         afterScroll();
         return true;
     }
-    auto before = fetch(Direction::Backward, &gone.key, 1);
+    auto before = fetch(Direction::Backward, &goneKey, 1);
     if (!before.empty()) {
         positionOn(before.front());
         eof_ = true;

@@ -162,7 +162,9 @@ private:
     struct Row {
         qint64 rowid = 0;
         QVector<QVariant> values; // stored fields
-        QVariantList key;         // order values of the current index (rowid last)
+        // Order values of the current index (rowid last), computed when first needed: most rows
+        // of a scan never need theirs.
+        mutable QVariantList key;
     };
     enum class Direction { Forward, Backward };
 
@@ -173,6 +175,7 @@ private:
     QString rangeWhere(QVariantList &binds, RangeSide skip = RangeSide::None,
                        int *equalPrefix = nullptr) const;
     QVariantList keyOf(const QVector<QVariant> &values, qint64 rowid) const;
+    const QVariantList &keyOf(const Row &row) const;
     QSqlQuery &statement(const QString &sql) const;
     bool readRow(QSqlQuery &query, Row &row) const;
     std::vector<Row> fetch(Direction dir, const QVariantList *after, int limit,
