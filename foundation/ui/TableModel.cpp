@@ -152,6 +152,14 @@ const QVector<QVariant> *TableModel::recordAt(int row) const
     return i < p->rows.values.size() ? &p->rows.values[i] : nullptr;
 }
 
+void TableModel::setColumnCaption(int column, const QString &caption)
+{
+    if (column < 0 || column >= columns_.size() || columns_[column].caption == caption)
+        return;
+    columns_[column].caption = caption;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
 QVariant TableModel::storedValue(int row, const QString &field) const
 {
     const QList<FieldDef> &fields = table_.fields();

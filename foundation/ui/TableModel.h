@@ -50,6 +50,8 @@ public:
     const ColumnSpec &column(int column) const { return columns_.at(column); }
     // Column showing the field, -1 when none does.
     int columnOf(const QString &field) const;
+    // A column's title changes with what the view shows (supplier or buyer).
+    void setColumnCaption(int column, const QString &caption);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
