@@ -1,7 +1,8 @@
-#include "apps/fakturnik/MainFrame.h"
-#include "foundation/startup/DataModule.h"
 #include "foundation/ui/ProgramLauncher.h"
 #include "invoicing/InvoicingDataModule.h"
+#include "invoicing/ui/DocumentIndexWindow.h"
+
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -12,7 +13,11 @@ int main(int argc, char **argv)
         return std::make_unique<qx::InvoicingDataModule>(context);
     };
     program.makeMainWindow = [](qx::DataModule &dataModule) -> std::unique_ptr<QMainWindow> {
-        return std::make_unique<qx::MainFrame>(dataModule);
+        auto window = std::make_unique<qx::DocumentIndexWindow>(static_cast<qx::InvoicingDataModule &>(dataModule));
+        qx::DocumentIndexWindow *shown = window.get();
+        // The command line's word acts once the window is on the screen.
+        QTimer::singleShot(0, shown, [shown] { shown->handleCommandLine(); });
+        return window;
     };
     return qx::runProgram(argc, argv, program);
 }

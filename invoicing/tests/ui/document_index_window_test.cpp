@@ -1,0 +1,211 @@
+#include "foundation/core/Messages.h"
+#include "foundation/startup/FoundationTables.h"
+#include "foundation/ui/Screenshot.h"
+#include "foundation/ui/TableGrid.h"
+#include "invoicing/DemoData.h"
+#include "invoicing/ui/DocumentIndexWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qx;
+
+namespace {
+
+// A small demo company; the window is driven as a user would drive it.
+class DocumentIndexWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
+        DemoOptions options;
+        options.documents = 400;
+        options.seed = 11;
+        options.year = 2026;
+        QString error;
+        ASSERT_TRUE(DemoData::create(dir.path(), options, &error)) << qPrintable(error);
+        ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
+        ctx.workingDirectory = dir.path();
+        dm = std::make_unique<InvoicingDataModule>(ctx);
+        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        window = std::make_unique<DocumentIndexWindow>(*dm);
+        show();
+    }
+    void show()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    QString current() const
+    {
+        return dm->headers.string(QStringLiteral("MC")) + QLatin1Char('/') + QString::number(dm->headers.integer(QStringLiteral("NRD")));
+    }
+    void typeInto(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (QChar c : text) // keyClicks cannot type Polish letters, a text event can
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QPushButton *monthButton(const QString &caption)
+    {
+        for (QPushButton *b : window->monthBar()->findChildren<QPushButton *>())
+            if (b->text() == caption)
+                return b;
+        return nullptr;
+    }
+
+    test::TempDir dir;
+    ScriptedMessages messages;
+    ScopedMessageSink sink{&messages};
+    AppContext ctx;
+    std::unique_ptr<InvoicingDataModule> dm;
+    std::unique_ptr<DocumentIndexWindow> window;
+};
+
+} // namespace
+
+TEST_F(DocumentIndexWindowTest, RegisterAndMonthChoice)
+{
+    QComboBox *list = window->registerList();
+    ASSERT_GT(list->count(), 5);
+    EXPECT_EQ(list->currentText().left(7), QStringLiteral("AFV  - "));
+    EXPECT_TRUE(window->monthBar()->isVisible()) << "AFV numbers monthly";
+    EXPECT_EQ(window->index().month(), QStringLiteral("06")) << "today's month";
+    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("06"));
+    const qint64 june = dm->headers.recordCount();
+    EXPECT_EQ(window->model()->rowCount(), june);
+    EXPECT_TRUE(window->footerTotalsText().contains(QStringLiteral("rekordów: <b>%1</b>").arg(june)));
+
+    QTest::mouseClick(monthButton(QStringLiteral("III")), Qt::LeftButton);
+    EXPECT_EQ(window->index().month(), QStringLiteral("03"));
+    dm->headers.first();
+    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("03"));
+    QTest::mouseClick(monthButton(QStringLiteral("Wszytskie")), Qt::LeftButton);
+    EXPECT_GT(window->model()->rowCount(), june);
+
+    // A yearly register hides the month bar and shows the whole year.
+    const int epro = list->findData(QStringLiteral("EPRO"));
+    ASSERT_GE(epro, 0);
+    list->setCurrentIndex(epro);
+    EXPECT_FALSE(window->monthBar()->isVisible());
+    EXPECT_EQ(window->index().month(), QStringLiteral("13"));
+    EXPECT_FALSE(window->grid()->isColumnHidden(11)) << "pro forma shows the invoice number column";
+    list->setCurrentIndex(list->findData(QStringLiteral("CFZ")));
+    EXPECT_EQ(window->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("DOSTAWCA"));
+    EXPECT_TRUE(window->grid()->isColumnHidden(11));
+}
+
+TEST_F(DocumentIndexWindowTest, SearchesAsTheUserTypes)
+{
+    QTest::mouseClick(monthButton(QStringLiteral("IV")), Qt::LeftButton);
+    typeInto(window->searchField(0), QStringLiteral("5"));
+    EXPECT_EQ(current(), QStringLiteral("04/5"));
+    EXPECT_EQ(window->grid()->currentIndex().row(), 4) << "the grid follows the found document";
+
+    // NIP and buyer: land on the nearest in that order.
+    dm->headers.first();
+    const QString nip = dm->headers.string(QStringLiteral("ONIP"));
+    typeInto(window->searchField(2), nip.left(5));
+    EXPECT_TRUE(dm->headers.string(QStringLiteral("ONIP")).startsWith(nip.left(5)));
+    dm->headers.last();
+    const QString buyer = dm->headers.string(QStringLiteral("ONAZ1"));
+    typeInto(window->searchField(3), buyer.left(6).toLower());
+    EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")).left(6).toLower(), buyer.left(6).toLower());
+    typeInto(window->searchField(1), QStringLiteral("2026.04.1"));
+    EXPECT_GE(dm->headers.string(QStringLiteral("DATA")), QStringLiteral("2026.04.1"));
+    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("04"));
+}
+
+TEST_F(DocumentIndexWindowTest, SortingByAmountAndMarkingRows)
+{
+    QTest::mouseClick(monthButton(QStringLiteral("V")), Qt::LeftButton);
+    QHeaderView *header = window->grid()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(4) + 5, 5));
+    EXPECT_EQ(window->index().order(), DocumentIndex::Order::Amount);
+    Money previous = Money::fromUnits(std::numeric_limits<qint64>::min());
+    for (dm->headers.first(); !dm->headers.eof(); dm->headers.next()) {
+        EXPECT_GE(dm->headers.money(QStringLiteral("KWOTA")), previous);
+        previous = dm->headers.money(QStringLiteral("KWOTA"));
+    }
+    // Mark the first three rows with the mouse: the header totals sum them.
+    TableGrid *grid = window->grid();
+    const QRect r0 = grid->visualRect(window->model()->index(0, 2));
+    const QRect r2 = grid->visualRect(window->model()->index(2, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r0.center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, r2.center());
+    Money expected;
+    for (int row = 0; row < 3; ++row)
+        expected += Money::fromUnits(window->model()->storedValue(row, QStringLiteral("KWOTA")).toLongLong());
+    EXPECT_TRUE(window->headerTotalsText().contains(QStringLiteral("oznaczonych: <b>3</b>")))
+        << qPrintable(window->headerTotalsText());
+    EXPECT_TRUE(window->headerTotalsText().contains(expected.format())) << qPrintable(window->headerTotalsText());
+    // Column 5 gives no order.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(5) + 5, 5));
+    EXPECT_EQ(window->index().order(), DocumentIndex::Order::Amount);
+}
+
+TEST_F(DocumentIndexWindowTest, DeletingInAnOpenAndAClosedMonth)
+{
+    QString error;
+    ASSERT_TRUE(DataTree::ensureTable(dir.path() + QStringLiteral("2026/KSIEGA/SUMA"), FoundationTables::ledgerSums(), &error));
+    {
+        Table sums;
+        ASSERT_TRUE(sums.open(dir.file(QStringLiteral("2026/KSIEGA/SUMA.DB"))));
+        sums.insert();
+        sums.setValue(QStringLiteral("MC"), QStringLiteral("02"));
+        sums.setValue(QStringLiteral("OZN"), QStringLiteral("*"));
+        ASSERT_TRUE(sums.post());
+    }
+    window.reset();
+    ASSERT_TRUE(dm->start());
+    window = std::make_unique<DocumentIndexWindow>(*dm);
+    show();
+
+    QTest::mouseClick(monthButton(QStringLiteral("II")), Qt::LeftButton);
+    const qint64 february = dm->headers.recordCount();
+    QTest::keyClick(window->grid(), Qt::Key_F8);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Miesiąc zaksięgowany.\rBrak możliwości kasowania.")));
+    EXPECT_EQ(dm->headers.recordCount(), february);
+
+    QTest::mouseClick(monthButton(QStringLiteral("VII")), Qt::LeftButton);
+    const qint64 july = dm->headers.recordCount();
+    dm->headers.first();
+    const qint64 number = dm->headers.integer(QStringLiteral("NRD"));
+    messages.clear();
+    messages.queueAnswer(MessageAnswer::Yes);
+    QTest::keyClick(window->grid(), Qt::Key_F8);
+    ASSERT_TRUE(messages.contains(QStringLiteral("Czy Kasować ?")));
+    EXPECT_EQ(dm->headers.recordCount(), july - 1);
+    EXPECT_EQ(window->model()->rowCount(), july - 1);
+    Table lines;
+    ASSERT_TRUE(lines.open(dir.file(QStringLiteral("2026/FIN/POZFAKS.DB"))));
+    EXPECT_FALSE(lines.findKey({QStringLiteral("AFV"), QStringLiteral("2026"), QStringLiteral("07"), number}));
+}
+
+TEST_F(DocumentIndexWindowTest, CommandLineShowsTheDocument)
+{
+    window.reset();
+    ctx.commandLine = CommandLine::parse({QStringLiteral("rok"), QStringLiteral("2026"), QStringLiteral("szukaj"),
+                                          QStringLiteral("RD=AFV"), QStringLiteral("ROK=2026"),
+                                          QStringLiteral("MC=03"), QStringLiteral("NRD=12")});
+    window = std::make_unique<DocumentIndexWindow>(*dm);
+    window->show();
+    window->handleCommandLine();
+    EXPECT_EQ(current(), QStringLiteral("03/12"));
+    EXPECT_EQ(window->index().month(), QStringLiteral("03"));
+    EXPECT_EQ(window->grid()->currentIndex().row(), 11);
+    if (!qEnvironmentVariableIsEmpty("QX_SCREENSHOT_DIR"))
+        saveScreenshot(window.get(), qEnvironmentVariable("QX_SCREENSHOT_DIR") + QStringLiteral("/main-window.png"));
+}

@@ -1,0 +1,539 @@
+#include "invoicing/ui/DocumentIndexWindow.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/core/TextHelpers.h"
+#include "foundation/settings/SettingsTable.h"
+#include "foundation/store/IndexRepair.h"
+#include "foundation/store/Session.h"
+#include "foundation/ui/CompanyWindow.h"
+#include "foundation/ui/ContractorCatalogWindow.h"
+#include "foundation/ui/GridLayoutStore.h"
+#include "foundation/ui/IndexRepairWindow.h"
+#include "foundation/ui/SettingsWindow.h"
+#include "foundation/ui/TableGrid.h"
+#include "foundation/ui/YearChangeWindow.h"
+#include "invoicing/InvoicingDataModule.h"
+#include "invoicing/ui/AttachmentTextWindow.h"
+#include "invoicing/ui/CurrencyWindow.h"
+#include "invoicing/ui/DictionaryListWindow.h"
+#include "invoicing/ui/ExchangeRateWindow.h"
+#include "invoicing/ui/IssuerWindow.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qx {
+
+namespace {
+
+struct Column {
+    const char *field;
+    const char *caption; // "" = the field's name
+    int width;
+};
+
+// The grid's columns in their fixed order (0-4 give the orders).
+const Column kColumns[] = {
+    {"NRD", "NR", 60},          {"DATA", "", 90},           {"ONIP", "NIP", 110},
+    {"ONAZ1", "ODBIORCA", 260}, {"KWOTA", "", 100},          {"WALUTA", "", 70},
+    {"DOZAP", "DO ZAPŁATY", 100}, {"TERMINZ", "TERMIN ZAP.", 100}, {"DATAZ", "DATA ZAPŁATY", 110},
+    {"NETTO", "", 100},         {"ZNAZ1", "DOSTAWA", 200},   {"NRDZ2", "Numer faktury", 110},
+    {"ZBANK", "NR ZAKUPU/NR RACH.", 170},
+};
+constexpr int kDozapColumn = 6;
+constexpr int kDeliveryColumn = 10;
+constexpr int kInvoiceNumberColumn = 11;
+
+const QColor kDue(0xC0, 0xDC, 0xC0);
+const QColor kOverdue(0xFF, 0x97, 0x2F);
+
+QList<ColumnSpec> columnSpecs()
+{
+    QList<ColumnSpec> specs;
+    for (const Column &c : kColumns) {
+        ColumnSpec spec;
+        spec.field = QLatin1String(c.field);
+        spec.caption = *c.caption ? QString::fromUtf8(c.caption) : QLatin1String(c.field);
+        spec.width = c.width;
+        spec.readOnly = true;
+        specs << spec;
+    }
+    return specs;
+}
+
+const char *kMonths[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+
+} // namespace
+
+// --- model -------------------------------------------------------------------------------------
+
+DocumentIndexModel::DocumentIndexModel(InvoicingDataModule &dm, QObject *parent)
+    : TableModel(dm.headers, columnSpecs(), parent), dm_(dm)
+{
+    setReadOnly(true);
+}
+
+QStringList DocumentIndexModel::fieldsOfColumns()
+{
+    QStringList fields;
+    for (const Column &c : kColumns)
+        fields << QLatin1String(c.field);
+    return fields;
+}
+
+QVariant DocumentIndexModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    auto money = [&](const char *field) { return Money::fromUnits(storedValue(row, QLatin1String(field)).toLongLong()); };
+    if (index.column() == kDozapColumn) {
+        const Money toPay = money("KWOTA") - money("KWOTAZ");
+        if (role == Qt::DisplayRole)
+            return toPay.format();
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        if (role == Qt::BackgroundRole) {
+            const auto tone = DocumentIndex::toPayTone(toPay, storedValue(row, QStringLiteral("TERMINZ")).toString(),
+                                                       dm_.context().today);
+            if (tone == DocumentIndex::Tone::Overdue)
+                return kOverdue;
+            if (tone == DocumentIndex::Tone::Due)
+                return kDue;
+        }
+        if (role == ValueRole)
+            return qint64(toPay.units());
+        return {};
+    }
+    if (role == Qt::BackgroundRole && index.column() == 0) {
+        if (DocumentIndex::numberTone(storedValue(row, QStringLiteral("RD")).toString(),
+                                      storedValue(row, QStringLiteral("NRDZ2")).toString())
+            == DocumentIndex::Tone::NotConverted)
+            return QApplication::palette().color(QPalette::ToolTipBase);
+    }
+    if (role == Qt::BackgroundRole && index.column() == 1) {
+        const bool firmCash = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("B2"));
+        if (DocumentIndex::dateTone(firmCash, storedValue(row, QStringLiteral("B2")).toLongLong() != 0)
+            == DocumentIndex::Tone::CashMethod)
+            return kDue;
+    }
+    return TableModel::data(index, role);
+}
+
+// --- window ------------------------------------------------------------------------------------
+
+DocumentIndexWindow::DocumentIndexWindow(InvoicingDataModule &dm, QWidget *parent)
+    : QMainWindow(parent), dm_(dm), index_(dm)
+{
+    buildCentral();
+    buildMenus();
+    statusDate_ = new QLabel(this);
+    statusToday_ = new QLabel(this);
+    statusUser_ = new QLabel(this);
+    statusBar()->addWidget(statusDate_);
+    statusBar()->addWidget(statusToday_);
+    statusBar()->addPermanentWidget(statusUser_);
+    resize(1180, 720);
+
+    refillRegisters();
+    GridLayoutStore::load(grid_->horizontalHeader(), QLatin1String(LayoutFile),
+                          DocumentIndexModel::fieldsOfColumns());
+    updateStatus();
+
+    // The firm's VAT settlement method must be known before documents are written.
+    if (dm_.settings.isOpen() && dm_.settings.isNull(QStringLiteral("B2"))) {
+        showWarning(QStringLiteral("Brak określonej metody rozliczenia podatku VAT."));
+        editSettings();
+    }
+}
+
+DocumentIndexWindow::~DocumentIndexWindow()
+{
+    dm_.headers.removeScrollListener(paidListener_);
+}
+
+void DocumentIndexWindow::buildCentral()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(10, 8, 10, 6);
+    layout->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    auto *registerLabel = new QLabel(QStringLiteral("Wybierz rejestr :"), central);
+    registers_ = new QComboBox(central);
+    registers_->setMinimumWidth(320);
+    QFont bold = registers_->font();
+    bold.setBold(true);
+    registers_->setFont(bold);
+    registerLabel->setBuddy(registers_);
+    unsettled_ = new QCheckBox(QStringLiteral("Dokumenty nierozliczone"), central);
+    top->addWidget(registerLabel);
+    top->addWidget(registers_);
+    top->addSpacing(16);
+    top->addWidget(unsettled_);
+    top->addStretch();
+    layout->addLayout(top);
+
+    monthBar_ = new QWidget(central);
+    auto *monthLayout = new QHBoxLayout(monthBar_);
+    monthLayout->setContentsMargins(0, 0, 0, 0);
+    monthLayout->setSpacing(2);
+    months_ = new QButtonGroup(this);
+    months_->setExclusive(true);
+    for (int m = 1; m <= 13; ++m) {
+        auto *button = new QPushButton(m <= 12 ? QLatin1String(kMonths[m - 1]) : QStringLiteral("Wszytskie"), monthBar_);
+        button->setCheckable(true);
+        button->setMinimumWidth(m <= 12 ? 44 : 90);
+        months_->addButton(button, m);
+        monthLayout->addWidget(button);
+    }
+    monthLayout->addStretch();
+    layout->addWidget(monthBar_);
+
+    headerTotals_ = new QLabel(central);
+    layout->addWidget(headerTotals_);
+
+    model_ = new DocumentIndexModel(dm_, this);
+    grid_ = new TableGrid(central);
+    grid_->setTableModel(model_);
+    grid_->setColumnHidden(kDeliveryColumn, true);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    layout->addWidget(grid_, 1);
+
+    footerTotals_ = new QLabel(central);
+    layout->addWidget(footerTotals_);
+
+    auto *searchBox = new QGroupBox(QStringLiteral("Szukaj : "), central);
+    auto *searchLayout = new QHBoxLayout(searchBox);
+    const char *hints[] = {"numer dokumentu", "data RRRR.MM.DD", "NIP", "nabywca"};
+    for (int i = 0; i < 4; ++i) {
+        searches_[i] = new QLineEdit(searchBox);
+        searches_[i]->setPlaceholderText(QString::fromUtf8(hints[i]));
+        searchLayout->addWidget(searches_[i], i == 3 ? 3 : 1);
+    }
+    searches_[1]->setMaxLength(10);
+    auto *paidCaption = new QLabel(QStringLiteral("Zapłata"), searchBox);
+    paidLabel_ = new QLabel(searchBox);
+    paidLabel_->setMinimumWidth(100);
+    paidLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    searchLayout->addSpacing(12);
+    searchLayout->addWidget(paidCaption);
+    searchLayout->addWidget(paidLabel_);
+    layout->addWidget(searchBox);
+    setCentralWidget(central);
+
+    connect(registers_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        if (!applying_ && row >= 0)
+            chooseRegister(registers_->itemData(row).toString());
+    });
+    connect(unsettled_, &QCheckBox::toggled, this, [this](bool on) {
+        index_.setUnsettledOnly(on);
+        afterViewChange();
+    });
+    connect(months_, &QButtonGroup::idClicked, this, [this](int id) {
+        chooseMonth(id == 13 ? QStringLiteral("13") : text::zeroPadded(id, 2));
+    });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DocumentIndexWindow::sortByColumn);
+    using Search = bool (DocumentIndex::*)(const QString &);
+    const Search searches[] = {&DocumentIndex::searchNumber, &DocumentIndex::searchDate,
+                               &DocumentIndex::searchNip, &DocumentIndex::searchCounterparty};
+    for (int i = 0; i < 4; ++i) {
+        const Search search = searches[i];
+        connect(searches_[i], &QLineEdit::textEdited, this, [this, search](const QString &typed) {
+            grid_->clearSelection();
+            (index_.*search)(typed);
+            model_->reload();
+            grid_->followCursor();
+            updateTotals();
+        });
+    }
+    connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateTotals(); });
+    paidListener_ = dm_.headers.addScrollListener([this] {
+        if (paidLabel_)
+            paidLabel_->setText(dm_.headers.isEmpty() ? QString() : dm_.headers.money(QStringLiteral("KWOTAZ")).format());
+    });
+}
+
+void DocumentIndexWindow::buildMenus()
+{
+    QToolBar *toolbar = addToolBar(QStringLiteral("Narzędzia"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    QMenu *tasks = menuBar()->addMenu(QStringLiteral("&Zadania"));
+    QAction *remove = tasks->addAction(QStringLiteral("Usuń dokument"), this, &DocumentIndexWindow::deleteDocument);
+    remove->setShortcut(Qt::Key_F8);
+    tasks->addSeparator();
+    QAction *quit = tasks->addAction(QStringLiteral("Zamknij"), this, &QWidget::close);
+    quit->setShortcut(Qt::Key_Escape);
+
+    QMenu *dictionaries = menuBar()->addMenu(QStringLiteral("&Słowniki"));
+    QAction *catalog = dictionaries->addAction(QStringLiteral("Katalog kontrahentów"), this, &DocumentIndexWindow::openCatalog);
+    dictionaries->addAction(QStringLiteral("Tabela kursów"), this, [this] {
+        openDictionary(new ExchangeRateWindow(dm_.exchangeRates, dm_.currencies, dm_.context().today, this));
+    });
+    using Kind = DictionaryListWindow::Kind;
+    const std::pair<const char *, std::pair<Table *, Kind>> lists[] = {
+        {"Sposób zapłaty", {&dm_.paymentMethods, Kind::PaymentMethods}},
+        {"Sposób dostawy", {&dm_.deliveryMethods, Kind::DeliveryMethods}},
+        {"Ozn. sprzedaży", {&dm_.salesMarks, Kind::SalesMarks}},
+        {"Ozn. zakupów", {&dm_.purchaseMarks, Kind::PurchaseMarks}},
+        {"Stawki VAT", {&dm_.vatRates, Kind::VatRates}},
+    };
+    for (const auto &[caption, target] : lists) {
+        Table *table = target.first;
+        const Kind kind = target.second;
+        dictionaries->addAction(QString::fromUtf8(caption), this, [this, table, kind] {
+            openDictionary(new DictionaryListWindow(*table, kind, this));
+            if (table == &dm_.vatRates)
+                dm_.context().highestVatRate = InvoicingDataModule::highestVatRate(dm_.vatRates);
+        });
+    }
+    dictionaries->addAction(QStringLiteral("Waluty"), this, [this] { openDictionary(new CurrencyWindow(dm_.currencies, this)); });
+    dictionaries->addAction(QStringLiteral("Osoba wystawiająca"), this,
+                            [this] { openDictionary(new IssuerWindow(dm_.issuers, dm_.settings, this)); });
+    dictionaries->addAction(QStringLiteral("Teksty załącznika"), this,
+                            [this] { openDictionary(new AttachmentTextWindow(dm_.descriptions, this)); });
+
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
+    QMenu *parameters = tools->addMenu(QStringLiteral("Parametry"));
+    parameters->addAction(QStringLiteral("Programu / Wydruku"), this, &DocumentIndexWindow::editSettings);
+    tools->addAction(QStringLiteral("Naprawa indeksów"), this, &DocumentIndexWindow::repairIndexes);
+    tools->addAction(QStringLiteral("Dane o firmie"), this, &DocumentIndexWindow::companyData);
+    QAction *year = tools->addAction(QStringLiteral("Zmiana roku"), this, &DocumentIndexWindow::changeYear);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Pomoc"));
+    help->addAction(QStringLiteral("O programie"), this, [this] {
+        QMessageBox::about(this, QStringLiteral("O programie"),
+                           QApplication::applicationDisplayName()
+                               + QStringLiteral("\nFakturowanie i ewidencja dokumentów sprzedaży i zakupu."));
+    });
+
+    toolbar->addAction(remove);
+    toolbar->addSeparator();
+    toolbar->addAction(catalog);
+    toolbar->addSeparator();
+    toolbar->addAction(year);
+}
+
+void DocumentIndexWindow::refillRegisters()
+{
+    applying_ = true;
+    const QString previous = index_.currentRegister();
+    registers_->clear();
+    for (const DocumentIndex::RegisterEntry &e : index_.registerEntries())
+        registers_->addItem(e.text(), e.code);
+    applying_ = false;
+    int row = previous.isEmpty() ? 0 : registers_->findData(previous);
+    if (row < 0)
+        row = 0;
+    if (registers_->count() == 0)
+        return;
+    applying_ = true;
+    registers_->setCurrentIndex(row);
+    applying_ = false;
+    chooseRegister(registers_->itemData(row).toString());
+}
+
+void DocumentIndexWindow::chooseRegister(const QString &code)
+{
+    if (!index_.chooseRegister(code))
+        return;
+    const int row = registers_->findData(index_.currentRegister());
+    if (row >= 0 && row != registers_->currentIndex()) {
+        applying_ = true;
+        registers_->setCurrentIndex(row);
+        applying_ = false;
+    }
+    afterViewChange();
+}
+
+void DocumentIndexWindow::chooseMonth(const QString &month)
+{
+    index_.setMonth(month);
+    afterViewChange();
+}
+
+void DocumentIndexWindow::setMonthButtons()
+{
+    monthBar_->setVisible(index_.isMonthly());
+    const int id = index_.month() == QStringLiteral("13") ? 13 : index_.month().toInt();
+    if (QAbstractButton *b = months_->button(id))
+        b->setChecked(true);
+}
+
+void DocumentIndexWindow::afterViewChange()
+{
+    setMonthButtons();
+    model_->setColumnCaption(3, index_.counterpartyCaption());
+    grid_->setColumnHidden(kInvoiceNumberColumn, !index_.showsInvoiceNumber());
+    grid_->clearSelection();
+    model_->reload();
+    grid_->followCursor();
+    updateTotals();
+}
+
+void DocumentIndexWindow::sortByColumn(int column)
+{
+    const auto order = DocumentIndex::orderOfColumn(column);
+    if (!order)
+        return;
+    grid_->clearSelection();
+    index_.setOrder(*order);
+    model_->reload();
+    grid_->followCursor();
+    updateTotals();
+}
+
+void DocumentIndexWindow::deleteDocument()
+{
+    if (index_.deleteCurrent() == DocumentIndex::DeleteResult::Deleted) {
+        model_->reload();
+        grid_->followCursor();
+    }
+    updateTotals();
+}
+
+namespace {
+
+QString totalsText(const QString &caption, const DocumentIndex::Totals &t)
+{
+    return QStringLiteral("%1: <b>%2</b> &nbsp;&nbsp; KWOTA: <b>%3</b> &nbsp;&nbsp; DO ZAPŁATY: <b>%4</b> "
+                          "&nbsp;&nbsp; NETTO: <b>%5</b>")
+        .arg(caption)
+        .arg(t.count)
+        .arg(t.amount.format(), t.toPay.format(), t.net.format());
+}
+
+} // namespace
+
+QString DocumentIndexWindow::headerTotalsText() const { return headerTotals_->text(); }
+QString DocumentIndexWindow::footerTotalsText() const { return footerTotals_->text(); }
+
+void DocumentIndexWindow::updateTotals()
+{
+    headerTotals_->setText(totalsText(QStringLiteral("oznaczonych"), index_.totalsOf(grid_->markedBookmarks())));
+    footerTotals_->setText(totalsText(QStringLiteral("rekordów"), index_.viewTotals()));
+}
+
+void DocumentIndexWindow::updateStatus()
+{
+    const AppContext &ctx = dm_.context();
+    const QString company = dm_.company.isOpen() ? dm_.company.string(QStringLiteral("SKROT")) : QString();
+    setWindowTitle(QApplication::applicationDisplayName() + QLatin1Char(' ') + company);
+    statusDate_->setText(QStringLiteral("Data: ") + ctx.workingDate);
+    statusToday_->setText(QStringLiteral("Dziś: ") + ctx.today + QStringLiteral("   Rok: ") + ctx.workingYear);
+    statusUser_->setText(ctx.userName);
+}
+
+void DocumentIndexWindow::handleCommandLine()
+{
+    if (dm_.context().commandLine.command() != CommandLine::CommandWord::Search)
+        return;
+    index_.showFromCommandLine(dm_.context().commandLine);
+    const int row = registers_->findData(index_.currentRegister());
+    if (row >= 0) {
+        applying_ = true;
+        registers_->setCurrentIndex(row);
+        applying_ = false;
+    }
+    setMonthButtons();
+    model_->reload();
+    grid_->followCursor();
+    updateTotals();
+}
+
+void DocumentIndexWindow::openDictionary(QDialog *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->exec();
+    delete window;
+}
+
+void DocumentIndexWindow::openCatalog()
+{
+    ContractorCatalogWindow window(dm_.contractors, dm_.contractorNotes, dm_.context().workingDirectory, this);
+    window.exec();
+}
+
+void DocumentIndexWindow::changeYear()
+{
+    YearChangeWindow window(dm_.context().yearList, dm_.context().workingYear, this);
+    if (window.exec() != QDialog::Accepted || window.selectedYear().isEmpty())
+        return;
+    if (!dm_.changeYear(window.selectedYear())) {
+        close();
+        return;
+    }
+    updateStatus();
+    refillRegisters();
+}
+
+void DocumentIndexWindow::editSettings()
+{
+    SettingsWindow window(this);
+    ProgramSettingsValues values = SettingsTable::read(dm_.settings);
+    values.leftMarginChars = dm_.company.isOpen() ? dm_.company.integer(QStringLiteral("DRLEWY")) : 0;
+    window.load(values);
+    window.setOnClose([this](const ProgramSettingsValues &edited) {
+        if (dm_.company.isOpen() && !dm_.company.isEmpty()) {
+            ensureEditing(dm_.company);
+            dm_.company.setValue(QStringLiteral("DRLEWY"), edited.leftMarginChars);
+            saveTable(dm_.company);
+        }
+        SettingsTable::write(dm_.settings, edited);
+        dm_.context().netPricing = SettingsTable::read(dm_.settings).netPricing;
+    });
+    window.exec();
+    model_->refreshRows();
+}
+
+void DocumentIndexWindow::repairIndexes()
+{
+    IndexRepairWindow window(
+        [this](IndexRepairWindow::LineWriter append, IndexRepairWindow::LineWriter replace) {
+            const QStringList tables = dm_.session().openedTables();
+            dm_.closeAll();
+            IndexRepair::run(tables, append, replace);
+            dm_.start();
+        },
+        this);
+    window.exec();
+    if (dm_.context().stopFlag) {
+        close();
+        return;
+    }
+    refillRegisters();
+}
+
+void DocumentIndexWindow::companyData()
+{
+    {
+        CompanyWindow window(dm_.company, dm_.parameters, dm_.context().companyDirectory, this);
+        window.exec();
+    }
+    updateStatus();
+}
+
+void DocumentIndexWindow::closeEvent(QCloseEvent *event)
+{
+    GridLayoutStore::save(grid_->horizontalHeader(), QLatin1String(LayoutFile), DocumentIndexModel::fieldsOfColumns());
+    event->accept();
+}
+
+} // namespace qx
