@@ -144,6 +144,51 @@ DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()
     return DeleteResult::Deleted;
 }
 
+QList<Bookmark> DocumentIndex::markByContractorGroup(const QString &symbol, Progress *progress)
+{
+    NullProgress none;
+    Progress &p = progress ? *progress : none;
+    Table notes;
+    if (!dm_.contractorNotes.isOpen() || !notes.open(dm_.contractorNotes.filePath())) {
+        showWarning(QStringLiteral("Baza opisu Kontrahenta jest niedostępna."));
+        return {};
+    }
+    QSet<QString> wanted;
+    p.start(QStringLiteral("Wybór kontrahentów"), int(notes.recordCount()));
+    for (notes.first(); !notes.eof(); notes.next()) {
+        p.step();
+        if (notes.string(QStringLiteral("Tel2")).startsWith(symbol))
+            wanted.insert(QString::number(notes.integer(QStringLiteral("NR"))));
+    }
+    p.stop();
+    if (wanted.isEmpty()) {
+        showWarning(QStringLiteral("Nie znaleziono żadnego kontrahenta."));
+        return {};
+    }
+    // Walk the view backwards in number order: the first document met of each contractor is
+    // its last one.
+    QList<Bookmark> marked;
+    Table view;
+    if (!view.open(dm_.headers.filePath()))
+        return {};
+    QVariantList key{register_, dm_.context().workingYear};
+    if (month_ != QStringLiteral("13"))
+        key << month_;
+    view.setRange(key, key);
+    if (unsettled_)
+        view.setSqlFilter(QStringLiteral("ifnull(KWOTA,0) <> ifnull(KWOTAZ,0)"));
+    p.start(QStringLiteral("Oznaczenie Faktur"), int(view.recordCount()));
+    for (view.last(); !view.bof() && !view.isEmpty() && !wanted.isEmpty(); view.prior()) {
+        p.step();
+        // ONR holds the number as text, possibly zero-padded.
+        const QString number = QString::number(view.string(QStringLiteral("ONR")).trimmed().toLongLong());
+        if (wanted.remove(number))
+            marked.prepend(view.bookmark());
+    }
+    p.stop();
+    return marked;
+}
+
 QString DocumentIndex::whereOfView(QVariantList &binds) const
 {
     QString where = QStringLiteral("ifnull(RD,'') = ? AND ifnull(ROK,'') = ?");

@@ -2,6 +2,7 @@
 
 #include "foundation/core/CommandLine.h"
 #include "foundation/core/Money.h"
+#include "foundation/core/Progress.h"
 #include "foundation/store/Table.h"
 #include "invoicing/InvoicingDataModule.h"
 
@@ -66,6 +67,11 @@ public:
     // Deletes the current document: refused in a closed month, asks "Czy Kasować ?", deletes
     // its lines and payments and then the header (kept when anything remains).
     DeleteResult deleteCurrent();
+
+    // "Oznacz wg Kontrahentów": for every contractor whose grouping mark (KONTRAHO Tel2) begins
+    // with the symbol, the last document of the view by number. Warns and gives nothing when
+    // the description table is closed or no contractor has such a mark.
+    QList<Bookmark> markByContractorGroup(const QString &symbol, Progress *progress = nullptr);
 
     // Totals of the whole view and of the marked documents.
     Totals viewTotals() const;

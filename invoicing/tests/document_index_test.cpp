@@ -259,3 +259,46 @@ TEST_F(DocumentIndexTest, CommandLineShowsTheDocument)
     EXPECT_FALSE(index.showFromCommandLine(CommandLine::parse({QStringLiteral("szukaj"), QStringLiteral("RD=AFV"),
                                                                QStringLiteral("MC=03"), QStringLiteral("NRD=9")})));
 }
+
+TEST_F(DocumentIndexTest, MarkingTheLastDocumentOfEachContractorOfAGroup)
+{
+    // Buyers: 03/1 -> 7, 03/2 -> 8, 04/1 -> 7, 04/2 -> 9, 04/3 -> 7
+    {
+        Table h;
+        ASSERT_TRUE(h.open(dir.file(QStringLiteral("2026/FIN/NAGFAKS.DB"))));
+        const std::pair<const char *, const char *> buyers[] = {{"03", "1"}, {"03", "2"}, {"04", "1"}, {"04", "2"}, {"04", "3"}};
+        const char *numbers[] = {"00007", "8", "7", "9", "7"};
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(h.findKey({QStringLiteral("AFV"), QStringLiteral("2026"), QLatin1String(buyers[i].first),
+                                   QString::fromLatin1(buyers[i].second).toLongLong()}));
+            h.edit();
+            h.setValue(QStringLiteral("ONR"), QLatin1String(numbers[i]));
+            ASSERT_TRUE(h.post());
+        }
+        Table notes;
+        ASSERT_TRUE(notes.open(dir.file(QStringLiteral("2026/FIN/KONTRAHO.DB"))));
+        for (auto [nr, group] : {std::pair{7, "HURT-PÓŁNOC"}, std::pair{8, "DETAL"}, std::pair{9, "HURT-POŁUDNIE"}}) {
+            notes.insert();
+            notes.setValue(QStringLiteral("NR"), nr);
+            notes.setValue(QStringLiteral("Tel2"), QString::fromUtf8(group));
+            ASSERT_TRUE(notes.post());
+        }
+    }
+    DocumentIndex index(*dm);
+    ASSERT_TRUE(index.chooseRegister(QStringLiteral("AFV")));
+    index.setMonth(QStringLiteral("13"));
+    auto numbersOf = [&](const QList<Bookmark> &marks) {
+        QStringList list;
+        for (const Bookmark &b : marks) {
+            dm->headers.gotoBookmark(b);
+            list << current();
+        }
+        return list;
+    };
+    EXPECT_EQ(numbersOf(index.markByContractorGroup(QStringLiteral("HURT"))), (QStringList{"04/2", "04/3"}));
+    EXPECT_EQ(numbersOf(index.markByContractorGroup(QStringLiteral("DET"))), (QStringList{"03/2"}));
+    index.setMonth(QStringLiteral("03"));
+    EXPECT_EQ(numbersOf(index.markByContractorGroup(QStringLiteral("HURT"))), (QStringList{"03/1"}));
+    EXPECT_TRUE(index.markByContractorGroup(QStringLiteral("BRAK")).isEmpty());
+    EXPECT_TRUE(messages.contains(QStringLiteral("Nie znaleziono żadnego kontrahenta.")));
+}

@@ -263,6 +263,10 @@ void DocumentIndexWindow::buildCentral()
         });
     }
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateTotals(); });
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *markGroup = new QAction(QStringLiteral("Oznacz wg Kontrahentów"), grid_);
+    connect(markGroup, &QAction::triggered, this, &DocumentIndexWindow::askContractorGroup);
+    grid_->addAction(markGroup);
     paidListener_ = dm_.headers.addScrollListener([this] {
         if (paidLabel_)
             paidLabel_->setText(dm_.headers.isEmpty() ? QString() : dm_.headers.money(QStringLiteral("KWOTAZ")).format());
@@ -455,6 +459,46 @@ void DocumentIndexWindow::handleCommandLine()
     setMonthButtons();
     model_->reload();
     grid_->followCursor();
+    updateTotals();
+}
+
+void DocumentIndexWindow::askContractorGroup()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Oznaczenie wg Kontrahentów"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *row = new QHBoxLayout;
+    auto *symbol = new QLineEdit(&dialog);
+    row->addWidget(new QLabel(QStringLiteral("Symbol grupowania :"), &dialog));
+    row->addWidget(symbol);
+    layout->addLayout(row);
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("&Przerwij"), &dialog);
+    auto *mark = new QPushButton(QStringLiteral("&Oznacz"), &dialog);
+    mark->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(mark);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(mark, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (dialog.exec() == QDialog::Accepted)
+        markByContractorGroup(symbol->text());
+}
+
+void DocumentIndexWindow::markByContractorGroup(const QString &symbol)
+{
+    const QList<Bookmark> marked = index_.markByContractorGroup(symbol);
+    grid_->clearSelection();
+    QItemSelection selection;
+    for (const Bookmark &b : marked) {
+        if (!dm_.headers.gotoBookmark(b))
+            continue;
+        const qint64 row = dm_.headers.currentPosition();
+        if (row >= 0)
+            selection.select(model_->index(int(row), 0), model_->index(int(row), model_->columnCount() - 1));
+    }
+    grid_->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     updateTotals();
 }
 

@@ -57,6 +57,9 @@ public:
     void deleteDocument();
     void sortByColumn(int column);
     void refillRegisters();
+    // "Oznacz wg Kontrahentów" with the symbol given (the window asks for it).
+    void markByContractorGroup(const QString &symbol);
+    void askContractorGroup();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
