@@ -18,6 +18,7 @@
 #include "invoicing/ui/DictionaryListWindow.h"
 #include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/IssuerWindow.h"
+#include "invoicing/ui/RegistersWindow.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -313,6 +314,11 @@ void DocumentIndexWindow::buildMenus()
                             [this] { openDictionary(new IssuerWindow(dm_.issuers, dm_.settings, this)); });
     dictionaries->addAction(QStringLiteral("Teksty załącznika"), this,
                             [this] { openDictionary(new AttachmentTextWindow(dm_.descriptions, this)); });
+    dictionaries->addAction(QStringLiteral("Rejestry"), this, [this] {
+        RegistersWindow window(dm_, this);
+        window.setOnClosed([this] { refillRegisters(); });
+        window.exec();
+    });
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
     QMenu *parameters = tools->addMenu(QStringLiteral("Parametry"));

@@ -1,0 +1,177 @@
+#include "invoicing/NewDocument.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/core/TextHelpers.h"
+#include "foundation/store/Session.h"
+#include "foundation/store/Table.h"
+#include "invoicing/DocumentKinds.h"
+#include "invoicing/InvoicingDataModule.h"
+#include "invoicing/RegisterMaintenance.h"
+
+namespace qx {
+
+namespace {
+
+const QString kClosedMonth = QStringLiteral("Miesiąc zaksięgowany.\rBrak możliwości poprawy.");
+const QString kClosedYear = QStringLiteral(
+    "Miesiąc zaksięgowany.\rBrak możliwości poprawy.\rWszystkie miesiące roku %1 są zaksięgowane - "
+    "data wystawienia pozostaje bez zmian.");
+
+enum class KindDefault { CashMark, SellerBank, OwnCompanyBuyer };
+
+// Defaults that depend on the kind, by the register's first letter.
+const struct {
+    const char *kinds;
+    KindDefault rule;
+} kKindDefaults[] = {
+    {"AC", KindDefault::CashMark},
+    {"ABEIRSX", KindDefault::SellerBank},
+    {"W", KindDefault::OwnCompanyBuyer},
+};
+
+int monthOf(const QString &date)
+{
+    bool ok = false;
+    const int month = date.mid(5, 2).toInt(&ok);
+    return ok && date.size() >= 7 && month >= 1 && month <= 12 ? month : 0;
+}
+
+QString firstValue(const Table &dictionary, const QString &field, const QString &order)
+{
+    const auto value = dictionary.scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY %3 LIMIT 1")
+                                             .arg(field, dictionary.sqlName(), order));
+    return value ? value->toString() : QString();
+}
+
+bool kindHas(QChar kind, KindDefault rule)
+{
+    for (const auto &d : kKindDefaults)
+        if (d.rule == rule && QLatin1String(d.kinds).contains(kind))
+            return true;
+    return false;
+}
+
+void fillKindDefaults(InvoicingDataModule &dm, Table &header, QChar kind)
+{
+    Table &company = dm.company;
+    const bool hasCompany = company.isOpen() && !company.isEmpty();
+    if (kindHas(kind, KindDefault::CashMark) && dm.settings.isOpen() && !dm.settings.isEmpty())
+        header.setValue(QStringLiteral("B2"), dm.settings.logical(QStringLiteral("B2")));
+    if (kindHas(kind, KindDefault::SellerBank) && hasCompany) {
+        header.setValue(QStringLiteral("A1"), company.string(QStringLiteral("NUM1")));
+        header.setValue(QStringLiteral("ZBANK"), company.string(QStringLiteral("BANK")));
+        header.setValue(QStringLiteral("ZBANK2"), company.string(QStringLiteral("ADRES1")));
+    }
+    if (kindHas(kind, KindDefault::OwnCompanyBuyer) && hasCompany) {
+        header.setValue(QStringLiteral("ONAZ1"), company.string(QStringLiteral("NAZWA1")));
+        header.setValue(QStringLiteral("ONAZ2"), company.string(QStringLiteral("NAZWA2")));
+        header.setValue(QStringLiteral("OKOD"), company.string(QStringLiteral("KOD")));
+        header.setValue(QStringLiteral("OMIEJSC"), company.string(QStringLiteral("POCZTA")));
+        const QString street = company.string(QStringLiteral("ULICA")) + QLatin1Char(' ')
+            + company.string(QStringLiteral("NUMER")) + QLatin1Char(' ') + company.string(QStringLiteral("LOKAL"));
+        header.setValue(QStringLiteral("OUL"), street);
+        header.setValue(QStringLiteral("ONIP"), company.string(QStringLiteral("NIP")));
+    }
+}
+
+} // namespace
+
+QString NewDocument::firstOpenDay(const QString &date, int lastClosedMonth)
+{
+    return date.left(5) + text::zeroPadded(lastClosedMonth + 1, 2) + QStringLiteral(".01");
+}
+
+bool NewDocument::insertHeader(InvoicingDataModule &dm, const QString &registerCode)
+{
+    return insertHeader(dm, dm.headers, registerCode);
+}
+
+bool NewDocument::insertHeader(InvoicingDataModule &dm, Table &header, const QString &registerCode)
+{
+    const auto reg = RegisterMaintenance::find(dm.registers, registerCode);
+    if (!reg || !header.isOpen())
+        return false;
+    const AppContext &ctx = dm.context();
+    header.insert();
+    if (header.state() != TableState::Insert)
+        return false;
+    {
+        // The rules of single field changes wait until every default is in.
+        CalculationOffGuard quiet(dm.switches);
+        header.setValue(QStringLiteral("B1"), false);
+        // The dictionary's own numbering (KOD) puts the home currency first.
+        header.setValue(QStringLiteral("WALUTA"), firstValue(dm.currencies, QStringLiteral("WALUTA"),
+                                                             QStringLiteral("ifnull(\"KOD\",''), rowid")));
+        header.setValue(QStringLiteral("RD"), reg->code);
+        header.setValue(QStringLiteral("ROK"), ctx.workingYear);
+        header.setValue(QStringLiteral("NRD"), 0);
+        header.setValue(QStringLiteral("MC"), QString());
+        for (const char *field : {"DATA", "DATAS", "TERMINZ"})
+            header.setValue(QLatin1String(field), ctx.workingDate);
+        if (dm.settings.isOpen() && !dm.settings.isEmpty())
+            header.setValue(QStringLiteral("WYSTAWIA"), dm.settings.string(QStringLiteral("OSOBA")));
+        header.setValue(QStringLiteral("SPZ"), firstValue(dm.paymentMethods, QStringLiteral("NAZWA"),
+                                                          QStringLiteral("ifnull(\"NAZWA\",'')")));
+        if (!reg->code.isEmpty())
+            fillKindDefaults(dm, header, reg->code.at(0).toUpper());
+        if (reg->eu)
+            header.setValue(QStringLiteral("NRDZ3"), ctx.today);
+    }
+    // The working date may lie in a closed month, and gives a monthly register its month.
+    issueDateChanged(dm, header, ctx.workingDate);
+    return true;
+}
+
+bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const QString &previousDate)
+{
+    if (dm.switches.isCalculationOff())
+        return true;
+    // The date is set back from here: its own change rule must not run again.
+    CalculationOffGuard quiet(dm.switches);
+    ensureEditing(header);
+    const AppContext &ctx = dm.context();
+    QString date = header.string(QStringLiteral("DATA"));
+    const int month = monthOf(date);
+    if (month == 0)
+        return true; // not a date yet
+    bool accepted = true;
+    if (ctx.ledgerPresent && month <= ctx.lastClosedMonth) {
+        if (ctx.lastClosedMonth >= 12) {
+            // There is no month 13 to move to.
+            showError(kClosedYear.arg(date.left(4)));
+            accepted = false;
+            if (!previousDate.isEmpty() && previousDate != date) {
+                date = previousDate;
+                header.setValue(QStringLiteral("DATA"), date);
+            }
+        } else {
+            showWarning(kClosedMonth);
+            date = firstOpenDay(date, ctx.lastClosedMonth);
+            header.setValue(QStringLiteral("DATA"), date);
+        }
+    }
+    const QString code = header.string(QStringLiteral("RD"));
+    const auto reg = RegisterMaintenance::find(dm.registers, code);
+    if (reg && reg->monthly && header.integer(QStringLiteral("NRD")) == 0 && !DocumentKinds::isProduction(code)
+        && monthOf(date) != 0)
+        header.setValue(QStringLiteral("MC"), date.mid(5, 2));
+    return accepted;
+}
+
+QString NewDocument::beforeSave(InvoicingDataModule &dm, Table &header)
+{
+    ensureEditing(header);
+    const QString saleMonth = header.string(QStringLiteral("DATAS")).left(7);
+    for (const char *field : {"A2", "A3"})
+        if (header.string(QLatin1String(field)).trimmed().isEmpty())
+            header.setValue(QLatin1String(field), saleMonth);
+    const auto reg = RegisterMaintenance::find(dm.registers, header.string(QStringLiteral("RD")));
+    if (reg && !reg->transfer) {
+        header.setValue(QStringLiteral("A2"), QString());
+        header.setValue(QStringLiteral("A3"), QString());
+    }
+    const QString month = header.string(QStringLiteral("MC")).trimmed();
+    return month.isEmpty() ? QStringLiteral("13") : month;
+}
+
+} // namespace qx
