@@ -223,7 +223,7 @@ void InvoicingDataModule::openYearTables()
         receipts.setMasterLink(&materials, {QStringLiteral("NR")});
         issues.setMasterLink(&materials, {QStringLiteral("NR")});
     }
-    open(specifications, fin("SPEC"), QStringLiteral("Specyfikacja wyrobu"));
+    open(billOfMaterials, fin("SPEC"), QStringLiteral("Specyfikacja wyrobu"));
     open(paymentMethods, fin("SZAPLAT"), QStringLiteral("Sposób zapłaty"));
     open(deliveryMethods, fin("SDOST"), QStringLiteral("Sposób dostawy"));
     open(salesMarks, fin("SPRZE"), QStringLiteral("Baza Ozn. Sprzedaży"));

@@ -52,7 +52,7 @@ public:
     Table warehouseCard{QStringLiteral("INDMAT")};
     Table receipts{QStringLiteral("POZFAKS")};
     Table issues{QStringLiteral("POZFAKS")};
-    Table specifications{QStringLiteral("SPEC")};
+    Table billOfMaterials{QStringLiteral("SPEC")};
     Table paymentMethods{QStringLiteral("SZAPLAT")};
     Table deliveryMethods{QStringLiteral("SDOST")};
     Table salesMarks{QStringLiteral("SPRZE")};

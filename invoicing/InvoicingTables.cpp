@@ -200,7 +200,7 @@ TableDef InvoicingTables::materials()
         .index(QStringLiteral("Ginx"), QStringLiteral("GRUPA;NAZWA"));
 }
 
-TableDef InvoicingTables::specifications()
+TableDef InvoicingTables::billOfMaterials()
 {
     // A product has many components: the key is product and component.
     return TableDef(QStringLiteral("SPEC"))
@@ -251,7 +251,7 @@ QList<YearTable> InvoicingTables::yearTables()
     const QList<std::pair<const char *, TableDef>> fin = {
         {"KONTRAHI", FoundationTables::contractors()}, {"KONTRAHO", FoundationTables::contractorNotes()}, {"RD", registers()},
         {"NAGFAKS", headers()},        {"POZFAKS", lines()},            {"INDMAT", materials()},
-        {"SPEC", specifications()},    {"SZAPLAT", paymentMethods()},   {"SDOST", deliveryMethods()},
+        {"SPEC", billOfMaterials()},    {"SZAPLAT", paymentMethods()},   {"SDOST", deliveryMethods()},
         {"SPRZE", salesMarks()},       {"SVAT", vatRates()},            {"ZAKUP", purchaseMarks()},
         {"WALUTA", currencies()},      {"KURSY", exchangeRates()},      {"ODSETKI", interestRates()},
         {"WYST", issuers()},

@@ -11,7 +11,7 @@ struct InvoicingTables {
     static TableDef lines();           // POZFAKS
     static TableDef registers();       // RD
     static TableDef materials();       // INDMAT
-    static TableDef specifications();  // SPEC
+    static TableDef billOfMaterials();  // SPEC
     static TableDef vatRates();        // SVAT
     static TableDef paymentMethods();  // SZAPLAT
     static TableDef deliveryMethods(); // SDOST
