@@ -1,0 +1,194 @@
+#include "invoicing/InvoiceRules.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
+#include "invoicing/CurrencyRate.h"
+#include "invoicing/DocumentTotals.h"
+#include "invoicing/InvoicingDataModule.h"
+#include "invoicing/PaymentTerms.h"
+
+#include <array>
+
+namespace qx {
+
+namespace {
+
+struct FieldOfLine {
+    const char *name;
+    LineField field;
+};
+
+constexpr std::array<FieldOfLine, 9> kLineFields{{
+    {"ILOSC", LineField::Quantity},
+    {"SVAT", LineField::Rate},
+    {"BON", LineField::Discount},
+    {"CENA", LineField::Price},
+    {"L1", LineField::PriceAfterDiscount},
+    {"L2", LineField::CurrencyPrice},
+    {"VAT", LineField::Vat},
+    {"WNETTO", LineField::Net},
+    {"WBRUTTO", LineField::Gross},
+}};
+
+constexpr qint64 kFourDecimalPrices = 16; // bit of the settings' L3
+
+const QString kDocumentKey = QStringLiteral("RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') AND NRD = ?");
+
+QVariantList documentKeyOf(const Table &header)
+{
+    return {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
+            header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))};
+}
+
+} // namespace
+
+std::optional<LineField> InvoiceRules::lineFieldOf(const QString &field)
+{
+    for (const FieldOfLine &f : kLineFields)
+        if (field.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
+            return f.field;
+    return std::nullopt;
+}
+
+LineSettings InvoiceRules::settingsFor(InvoicingDataModule &dm)
+{
+    LineSettings s;
+    if (dm.settings.isOpen()) {
+        s.netPricing = dm.settings.logical(QStringLiteral("NETTO"));
+        s.fourDecimalPrices = (dm.settings.integer(QStringLiteral("L3")) & kFourDecimalPrices) != 0;
+    }
+    QString registerCode = dm.lines.string(QStringLiteral("RD"));
+    if (registerCode.isEmpty())
+        registerCode = dm.headers.string(QStringLiteral("RD"));
+    s.kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
+    if (dm.registers.isOpen()) {
+        const auto eu = dm.registers.scalar(QStringLiteral("SELECT L4 FROM RD WHERE RD = ?"), {registerCode});
+        s.euRegister = eu && eu->toLongLong() != 0;
+    }
+    s.exchangeRate = dm.headers.money(QStringLiteral("L1"));
+    return s;
+}
+
+LineValues InvoiceRules::readLine(const Table &lines)
+{
+    LineValues v;
+    // The quantity as the user sees it: 0.7 is 0.7, not the double nearest to it.
+    v.quantity = Decimal::fromDouble(lines.number(QStringLiteral("ILOSC")));
+    v.rateCode = lines.string(QStringLiteral("SVAT"));
+    v.discount = lines.money(QStringLiteral("BON"));
+    v.price = lines.money(QStringLiteral("CENA"));
+    v.priceAfterDiscount = lines.money(QStringLiteral("L1"));
+    v.currencyPrice = lines.money(QStringLiteral("L2"));
+    v.currencyPriceAfterDiscount = lines.money(QStringLiteral("L3"));
+    v.net = lines.money(QStringLiteral("WNETTO"));
+    v.gross = lines.money(QStringLiteral("WBRUTTO"));
+    if (!lines.isNull(QStringLiteral("VAT")))
+        v.vat = lines.money(QStringLiteral("VAT"));
+    return v;
+}
+
+void InvoiceRules::writeLine(Table &lines, const LineValues &v)
+{
+    const LineValues before = readLine(lines);
+    // Only what the calculation changed is written: an untouched blank stays blank.
+    auto put = [&lines](const char *field, Money was, Money now, bool wasBlank) {
+        if (now != was || (wasBlank && !now.isZero()))
+            lines.setMoney(QLatin1String(field), now);
+    };
+    put("CENA", before.price, v.price, lines.isNull(QStringLiteral("CENA")));
+    put("L1", before.priceAfterDiscount, v.priceAfterDiscount, lines.isNull(QStringLiteral("L1")));
+    put("L2", before.currencyPrice, v.currencyPrice, lines.isNull(QStringLiteral("L2")));
+    put("L3", before.currencyPriceAfterDiscount, v.currencyPriceAfterDiscount, lines.isNull(QStringLiteral("L3")));
+    put("WNETTO", before.net, v.net, lines.isNull(QStringLiteral("WNETTO")));
+    put("WBRUTTO", before.gross, v.gross, lines.isNull(QStringLiteral("WBRUTTO")));
+    if (v.vat != before.vat) {
+        if (v.vat)
+            lines.setMoney(QStringLiteral("VAT"), *v.vat);
+        else
+            lines.clearValue(QStringLiteral("VAT"));
+    }
+}
+
+void InvoiceRules::calculateLine(InvoicingDataModule &dm, LineField changed)
+{
+    CalculationOffGuard off(dm.switches);
+    const LineSettings settings = settingsFor(dm);
+    writeLine(dm.lines, LineCalculator::calculate(readLine(dm.lines), settings, changed));
+}
+
+bool InvoiceRules::saveLine(InvoicingDataModule &dm)
+{
+    if (!saveTable(dm.lines))
+        return false;
+    return DocumentTotals::recompute(dm);
+}
+
+bool InvoiceRules::deleteLine(InvoicingDataModule &dm)
+{
+    Table &lines = dm.lines;
+    if (lines.state() == TableState::Insert) {
+        lines.cancel();
+        return true;
+    }
+    if (lines.isEmpty())
+        return true;
+    if (!lines.remove()) {
+        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + lines.lastError());
+        lines.refresh();
+        return false;
+    }
+    lines.flush();
+    return DocumentTotals::recompute(dm);
+}
+
+int InvoiceRules::nextPosition(InvoicingDataModule &dm)
+{
+    if (!dm.lines.isOpen())
+        return 1;
+    const auto last = dm.lines.scalar(
+        QStringLiteral("SELECT max(POZ) FROM %1 WHERE %2 AND AUTO = 0").arg(dm.lines.sqlName(), kDocumentKey),
+        documentKeyOf(dm.headers));
+    return last ? int(last->toLongLong()) + 1 : 1;
+}
+
+void InvoiceRules::updateDueDate(InvoicingDataModule &dm)
+{
+    CalculationOffGuard off(dm.switches);
+    PaymentTerms::applyTo(dm.headers);
+}
+
+void InvoiceRules::advanceChanged(InvoicingDataModule &dm)
+{
+    CalculationOffGuard off(dm.switches);
+    dm.headers.setMoney(QStringLiteral("KWOTAZ"), dm.headers.money(QStringLiteral("Kwotazal")));
+}
+
+void InvoiceRules::install(InvoicingDataModule &dm)
+{
+    for (const FieldOfLine &f : kLineFields) {
+        const LineField field = f.field;
+        dm.lines.setChangeHandler(QLatin1String(f.name), [&dm, field](Table &, const QString &) {
+            if (dm.switches.isCalculationOff())
+                return;
+            calculateLine(dm, field);
+            // Every change of a line is saved at once, and the totals follow.
+            saveLine(dm);
+        });
+    }
+
+    auto headerRule = [&dm](void (*rule)(InvoicingDataModule &)) {
+        return [&dm, rule](Table &, const QString &) {
+            if (!dm.switches.isCalculationOff())
+                rule(dm);
+        };
+    };
+    dm.headers.setChangeHandler(QStringLiteral("SPZ"), headerRule(&updateDueDate));
+    dm.headers.setChangeHandler(QStringLiteral("DATA"), headerRule(&updateDueDate));
+    dm.headers.setChangeHandler(QStringLiteral("Kwotazal"), headerRule(&advanceChanged));
+    dm.headers.setChangeHandler(QStringLiteral("WALUTA"),
+                                headerRule([](InvoicingDataModule &m) { CurrencyRate::currencyChanged(m); }));
+    dm.headers.setChangeHandler(QStringLiteral("L1"),
+                                headerRule([](InvoicingDataModule &m) { CurrencyRate::rateChanged(m); }));
+}
+
+} // namespace qx
