@@ -38,6 +38,7 @@ public:
     // message and the previous rate put back.
     static bool rateChanged(InvoicingDataModule &dm);
 
+    // A document in złoty: its WALUTA is "PLN" or blank.
     static bool isZloty(const QString &currency);
 };
 
