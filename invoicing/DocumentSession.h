@@ -1,0 +1,101 @@
+#pragma once
+
+#include "foundation/core/Money.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace qx {
+
+class InvoicingDataModule;
+
+// The life of one document in the invoice editor, without a window: the editor windows bind
+// their widgets to it, imports and the command line drive it directly.
+//
+// It works on the data module's editor cursors: dm.headers (the document), dm.lines (its
+// lines, AUTO = 0) and dm.payments (its payment entries, AUTO = 1).
+//
+//   DocumentSession s(dm);            // installs the editor's field rules on dm
+//   s.create("AFV");                   // new header, saved and numbered
+//   s.addLine();                       // new line with the register's defaults (not saved)
+//   s.setLineMoney("CENA", price);     // calculated, saved, totals follow
+//   s.addPayment();                    // payment entry for what is still unpaid
+//   s.closePayments();                 // KWOTAZ/DATAZ from the entries, or refused
+//
+// Every function returns false when the work was refused or a save failed; the reason has
+// then been shown through qx::showError.
+class DocumentSession {
+public:
+    explicit DocumentSession(InvoicingDataModule &dm);
+
+    // The editor's field rules (InvoiceRules) plus the issue-date rule: a change of DATA
+    // first checks the date against closed months (and gives a monthly register its month),
+    // then recomputes the due date. One handler, as a field has only one.
+    static void installRules(InvoicingDataModule &dm);
+
+    // --- the document ------------------------------------------------------------------------
+    // A new document in the register: the header with its defaults is saved and numbered (the
+    // number appears at the first save). dm.headers then shows the register's documents and
+    // stands on the new one.
+    bool create(const QString &registerCode);
+    // Sets a header field through its change rules (due date, advance, currency) and saves.
+    bool setHeaderField(const QString &field, const QVariant &value);
+    bool setHeaderMoney(const QString &field, Money value);
+    // Saves a pending header change (with the posting periods filled as before every save).
+    bool saveHeader();
+    qint64 number() const;
+    QString printedNumber() const;
+
+    // --- lines ---------------------------------------------------------------------------------
+    // Inserts a new line into dm.lines with the defaults of the register; left inserting.
+    bool addLine();
+    // Sets a field of the current line as the user types it: the calculated fields run the
+    // line calculation and save the line; other fields stay pending until saveLine().
+    bool setLineField(const QString &field, const QVariant &value);
+    bool setLineMoney(const QString &field, Money value);
+    // Saves a pending change of the current line and recomputes the totals.
+    bool saveLine();
+    // Deletes the current line; the totals follow.
+    bool deleteLine();
+
+    // --- payments ("Rozliczenie zapłaty") --------------------------------------------------
+    // What the payment window does on showing: an amount paid before entries were kept
+    // becomes the first entry.
+    bool openPayments();
+    // Appends a saved entry dated with the working date; by default for what is unpaid
+    // (KWOTA − KWOTAZ).
+    bool addPayment(const QString &paymentNumber = {});
+    bool addPayment(Money amount, const QString &date, const QString &paymentNumber = {});
+    // What the window does on closing: refused with "Wartość zapłat przekracza wartość
+    // faktury." when the entries exceed KWOTA; otherwise KWOTAZ becomes their sum and DATAZ the
+    // last entry's date when fully paid (blank otherwise), and the header is saved.
+    bool closePayments();
+    // The sum of the document's payment entries, exact.
+    Money paymentsTotal() const;
+    // The advance "Wpłacona zaliczka :": Kwotazal, copied to KWOTAZ; saved.
+    bool setAdvance(Money amount);
+
+    // --- closing the editor --------------------------------------------------------------
+    enum class Question { SaveHeader, SaveLine, SettlePayment };
+    struct ClosingQuestion {
+        Question kind;
+        QString text; // the Yes/No question as asked
+    };
+    // What closing the editor asks now, in order. Answer one (saveHeader/saveLine or cancel,
+    // settlePayment) and ask again: later questions depend on earlier answers.
+    QList<ClosingQuestion> closingQuestions() const;
+    // Yes to "Czy rozliczyć zapłatę ": the document is paid in full, dated with its issue
+    // (sales) or document (purchase) date; existing entries get one for the difference.
+    bool settlePayment();
+    // The warning the sales editor shows on closing under the month filter, "" for none.
+    QString bookingMonthWarning(const QString &monthFilter) const;
+
+private:
+    int nextPaymentPosition() const;
+    bool isPurchase() const;
+
+    InvoicingDataModule &dm_;
+};
+
+} // namespace qx
