@@ -110,6 +110,37 @@ bool DocumentSession::saveHeader()
     return saveTable(dm_.headers);
 }
 
+bool DocumentSession::discard()
+{
+    Table &h = dm_.headers;
+    if (h.state() == TableState::Insert) {
+        h.cancel();
+        return true;
+    }
+    if (dm_.lines.state() != TableState::Browse)
+        dm_.lines.cancel();
+    if (dm_.payments.state() != TableState::Browse)
+        dm_.payments.cancel();
+    if (h.state() == TableState::Edit)
+        h.cancel();
+    if (h.isEmpty())
+        return true;
+    // Lines and payment entries share the document's key; one statement takes both.
+    const auto removed = dm_.lines.scalar(
+        QStringLiteral("DELETE FROM %1 WHERE RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') AND NRD = ?")
+            .arg(dm_.lines.sqlName()),
+        {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
+         h.integer(QStringLiteral("NRD"))});
+    if (!removed || !h.remove()) {
+        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + (removed ? h.lastError() : dm_.lines.lastError()));
+        return false;
+    }
+    h.flush();
+    dm_.lines.refresh();
+    dm_.payments.refresh();
+    return true;
+}
+
 qint64 DocumentSession::number() const
 {
     return dm_.headers.integer(QStringLiteral("NRD"));

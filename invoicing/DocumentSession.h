@@ -44,6 +44,9 @@ public:
     bool setHeaderMoney(const QString &field, Money value);
     // Saves a pending header change (with the posting periods filled as before every save).
     bool saveHeader();
+    // Removes the current document with its lines and payment entries (a new document given
+    // up, or one whose filling failed). Its number is not given back.
+    bool discard();
     qint64 number() const;
     QString printedNumber() const;
 

@@ -1,0 +1,296 @@
+#include "invoicing/ClipboardDocument.h"
+
+#include "foundation/core/Decimal.h"
+#include "foundation/core/Money.h"
+#include "foundation/store/Table.h"
+#include "invoicing/DocumentSession.h"
+#include "invoicing/InvoiceRules.h"
+#include "invoicing/InvoicingDataModule.h"
+#include "invoicing/NewDocument.h"
+#include "invoicing/RegisterMaintenance.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <array>
+
+namespace qx {
+
+namespace {
+
+constexpr int kHeaderPairsFrom = 14; // the header pairs begin at the 15th character
+
+// Fields a document's text may not set: its key and record counter, and what the program
+// computes from the lines.
+const QStringList kHeaderReserved = {QStringLiteral("RD"),    QStringLiteral("ROK"),  QStringLiteral("MC"),
+                                     QStringLiteral("NRD"),   QStringLiteral("AUTO"), QStringLiteral("NETTO"),
+                                     QStringLiteral("VAT"),   QStringLiteral("KWOTA")};
+const QStringList kLineReserved = {QStringLiteral("RD"),   QStringLiteral("ROK"), QStringLiteral("MC"),
+                                   QStringLiteral("NRD"),  QStringLiteral("AUTO"), QStringLiteral("POZ"),
+                                   QStringLiteral("KOREKTA")};
+const QStringList kDateFields = {QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ"),
+                                 QStringLiteral("DATAZ")};
+
+// The line field whose change the calculation starts from, the first given in this order: a
+// price drives the values, a value typed by hand drives the VAT.
+constexpr std::array<std::pair<const char *, LineField>, 8> kDrivingFields{{
+    {"L2", LineField::CurrencyPrice},
+    {"CENA", LineField::Price},
+    {"BON", LineField::Price},
+    {"L1", LineField::PriceAfterDiscount},
+    {"WNETTO", LineField::Net},
+    {"WBRUTTO", LineField::Gross},
+    {"VAT", LineField::Vat},
+    {"SVAT", LineField::Rate},
+}};
+
+const FieldDef *fieldNamed(const Table &table, const QString &name)
+{
+    for (const FieldDef &f : table.fields())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+bool isReserved(const QStringList &reserved, const QString &name)
+{
+    return reserved.contains(name.toUpper());
+}
+
+// The rate code as the dictionary writes it (" 8" for "8"); nothing when it is not there.
+std::optional<QString> dictionaryRate(Table &vatRates, const QString &code)
+{
+    const QString wanted = QString(code).remove(QLatin1Char(' '));
+    if (wanted.isEmpty())
+        return QString();
+    Table all;
+    if (!all.open(vatRates.filePath()))
+        return std::nullopt;
+    for (all.first(); !all.eof(); all.next()) {
+        const QString name = all.string(QStringLiteral("NAZWA"));
+        if (QString(name).remove(QLatin1Char(' ')).compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    return std::nullopt;
+}
+
+// The value a field takes from its text, or the reason it cannot.
+struct Converted {
+    QVariant value;
+    QString error;
+};
+
+Converted convert(const FieldDef &field, const QString &text)
+{
+    const QString name = field.name;
+    switch (field.type) {
+    case FieldType::Money: {
+        const auto m = Money::parse(text);
+        if (!m)
+            return {{}, QStringLiteral("Niepoprawna kwota w polu %1: %2").arg(name, text)};
+        return {QVariant(qint64(m->units())), {}};
+    }
+    case FieldType::Number: {
+        const auto d = Decimal::fromString(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!d)
+            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text)};
+        return {QVariant(d->toDouble()), {}};
+    }
+    case FieldType::Integer:
+    case FieldType::AutoIncrement: {
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (!ok)
+            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text)};
+        return {QVariant(v), {}};
+    }
+    case FieldType::Logical: {
+        const QString t = text.toUpper();
+        if (t == QLatin1String("T") || t == QLatin1String("1") || t == QLatin1String("TAK"))
+            return {QVariant(true), {}};
+        if (t == QLatin1String("N") || t == QLatin1String("0") || t == QLatin1String("NIE"))
+            return {QVariant(false), {}};
+        return {{}, QStringLiteral("Niepoprawna wartość logiczna w polu %1: %2 (T lub N)").arg(name, text)};
+    }
+    case FieldType::Alpha:
+        if (field.size > 0 && text.size() > field.size)
+            return {{}, QStringLiteral("Wartość pola %1 jest za długa (najwyżej %2 znaków): %3")
+                            .arg(name, QString::number(field.size), text)};
+        break;
+    case FieldType::Memo:
+        break;
+    }
+    return {QVariant(text), {}};
+}
+
+// Reads FIELD=value pairs separated by spaces; "_" in a value is a space.
+bool readPairs(const QString &text, ClipboardDocument::Fields &out, QString *error)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    for (const QString &token : text.split(spaces, Qt::SkipEmptyParts)) {
+        const int eq = token.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            *error = QStringLiteral("Niepoprawny zapis: \"%1\" (oczekiwano POLE=wartość).").arg(token);
+            return false;
+        }
+        out.append({token.left(eq), token.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' '))});
+    }
+    return true;
+}
+
+// What one field of the header or a line takes; the reason when refused.
+Converted checkField(Table &table, Table &vatRates, const QStringList &reserved, const QString &name,
+                     const QString &text, const QString &where)
+{
+    if (isReserved(reserved, name))
+        return {{}, QStringLiteral("Pola %1 nie można podać w dokumencie - ustala je program.").arg(name.toUpper())};
+    const FieldDef *field = fieldNamed(table, name);
+    if (!field)
+        return {{}, QStringLiteral("Nieznane pole %1: %2").arg(where, name)};
+    if (field->name == QLatin1String("SVAT")) {
+        const auto rate = dictionaryRate(vatRates, text);
+        if (!rate)
+            return {{}, QStringLiteral("Nieznana stawka VAT: %1").arg(text)};
+        return {QVariant(*rate), {}};
+    }
+    if (kDateFields.contains(field->name) && !text.isEmpty()
+        && !QDate::fromString(text, QStringLiteral("yyyy.MM.dd")).isValid())
+        return {{}, QStringLiteral("Niepoprawna data w polu %1: %2 (RRRR.MM.DD)").arg(field->name, text)};
+    return convert(*field, text);
+}
+
+} // namespace
+
+QString ClipboardDocument::registerOf(const QString &firstLine)
+{
+    const int at = firstLine.indexOf(QStringLiteral("RD"), 1);
+    if (at < 0)
+        return {};
+    const int from = at + 3; // "RD" and its separator
+    int end = firstLine.indexOf(QLatin1Char(' '), from);
+    if (end < 0)
+        end = firstLine.size();
+    return from < firstLine.size() ? firstLine.mid(from, end - from).trimmed() : QString();
+}
+
+std::optional<ClipboardDocument> ClipboardDocument::parse(const QString &text, QString *error)
+{
+    QString reason;
+    QStringList rows = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    while (!rows.isEmpty() && rows.last().trimmed().isEmpty())
+        rows.removeLast();
+    ClipboardDocument doc;
+    if (rows.isEmpty()) {
+        reason = QStringLiteral("Brak dokumentu do wczytania.");
+    } else if ((doc.registerCode = registerOf(rows.first())).isEmpty()) {
+        reason = QStringLiteral("Brak kodu rejestru (RD=...) w pierwszym wierszu dokumentu.");
+    } else if (readPairs(rows.first().mid(kHeaderPairsFrom), doc.header, &reason)) {
+        for (int i = 1; i < rows.size() && reason.isEmpty(); ++i) {
+            if (rows[i].trimmed().isEmpty())
+                continue;
+            Fields line;
+            if (readPairs(rows[i], line, &reason))
+                doc.lines.append(line);
+            else
+                reason = QStringLiteral("Wiersz %1: %2").arg(i + 1).arg(reason);
+        }
+    }
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return doc;
+}
+
+QString ClipboardDocument::check(InvoicingDataModule &dm) const
+{
+    if (!RegisterMaintenance::find(dm.registers, registerCode))
+        return QStringLiteral("Nieznany rejestr dokumentów: %1").arg(registerCode);
+    for (const auto &[name, value] : header) {
+        // The register's own token is where the register came from.
+        if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0 && value == registerCode)
+            continue;
+        const Converted c = checkField(dm.headers, dm.vatRates, kHeaderReserved, name, value, QStringLiteral("nagłówka"));
+        if (!c.error.isEmpty())
+            return c.error;
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        for (const auto &[name, value] : lines[i]) {
+            const Converted c = checkField(dm.lines, dm.vatRates, kLineReserved, name, value,
+                                           QStringLiteral("pozycji"));
+            if (!c.error.isEmpty())
+                return QStringLiteral("Pozycja %1: %2").arg(i + 1).arg(c.error);
+        }
+    return {};
+}
+
+bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString fault = check(dm);
+    if (!fault.isEmpty())
+        return fail(fault);
+
+    DocumentSession session(dm);
+    if (!session.create(registerCode))
+        return fail(QStringLiteral("Nie można utworzyć dokumentu w rejestrze %1.").arg(registerCode));
+
+    auto fill = [&]() -> bool {
+        Table &h = dm.headers;
+        const QString previousDate = h.string(QStringLiteral("DATA"));
+        {
+            CalculationOffGuard quiet(dm.switches);
+            if (!h.edit())
+                return false;
+            for (const auto &[name, value] : header) {
+                if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0)
+                    continue;
+                const FieldDef *field = fieldNamed(h, name);
+                if (!h.setValue(field->name, checkField(h, dm.vatRates, kHeaderReserved, name, value, {}).value))
+                    return false;
+            }
+        }
+        // The rules the single fields would have run: the date's month, then the due date.
+        if (!NewDocument::issueDateChanged(dm, h, previousDate))
+            return false;
+        InvoiceRules::updateDueDate(dm);
+        if (!session.saveHeader())
+            return false;
+
+        for (const Fields &line : lines) {
+            if (!session.addLine())
+                return false;
+            LineField driving = LineField::Quantity;
+            {
+                CalculationOffGuard quiet(dm.switches);
+                dm.lines.setValue(QStringLiteral("ILOSC"), 1.0);
+                for (const auto &[name, value] : line) {
+                    const FieldDef *field = fieldNamed(dm.lines, name);
+                    if (!dm.lines.setValue(field->name,
+                                           checkField(dm.lines, dm.vatRates, kLineReserved, name, value, {}).value))
+                        return false;
+                }
+            }
+            for (auto it = kDrivingFields.rbegin(); it != kDrivingFields.rend(); ++it)
+                for (const auto &pair : line)
+                    if (pair.first.compare(QLatin1String(it->first), Qt::CaseInsensitive) == 0)
+                        driving = it->second;
+            InvoiceRules::calculateLine(dm, driving);
+            if (!session.saveLine())
+                return false;
+        }
+        return true;
+    };
+    if (!fill()) {
+        const QString reason = dm.headers.lastError().isEmpty() ? dm.lines.lastError() : dm.headers.lastError();
+        session.discard();
+        return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(reason));
+    }
+    return true;
+}
+
+} // namespace qx

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <utility>
+
+namespace qx {
+
+class InvoicingDataModule;
+
+// A document handed over as text (the clipboard of "schowek", the file of "fakturnik-cli add"):
+//
+//   line 1: a free prefix of 14 characters, then header FIELD=value pairs separated by spaces
+//   line 2 and further: one document line each, FIELD=value pairs (quantity 1 unless ILOSC
+//   is given)
+//
+// In values "_" stands for a space. The register is found in the first line: the first "RD"
+// at its second character or later, followed by one separator character ("RD=FV"); its code
+// runs up to the next space. That "RD" pair is the register, not a field to set; every other
+// key or system field (ROK, MC, NRD, AUTO, a different RD; in lines also POZ and KOREKTA) and
+// the header totals the program computes are refused, as is an unknown field, a malformed
+// number, amount or date, a text too long for its field and a VAT rate missing from the
+// rate dictionary. Everything is checked before anything is written.
+class ClipboardDocument {
+public:
+    using Fields = QList<std::pair<QString, QString>>; // field name as written, value
+
+    QString registerCode;
+    Fields header;
+    QList<Fields> lines;
+
+    // Reads the text; nothing (and the reason in Polish) when it is not a document.
+    static std::optional<ClipboardDocument> parse(const QString &text, QString *error);
+    // The register code of a first line ("" when it names none).
+    static QString registerOf(const QString &firstLine);
+
+    // Checks the document against the data: the register, the fields and their values. The
+    // first fault in Polish, "" when there is none.
+    QString check(InvoicingDataModule &dm) const;
+
+    // Creates the document as the editor would: a new numbered header of the register, the
+    // header fields (then the issue-date check and the due date), every line calculated and
+    // saved, the totals. On any fault nothing stays on file and error receives the reason.
+    // dm.headers stands on the new document afterwards. Installs the editor's rules on dm.
+    bool create(InvoicingDataModule &dm, QString *error) const;
+};
+
+} // namespace qx

@@ -1,0 +1,142 @@
+#include "invoicing/ClipboardDocument.h"
+
+#include "invoicing/tests/InvoiceRulesFixture.h"
+
+namespace qx::test {
+namespace {
+
+class ClipboardDocumentTest : public InvoiceRulesFixture {
+protected:
+    // Creates the document from the text; the reason of a refusal, "" when made.
+    QString create(const char *text)
+    {
+        QString error;
+        const auto doc = ClipboardDocument::parse(QString::fromUtf8(text), &error);
+        if (!doc)
+            return error;
+        return doc->create(*dm, &error) ? QString() : error;
+    }
+
+    int storedCount(const char *table) const
+    {
+        Table t;
+        t.open(fin(QLatin1String(table)));
+        return int(t.recordCount());
+    }
+};
+
+TEST(ClipboardRegister, IsTheTextAfterTheFirstRdFromTheSecondCharacter)
+{
+    const struct {
+        const char *line;
+        const char *code;
+    } cases[] = {
+        {"DOKUMENT      RD=AT ONAZ1=X", "AT"},
+        {"DOKUMENT      RD=AT", "AT"},
+        {"RD=AT", ""},             // at the first character it does not count
+        {"RDX RD=AG DATA=x", "AG"},
+        {"NRD=5 RD=AT", "5"},      // the first "RD" wins, even inside another key
+        {"DOKUMENT", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ClipboardDocument::registerOf(QLatin1String(c.line)), QLatin1String(c.code)) << c.line;
+}
+
+TEST(ClipboardParse, ReadsHeaderPairsFromThe15thCharacterAndOneLinePerRow)
+{
+    QString error;
+    const auto doc = ClipboardDocument::parse(
+        QStringLiteral("FAKTURA RD=AT  ONAZ1=Firma_X SPZ=gotówka\r\nILOSC=3 CENA=10,00\r\n\r\nNAZWA=Usługa_B\r\n"), &error);
+    ASSERT_TRUE(doc) << qPrintable(error);
+    EXPECT_EQ(doc->registerCode, QStringLiteral("AT"));
+    // The prefix (and the register token in it) is not a header pair.
+    const ClipboardDocument::Fields header{{QStringLiteral("ONAZ1"), QStringLiteral("Firma X")},
+                                           {QStringLiteral("SPZ"), QStringLiteral("gotówka")}};
+    EXPECT_EQ(doc->header, header);
+    ASSERT_EQ(doc->lines.size(), 2);
+    EXPECT_EQ(doc->lines[1].first().second, QStringLiteral("Usługa B"));
+
+    EXPECT_FALSE(ClipboardDocument::parse(QStringLiteral("DOKUMENT      RD=AT\nILOSC3"), &error));
+    EXPECT_EQ(error, QStringLiteral("Wiersz 2: Niepoprawny zapis: \"ILOSC3\" (oczekiwano POLE=wartość)."));
+}
+
+TEST_F(ClipboardDocumentTest, DocumentsAreCalculatedAsInTheEditor)
+{
+    const struct {
+        const char *text;
+        bool netPricing;
+        const char *net, *vat, *gross;
+    } cases[] = {
+        {"DOKUMENT      RD=AT\nILOSC=3 CENA=10.00 SVAT=23", true, "30.00", "6.90", "36.90"},
+        {"DOKUMENT      RD=AT\nCENA=123,00 SVAT=23", false, "100.00", "23.00", "123.00"},
+        {"DOKUMENT      RD=AT\nWNETTO=10.05 SVAT=23", true, "10.05", "2.31", "12.36"},
+        // quantity 1 unless given; "8" is the dictionary's " 8"; a discount on the price
+        {"DOKUMENT      RD=AT\nCENA=10.00 SVAT=23\nILOSC=2 CENA=5.50 SVAT=8 BON=10", true, "19.90", "3.09", "22.99"},
+        // whole-document VAT: two lines of 0.05 give 0.02, not 0.01 + 0.01
+        {"DOKUMENT      RD=AG\nWNETTO=0.05 SVAT=23\nWNETTO=0.05 SVAT=23", true, "0.10", "0.02", "0.12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        setPricing(c.netPricing);
+        ASSERT_EQ(create(c.text), QString());
+        const QString rd = dm->headers.string(QStringLiteral("RD"));
+        const Stored h = storedHeader(rd, dm->headers.integer(QStringLiteral("NRD")));
+        EXPECT_EQ(h.net, money(c.net));
+        EXPECT_EQ(h.vat, money(c.vat));
+        EXPECT_EQ(h.gross, money(c.gross));
+    }
+}
+
+TEST_F(ClipboardDocumentTest, HeaderFieldsAreSetAndTheDueDateFollows)
+{
+    ASSERT_EQ(create("DOKUMENT      RD=AT ONAZ1=Firma_X DATA=2026.05.04 SPZ=przelew_14_dni\nCENA=1 SVAT=ZW"),
+              QString());
+    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 1);
+    EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")), QStringLiteral("Firma X"));
+    EXPECT_EQ(dm->headers.string(QStringLiteral("TERMINZ")), QStringLiteral("2026.05.18"));
+    EXPECT_EQ(dm->lines.string(QStringLiteral("SVAT")), QStringLiteral("ZW"));
+}
+
+TEST_F(ClipboardDocumentTest, FaultsAreRefusedAndNothingIsSaved)
+{
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"DOKUMENT      RD=QQ\nCENA=1", "Nieznany rejestr dokumentów: QQ"},
+        {"DOKUMENT\nCENA=1", "Brak kodu rejestru (RD=...) w pierwszym wierszu dokumentu."},
+        {"DOKUMENT      RD=AT FOO=1", "Nieznane pole nagłówka: FOO"},
+        {"DOKUMENT      RD=AT NRD=7", "Pola NRD nie można podać w dokumencie - ustala je program."},
+        {"DOKUMENT      RD=AT RD=AG", "Pola RD nie można podać w dokumencie - ustala je program."},
+        {"DOKUMENT      RD=AT KWOTA=100", "Pola KWOTA nie można podać w dokumencie - ustala je program."},
+        {"DOKUMENT      RD=AT DATA=2026.13.01", "Niepoprawna data w polu DATA: 2026.13.01 (RRRR.MM.DD)"},
+        {"DOKUMENT      RD=AT\nCENA=1 POZ=4", "Pozycja 1: Pola POZ nie można podać w dokumencie - ustala je program."},
+        {"DOKUMENT      RD=AT\nCENA=1\nILOSC=3x CENA=1", "Pozycja 2: Niepoprawna liczba w polu ILOSC: 3x"},
+        {"DOKUMENT      RD=AT\nCENA=1O.00", "Pozycja 1: Niepoprawna kwota w polu CENA: 1O.00"},
+        {"DOKUMENT      RD=AT\nCENA=1 SVAT=17", "Pozycja 1: Nieznana stawka VAT: 17"},
+        {"DOKUMENT      RD=AT\nCENA=1 XYZ=1", "Pozycja 1: Nieznane pole pozycji: XYZ"},
+        {"DOKUMENT      RD=AT\nJM=sztuki", "Pozycja 1: Wartość pola JM jest za długa (najwyżej 4 znaków): sztuki"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(create(c.text), QString::fromUtf8(c.message));
+        EXPECT_EQ(storedCount("NAGFAKS.DB"), 0);
+        EXPECT_EQ(storedCount("POZFAKS.DB"), 0);
+    }
+}
+
+TEST_F(ClipboardDocumentTest, AFailureWhileFillingRemovesTheNumberedDocument)
+{
+    // Every month of the year is closed: the document's date is refused after it was numbered.
+    ASSERT_EQ(create("DOKUMENT      RD=AT\nCENA=1 SVAT=23"), QString());
+    dm->context().ledgerPresent = true;
+    dm->context().lastClosedMonth = 12;
+    const QString error = create("DOKUMENT      RD=AT DATA=2026.05.01\nCENA=2 SVAT=23");
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Dokument nie został zapisany"))) << qPrintable(error);
+    EXPECT_EQ(storedCount("NAGFAKS.DB"), 1);
+    EXPECT_EQ(storedCount("POZFAKS.DB"), 1);
+    EXPECT_EQ(storedHeader(QStringLiteral("AT"), 1).gross, money("1.23"));
+}
+
+} // namespace
+} // namespace qx::test
