@@ -5,16 +5,21 @@
 //   fakturnik-cli info DIR [dr=...] [rok YYYY]   what the programs would open
 //   fakturnik-cli naprawa DIR [...]             index repair of every described table
 //   fakturnik-cli parametr DIR NUMER [WARTOSC]  read (and write) a shared parameter
+//   fakturnik-cli add DIR FILE [...]            new document from a file in the clipboard's
+//                                               format; prints number, net, VAT and gross
 #include "foundation/core/Messages.h"
 #include "foundation/core/RegionalFormats.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
+#include "invoicing/ClipboardDocument.h"
 #include "invoicing/DemoData.h"
+#include "invoicing/DocumentNumbering.h"
 #include "invoicing/InvoicingDataModule.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -38,7 +43,8 @@ int usage()
              "  fakturnik-cli demo KATALOG [--documents N] [--seed S] [--rok RRRR] [--nazwa NAZWA]\n"
              "  fakturnik-cli info KATALOG [dr=KATALOG_FIRMY] [rok RRRR]\n"
              "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
-             "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n";
+             "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n"
+             "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR]\n";
     err().flush();
     return 2;
 }
@@ -207,6 +213,39 @@ int parameter(const QStringList &args)
     return 0;
 }
 
+// A document from a file written as the clipboard's text, made with the editor's rules and
+// checks; nothing stays on file when it is refused.
+int add(const QStringList &args)
+{
+    if (args.size() < 2)
+        return usage();
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err() << "Nie można odczytać pliku " << args[1] << ": " << file.errorString() << Qt::endl;
+        return 1;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    QString error;
+    const auto document = qx::ClipboardDocument::parse(text, &error);
+    if (!document) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    auto s = startOn(args[0], args.mid(2));
+    if (!s)
+        return 1;
+    qx::InvoicingDataModule &dm = *s->dataModule;
+    if (!document->create(dm, &error)) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    out() << qx::DocumentNumbering(dm).printedNumber(dm.headers) << '\t'
+          << dm.headers.money(QStringLiteral("NETTO")).formatPlain() << '\t'
+          << dm.headers.money(QStringLiteral("VAT")).formatPlain() << '\t'
+          << dm.headers.money(QStringLiteral("KWOTA")).formatPlain() << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -228,5 +267,7 @@ int main(int argc, char **argv)
         return repair(rest);
     if (command == QLatin1String("parametr"))
         return parameter(rest);
+    if (command == QLatin1String("add"))
+        return add(rest);
     return usage();
 }

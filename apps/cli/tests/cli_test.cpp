@@ -126,3 +126,70 @@ TEST(Cli, DemoFillsANewCompanyAndRefusesAnExistingOne)
         EXPECT_FALSE(QFile::exists(fresh + QStringLiteral("FIRMA.DB")));
     }
 }
+
+TEST(Cli, AddMakesNumberedDocumentsFromTextAndRefusesBadOnesWhole)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path();
+    const QString year = QString::number(QDate::currentDate().year());
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    const QString file = work + QStringLiteral("dokument.txt");
+    auto addText = [&](const char *text) {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        return cli({QStringLiteral("add"), work, file});
+    };
+    auto storedHeaders = [&] {
+        qx::Table t;
+        t.open(work + year + QStringLiteral("/FIN/NAGFAKS.DB"));
+        return t.recordCount();
+    };
+
+    // Good documents: the printed number and the totals (the new tree prices net).
+    const struct {
+        const char *text;
+        const char *line; // after the number
+        const char *number;
+    } good[] = {
+        {"DOKUMENT      RD=AFV ONAZ1=Firma_X\nILOSC=3 CENA=10.00 SVAT=23\n", "30.00\t6.90\t36.90", "1/"},
+        {"DOKUMENT      RD=AFV\nWNETTO=10.05 SVAT=23\nILOSC=2 CENA=5,50 SVAT=8", "21.05\t3.19\t24.24", "2/"},
+        // a bill: no VAT, gross equal to net
+        {"DOKUMENT      RD=RRA\nILOSC=3 CENA=10.00", "30.00\t0.00\t30.00", "1/"},
+    };
+    for (const auto &g : good) {
+        SCOPED_TRACE(g.text);
+        const Result r = addText(g.text);
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_EQ(r.out, QLatin1String(g.number) + year + QLatin1Char('\t') + QLatin1String(g.line) + QLatin1Char('\n'));
+    }
+    const qint64 before = storedHeaders();
+    ASSERT_EQ(before, 3);
+
+    // Bad documents: a message on stderr, a non-zero exit and nothing saved.
+    const struct {
+        const char *text;
+        const char *message;
+    } bad[] = {
+        {"DOKUMENT      RD=QQ\nCENA=1", "Nieznany rejestr dokumentów: QQ"},
+        {"DOKUMENT      RD=AFV FOO=1\nCENA=1", "Nieznane pole nagłówka: FOO"},
+        {"DOKUMENT      RD=AFV NRD=99\nCENA=1", "Pola NRD nie można podać w dokumencie - ustala je program."},
+        {"DOKUMENT      RD=AFV\nCENA=1 SVAT=23\nILOSC=trzy CENA=1", "Pozycja 2: Niepoprawna liczba w polu ILOSC: trzy"},
+        {"DOKUMENT      RD=AFV\nCENA=1 SVAT=17", "Pozycja 1: Nieznana stawka VAT: 17"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.text);
+        const Result r = addText(b.text);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(b.message))) << qPrintable(r.err);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(storedHeaders(), before);
+    }
+
+    // A missing file is reported too; the next good document takes the next number.
+    EXPECT_NE(cli({QStringLiteral("add"), work, work + QStringLiteral("brak.txt")}).exitCode, 0);
+    const Result r = addText(good[0].text);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("3/") + year + QLatin1Char('\t'))) << qPrintable(r.out);
+}
