@@ -2,6 +2,7 @@
 
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Money.h"
+#include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
 #include "invoicing/DocumentSession.h"
 #include "invoicing/InvoiceRules.h"
@@ -138,7 +139,7 @@ bool readPairs(const QString &text, ClipboardDocument::Fields &out, QString *err
 }
 
 // What one field of the header or a line takes; the reason when refused.
-Converted checkField(Table &table, Table &vatRates, const QStringList &reserved, const QString &name,
+Converted checkField(Table &table, Table &vatRates, const Table &currencies, const QStringList &reserved, const QString &name,
                      const QString &text, const QString &where)
 {
     if (isReserved(reserved, name))
@@ -152,6 +153,11 @@ Converted checkField(Table &table, Table &vatRates, const QStringList &reserved,
             return {{}, QStringLiteral("Nieznana stawka VAT: %1").arg(text)};
         return {QVariant(*rate), {}};
     }
+    if (field->name == QLatin1String("WALUTA") && !text.isEmpty()
+        && !currencies.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE WALUTA = ?").arg(currencies.sqlName()), {text})
+                .value_or(QVariant())
+                .isValid())
+        return {{}, QStringLiteral("Nieznana waluta: %1").arg(text)};
     if (kDateFields.contains(field->name) && !text.isEmpty()
         && !QDate::fromString(text, QStringLiteral("yyyy.MM.dd")).isValid())
         return {{}, QStringLiteral("Niepoprawna data w polu %1: %2 (RRRR.MM.DD)").arg(field->name, text)};
@@ -210,13 +216,13 @@ QString ClipboardDocument::check(InvoicingDataModule &dm) const
         // The register's own token is where the register came from.
         if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0 && value == registerCode)
             continue;
-        const Converted c = checkField(dm.headers, dm.vatRates, kHeaderReserved, name, value, QStringLiteral("nagłówka"));
+        const Converted c = checkField(dm.headers, dm.vatRates, dm.currencies, kHeaderReserved, name, value, QStringLiteral("nagłówka"));
         if (!c.error.isEmpty())
             return c.error;
     }
     for (int i = 0; i < lines.size(); ++i)
         for (const auto &[name, value] : lines[i]) {
-            const Converted c = checkField(dm.lines, dm.vatRates, kLineReserved, name, value,
+            const Converted c = checkField(dm.lines, dm.vatRates, dm.currencies, kLineReserved, name, value,
                                            QStringLiteral("pozycji"));
             if (!c.error.isEmpty())
                 return QStringLiteral("Pozycja %1: %2").arg(i + 1).arg(c.error);
@@ -239,24 +245,40 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
     if (!session.create(registerCode))
         return fail(QStringLiteral("Nie można utworzyć dokumentu w rejestrze %1.").arg(registerCode));
 
+    QString reason;
     auto fill = [&]() -> bool {
         Table &h = dm.headers;
         const QString previousDate = h.string(QStringLiteral("DATA"));
-        {
-            CalculationOffGuard quiet(dm.switches);
-            if (!h.edit())
-                return false;
-            for (const auto &[name, value] : header) {
-                if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0)
-                    continue;
-                const FieldDef *field = fieldNamed(h, name);
-                if (!h.setValue(field->name, checkField(h, dm.vatRates, kHeaderReserved, name, value, {}).value))
+        if (!h.edit())
+            return false;
+        auto valueOf = [&](const QString &name, const QString &value) {
+            return checkField(h, dm.vatRates, dm.currencies, kHeaderReserved, name, value, {}).value;
+        };
+        // The issue date first, quietly, and checked here so that a refused date refuses the
+        // document; the currency's rate is then looked up for the date the document keeps.
+        for (const auto &[name, value] : header)
+            if (name.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0) {
+                CalculationOffGuard quiet(dm.switches);
+                if (!h.setValue(QStringLiteral("DATA"), valueOf(name, value)))
                     return false;
             }
-        }
-        // The rules the single fields would have run: the date's month, then the due date.
         if (!NewDocument::issueDateChanged(dm, h, previousDate))
             return false;
+        // The other fields run their rules as if typed: the advance, the currency's rate.
+        for (const auto &[name, value] : header) {
+            if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0
+                || name.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0)
+                continue;
+            ensureEditing(h);
+            if (!h.setValue(fieldNamed(h, name)->name, valueOf(name, value)))
+                return false;
+        }
+        const QString currency = h.string(QStringLiteral("WALUTA"));
+        if (!currency.isEmpty() && currency != QLatin1String("PLN") && h.money(QStringLiteral("L1")).isZero()) {
+            reason = QStringLiteral("Brak kursu waluty %1 na dzień %2.").arg(currency, h.string(QStringLiteral("DATA")));
+            return false;
+        }
+        ensureEditing(h);
         InvoiceRules::updateDueDate(dm);
         if (!session.saveHeader())
             return false;
@@ -271,7 +293,7 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
                 for (const auto &[name, value] : line) {
                     const FieldDef *field = fieldNamed(dm.lines, name);
                     if (!dm.lines.setValue(field->name,
-                                           checkField(dm.lines, dm.vatRates, kLineReserved, name, value, {}).value))
+                                           checkField(dm.lines, dm.vatRates, dm.currencies, kLineReserved, name, value, {}).value))
                         return false;
                 }
             }
@@ -286,7 +308,8 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
         return true;
     };
     if (!fill()) {
-        const QString reason = dm.headers.lastError().isEmpty() ? dm.lines.lastError() : dm.headers.lastError();
+        if (reason.isEmpty())
+            reason = dm.headers.lastError().isEmpty() ? dm.lines.lastError() : dm.headers.lastError();
         session.discard();
         return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(reason));
     }

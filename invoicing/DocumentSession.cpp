@@ -83,7 +83,11 @@ bool DocumentSession::create(const QString &registerCode)
     NewDocument::beforeSave(dm_, dm_.headers);
     if (!saveTable(dm_.headers))
         return false;
-    return DocumentNumbering(dm_).assign(dm_.headers) > 0;
+    if (DocumentNumbering(dm_).assign(dm_.headers) > 0)
+        return true;
+    // No header without a number stays behind.
+    discard();
+    return false;
 }
 
 bool DocumentSession::setHeaderField(const QString &field, const QVariant &value)
@@ -203,12 +207,23 @@ bool DocumentSession::addLine()
 bool DocumentSession::setLineField(const QString &field, const QVariant &value)
 {
     ensureEditing(dm_.lines);
-    if (!dm_.lines.setValue(field, value)) {
+    const auto calculated = InvoiceRules::lineFieldOf(field);
+    if (!calculated || dm_.switches.isCalculationOff()) {
+        if (dm_.lines.setValue(field, value))
+            return true;
         showError(dm_.lines.lastError());
         return false;
     }
-    // A calculated field has saved the line already (or the save failed and was reported).
-    return !InvoiceRules::lineFieldOf(field) || !isEditing(dm_.lines) || dm_.switches.isCalculationOff();
+    // What the field's rule does, here with the save's outcome known.
+    {
+        CalculationOffGuard quiet(dm_.switches);
+        if (!dm_.lines.setValue(field, value)) {
+            showError(dm_.lines.lastError());
+            return false;
+        }
+    }
+    InvoiceRules::calculateLine(dm_, *calculated);
+    return InvoiceRules::saveLine(dm_);
 }
 
 bool DocumentSession::setLineMoney(const QString &field, Money value)
@@ -248,11 +263,15 @@ bool DocumentSession::isPurchase() const
 
 Money DocumentSession::paymentsTotal() const
 {
-    Money sum;
-    Table &p = dm_.payments;
-    for (p.first(); !p.eof(); p.next())
-        sum += p.money(QStringLiteral("WBRUTTO"));
-    return sum;
+    // Money is stored as whole ten-thousandths, so the file's sum is exact.
+    const Table &h = dm_.headers;
+    const auto sum = dm_.payments.scalar(
+        QStringLiteral("SELECT sum(WBRUTTO) FROM %1 WHERE RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') "
+                       "AND NRD = ? AND AUTO = 1")
+            .arg(dm_.payments.sqlName()),
+        {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
+         h.integer(QStringLiteral("NRD"))});
+    return Money::fromUnits(sum ? sum->toLongLong() : 0);
 }
 
 bool DocumentSession::openPayments()

@@ -89,8 +89,11 @@ TEST_F(ClipboardDocumentTest, DocumentsAreCalculatedAsInTheEditor)
 
 TEST_F(ClipboardDocumentTest, HeaderFieldsAreSetAndTheDueDateFollows)
 {
-    ASSERT_EQ(create("DOKUMENT      RD=AT ONAZ1=Firma_X DATA=2026.05.04 SPZ=przelew_14_dni\nCENA=1 SVAT=ZW"),
+    ASSERT_EQ(create("DOKUMENT      RD=AT ONAZ1=Firma_X DATA=2026.05.04 SPZ=przelew_14_dni Kwotazal=0,50\n"
+                     "CENA=1 SVAT=ZW"),
               QString());
+    // The advance runs its rule as if typed.
+    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), money("0.50"));
     EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 1);
     EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")), QStringLiteral("Firma X"));
     EXPECT_EQ(dm->headers.string(QStringLiteral("TERMINZ")), QStringLiteral("2026.05.18"));
@@ -115,6 +118,10 @@ TEST_F(ClipboardDocumentTest, FaultsAreRefusedAndNothingIsSaved)
         {"DOKUMENT      RD=AT\nCENA=1O.00", "Pozycja 1: Niepoprawna kwota w polu CENA: 1O.00"},
         {"DOKUMENT      RD=AT\nCENA=1 SVAT=17", "Pozycja 1: Nieznana stawka VAT: 17"},
         {"DOKUMENT      RD=AT\nCENA=1 XYZ=1", "Pozycja 1: Nieznane pole pozycji: XYZ"},
+        {"DOKUMENT      RD=AT WALUTA=XYZ", "Nieznana waluta: XYZ"},
+        // a currency without an exchange-rate table on the date: found only after numbering
+        {"DOKUMENT      RD=AT WALUTA=EUR DATA=2026.04.20\nCENA=1",
+         "Dokument nie został zapisany: Brak kursu waluty EUR na dzień 2026.04.20."},
         {"DOKUMENT      RD=AT\nJM=sztuki", "Pozycja 1: Wartość pola JM jest za długa (najwyżej 4 znaków): sztuki"},
     };
     for (const auto &c : cases) {
