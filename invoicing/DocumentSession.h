@@ -31,7 +31,8 @@ public:
 
     // The editor's field rules (InvoiceRules) plus the issue-date rule: a change of DATA
     // first checks the date against closed months (and gives a monthly register its month),
-    // then recomputes the due date. One handler, as a field has only one.
+    // then recomputes the due date. One handler, as a field has only one: call this after
+    // (instead of) InvoiceRules::install, or the DATA rule loses the closed-month check.
     static void installRules(InvoicingDataModule &dm);
 
     // --- the document ------------------------------------------------------------------------

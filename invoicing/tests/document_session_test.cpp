@@ -19,7 +19,8 @@ protected:
             bool transfer;
             const char *column;
         } extra[] = {{"AK", false, true, "7"}, {"AN", false, false, "7"}, {"BT", false, true, ""},
-                     {"NT", false, true, ""}, {"NE", true, true, ""}, {"CT", false, true, "8"}};
+                     {"NT", false, true, ""}, {"NE", true, true, ""}, {"CT", false, true, "8"},
+                     {"AM", false, true, ""}};
         for (const auto &r : extra) {
             rd.insert();
             rd.setValue(QStringLiteral("RD"), QLatin1String(r.code));
@@ -28,6 +29,7 @@ protected:
             rd.setValue(QStringLiteral("L3"), true);
             rd.setValue(QStringLiteral("L4"), r.eu);
             rd.setValue(QStringLiteral("KKONTO"), QLatin1String(r.column));
+            rd.setValue(QStringLiteral("L2"), QLatin1String(r.code) == QLatin1String("AM")); // numbered by month
             ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         }
         session = std::make_unique<DocumentSession>(*dm);
@@ -201,6 +203,49 @@ TEST_F(DocumentSessionTest, ClosingWithPendingChangesAsksToSaveEach)
     EXPECT_EQ(questions[0].kind, DocumentSession::Question::SaveHeader);
     EXPECT_EQ(questions[1].kind, DocumentSession::Question::SaveLine);
     EXPECT_EQ(questions[1].text, QStringLiteral("Czy zapisać zmiany ?"));
+}
+
+TEST_F(DocumentSessionTest, PurchasesCompareTheDueDateWithTheDocumentDate)
+{
+    documentOf36_90(QStringLiteral("CT"));
+    ASSERT_TRUE(session->setHeaderField(QStringLiteral("SPZ"), QStringLiteral("gotówka")));
+    // The receipt date moves, the due date follows it, the document date stays: no question
+    // for a purchase, where a sale would ask.
+    ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.04.20")));
+    EXPECT_TRUE(session->closingQuestions().isEmpty());
+    ASSERT_TRUE(session->setHeaderField(QStringLiteral("TERMINZ"), header("DATAS")));
+    ASSERT_EQ(session->closingQuestions().size(), 1);
+    ASSERT_TRUE(session->settlePayment());
+    EXPECT_EQ(header("DATAZ"), QStringLiteral("2026.04.15")); // DATAS, not DATA
+    EXPECT_EQ(headerMoney("KWOTAZ"), money("36.90"));
+}
+
+TEST_F(DocumentSessionTest, BookingMonthWarningWhenTheDateLeavesTheNumberedMonth)
+{
+    ASSERT_TRUE(session->create(QStringLiteral("AM")));
+    EXPECT_EQ(header("MC"), QStringLiteral("04"));
+    EXPECT_EQ(session->bookingMonthWarning(QStringLiteral("13")), QString());
+    ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.05.02")));
+    EXPECT_EQ(header("MC"), QStringLiteral("04")); // numbered: the month stays
+    EXPECT_EQ(session->bookingMonthWarning(QStringLiteral("13")),
+              QStringLiteral("Miesiąc księgowania niezgodny z datą wystawienia."));
+    EXPECT_EQ(session->bookingMonthWarning(QStringLiteral("04")), QString());
+}
+
+TEST_F(DocumentSessionTest, DiscardRemovesTheDocumentWithItsLinesAndPayments)
+{
+    documentOf36_90();
+    const Stored kept = storedHeader(QStringLiteral("AT"), 1);
+    documentOf36_90();
+    ASSERT_TRUE(session->addPayment());
+    ASSERT_TRUE(session->discard());
+    Table lines;
+    ASSERT_TRUE(lines.open(fin(QStringLiteral("POZFAKS.DB"))));
+    EXPECT_EQ(lines.recordCount(), 1); // the first document's line only
+    Table headers;
+    ASSERT_TRUE(headers.open(fin(QStringLiteral("NAGFAKS.DB"))));
+    EXPECT_EQ(headers.recordCount(), 1);
+    EXPECT_EQ(storedHeader(QStringLiteral("AT"), 1).gross, kept.gross);
 }
 
 } // namespace
