@@ -1,0 +1,358 @@
+#include "foundation/core/Messages.h"
+#include "foundation/ui/Screenshot.h"
+#include "foundation/ui/TableGrid.h"
+#include "foundation/ui/TableNavigator.h"
+#include "invoicing/DemoData.h"
+#include "invoicing/DocumentNumbering.h"
+#include "invoicing/InvoicingDataModule.h"
+#include "invoicing/NewDocument.h"
+#include "invoicing/ui/InvoiceEditorWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qx;
+
+namespace {
+
+// A small demo company with net pricing; the editor is driven as a user would drive it.
+class InvoiceEditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
+        DemoOptions options;
+        options.documents = 120;
+        options.seed = 5;
+        options.year = 2026;
+        QString error;
+        ASSERT_TRUE(DemoData::create(dir.path(), options, &error)) << qPrintable(error);
+        ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
+        ctx.workingDirectory = dir.path();
+        dm = std::make_unique<InvoicingDataModule>(ctx);
+        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        dm->settings.edit();
+        dm->settings.setValue(QStringLiteral("NETTO"), true);
+        ASSERT_TRUE(dm->settings.post());
+    }
+    void TearDown() override { window.reset(); }
+
+    void open()
+    {
+        window = std::make_unique<InvoiceEditorWindow>(*dm);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QLineEdit *edit(const char *field) const
+    {
+        return qobject_cast<QLineEdit *>(window->editor(QLatin1String(field)));
+    }
+    QString shown(const char *field) const
+    {
+        if (QLineEdit *e = edit(field))
+            return e->text();
+        if (auto *c = qobject_cast<QComboBox *>(window->editor(QLatin1String(field))))
+            return c->currentText();
+        return QStringLiteral("<no editor>");
+    }
+    // Types into a header field and leaves it with Enter.
+    void typeInto(const char *field, const QString &text)
+    {
+        QLineEdit *e = edit(field);
+        ASSERT_TRUE(e);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    // Opens the cell editor of the line's field, types the text and confirms with Enter.
+    void typeCell(int row, const char *field, const QString &text)
+    {
+        TableGrid *grid = window->grid();
+        const QModelIndex index = window->lineModel()->index(row, window->lineModel()->columnOf(QLatin1String(field)));
+        grid->setFocus();
+        grid->setCurrentIndex(index);
+        grid->edit(index);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor) << field << " has no cell editor";
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    QString cell(int row, const char *field) const
+    {
+        const TableModel *m = window->lineModel();
+        return m->data(m->index(row, m->columnOf(QLatin1String(field)))).toString();
+    }
+    void expectTotals(const char *net, const char *vat, const char *gross)
+    {
+        EXPECT_EQ(window->totalText(QStringLiteral("NETTO")), QLatin1String(net));
+        EXPECT_EQ(window->totalText(QStringLiteral("VAT")), QLatin1String(vat));
+        EXPECT_EQ(window->totalText(QStringLiteral("KWOTA")), QLatin1String(gross));
+        EXPECT_EQ(window->totalText(QStringLiteral("DOZAP")), QLatin1String(gross)) << "nothing paid yet";
+    }
+    // A contractor of the demo catalog (number, tax number, name), the n-th in number order.
+    struct Contractor {
+        QString number, nip, name;
+    };
+    Contractor contractor(int n)
+    {
+        Table &k = dm->contractors;
+        k.first();
+        for (int i = 0; i < n; ++i)
+            k.next();
+        return {k.string(QStringLiteral("NR")), k.string(QStringLiteral("NIP")).trimmed(),
+                k.string(QStringLiteral("NAZWA1")).trimmed()};
+    }
+
+    test::TempDir dir;
+    ScriptedMessages messages;
+    ScopedMessageSink sink{&messages};
+    AppContext ctx;
+    std::unique_ptr<InvoicingDataModule> dm;
+    std::unique_ptr<InvoiceEditorWindow> window;
+};
+
+} // namespace
+
+TEST(InvoiceEditorColumns, TitlesAndReadOnlyValuesByKindAndPricing)
+{
+    const struct {
+        char kind;
+        bool net;
+        bool valuesEditable;
+        const char *price, *netTitle, *grossTitle;
+        bool netReadOnly, grossReadOnly;
+        bool hidesRateNetVat;
+    } cases[] = {
+        {'A', true, false, "CENA NETTO", "NETTO", "BRUTTO", false, true, false},
+        {'A', false, false, "CENA BRUTTO", "NETTO", "BRUTTO", true, false, false},
+        {'A', true, true, "CENA NETTO", "NETTO", "BRUTTO", false, false, false},
+        {'C', false, false, "CENA BRUTTO", "NETTO", "BRUTTO", true, false, false},
+        {'R', true, false, "CENA", "NETTO", "BRUTTO", false, true, true},
+        {'S', false, false, "CENA", "NETTO", "BRUTTO", true, false, true},
+        {'X', false, false, "CENA", "ZAKUPU", "SPRZEDAŻY", false, false, false},
+        {'X', true, false, "CENA", "ZAKUPU", "SPRZEDAŻY", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(1, c.kind) + (c.net ? " net" : " gross"));
+        const auto columns = InvoiceEditorWindow::lineColumns(QLatin1Char(c.kind), c.net, false, c.valuesEditable);
+        auto column = [&](const char *field) {
+            for (const ColumnSpec &s : columns.columns)
+                if (s.field == QLatin1String(field))
+                    return s;
+            ADD_FAILURE() << "no column " << field;
+            return ColumnSpec{};
+        };
+        EXPECT_EQ(column("CENA").caption, QString::fromUtf8(c.price));
+        EXPECT_EQ(column("WNETTO").caption, QString::fromUtf8(c.netTitle));
+        EXPECT_EQ(column("WBRUTTO").caption, QString::fromUtf8(c.grossTitle));
+        EXPECT_EQ(column("WNETTO").readOnly, c.netReadOnly);
+        EXPECT_EQ(column("WBRUTTO").readOnly, c.grossReadOnly);
+        EXPECT_EQ(column("ILOSC").caption, QStringLiteral("ILOŚĆ"));
+        EXPECT_EQ(column("BON").caption, QStringLiteral("UPUST [%]"));
+        EXPECT_EQ(column("SVAT").caption, QStringLiteral("S_VAT [%]"));
+        const QStringList hidden{QStringLiteral("SVAT"), QStringLiteral("WNETTO"), QStringLiteral("VAT")};
+        EXPECT_EQ(columns.hidden, c.hidesRateNetVat ? hidden : QStringList());
+    }
+}
+
+TEST(InvoiceEditorColumns, PurchaseRegistersOpenThePurchaseEditor)
+{
+    const struct {
+        const char *code;
+        InvoiceEditorWindow::Mode mode;
+    } cases[] = {{"AFV", InvoiceEditorWindow::Mode::Sales},   {"CFZ", InvoiceEditorWindow::Mode::Purchase},
+                 {"DFZ", InvoiceEditorWindow::Mode::Purchase}, {"GWZ", InvoiceEditorWindow::Mode::Purchase},
+                 {"ZPZ", InvoiceEditorWindow::Mode::Purchase}, {"RT", InvoiceEditorWindow::Mode::Sales},
+                 {"EPRO", InvoiceEditorWindow::Mode::Sales},  {"XT", InvoiceEditorWindow::Mode::Sales}};
+    for (const auto &c : cases)
+        EXPECT_EQ(InvoiceEditorWindow::modeOf(QLatin1String(c.code)), c.mode) << c.code;
+    EXPECT_EQ(InvoiceEditorWindow::captionOf(InvoiceEditorWindow::Mode::Sales), QStringLiteral("SPRZEDAŻ"));
+    EXPECT_EQ(InvoiceEditorWindow::captionOf(InvoiceEditorWindow::Mode::Purchase), QStringLiteral("ZAKUPY"));
+}
+
+TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("SPRZEDAŻ"));
+    EXPECT_EQ(shown("NRD"), QString()) << "no number before the first save";
+    EXPECT_EQ(shown("DATA"), QStringLiteral("2026.06.15"));
+
+    // The buyer by number, then another one by tax number.
+    const Contractor first = contractor(0);
+    const Contractor second = contractor(3);
+    ASSERT_NE(first.name, second.name);
+    typeInto("ONR", first.number.trimmed());
+    EXPECT_EQ(shown("ONAZ1"), first.name);
+    EXPECT_EQ(shown("ONIP"), first.nip);
+    typeInto("ONIP", second.nip);
+    EXPECT_EQ(shown("ONAZ1"), second.name);
+    EXPECT_EQ(shown("ONR"), second.number.trimmed());
+    // A number the catalog does not hold is kept as typed, the name stays.
+    typeInto("ONR", QStringLiteral("99998"));
+    EXPECT_EQ(shown("ONR"), QStringLiteral("99998"));
+    EXPECT_EQ(shown("ONAZ1"), second.name);
+    typeInto("ONR", second.number.trimmed());
+
+    // The payment method sets the due date from its days.
+    auto *spz = qobject_cast<QComboBox *>(window->editor(QStringLiteral("SPZ")));
+    ASSERT_TRUE(spz);
+    ASSERT_GE(spz->findText(QStringLiteral("przelew 14 dni")), 0);
+    spz->setFocus();
+    spz->lineEdit()->selectAll();
+    QTest::keyClick(spz->lineEdit(), Qt::Key_Delete);
+    for (QChar c : QStringLiteral("przelew 14 dni"))
+        QTest::sendKeyEvent(QTest::Click, spz->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QTest::keyClick(spz->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(shown("TERMINZ"), QStringLiteral("2026.06.29"));
+
+    // The first line saves the header, which gets its number.
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    const qint64 number = dm->headers.integer(QStringLiteral("NRD"));
+    const Bookmark document = dm->headers.bookmark();
+    ASSERT_GT(number, 0);
+    EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
+    EXPECT_TRUE(shown("NRD").startsWith(QStringLiteral("FV/%1/06/").arg(number))) << qPrintable(shown("NRD"));
+    ASSERT_EQ(window->lineModel()->rowCount(), 1);
+    EXPECT_EQ(cell(0, "SVAT").trimmed(), QStringLiteral("23")) << "the highest rate by default";
+
+    typeCell(0, "NAZWA", QStringLiteral("Usługa montażowa"));
+    typeCell(0, "ILOSC", QStringLiteral("3"));
+    typeCell(0, "CENA", QStringLiteral("10,00"));
+    EXPECT_EQ(cell(0, "WNETTO"), QStringLiteral("30,00"));
+    EXPECT_EQ(cell(0, "VAT"), QStringLiteral("6,90"));
+    EXPECT_EQ(cell(0, "WBRUTTO"), QStringLiteral("36,90"));
+    expectTotals("30,00", "6,90", "36,90");
+
+    // A changed price: the line and the totals follow.
+    typeCell(0, "CENA", QStringLiteral("12,50"));
+    expectTotals("37,50", "8,63", "46,13");
+
+    // A second line, then deleting it brings the totals back.
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    ASSERT_EQ(window->lineModel()->rowCount(), 2);
+    typeCell(1, "ILOSC", QStringLiteral("1"));
+    typeCell(1, "CENA", QStringLiteral("100"));
+    expectTotals("137,50", "31,63", "169,13");
+    messages.queueAnswer(MessageAnswer::Yes);
+    window->navigator()->action(TableNavigator::Delete)->trigger();
+    EXPECT_EQ(window->lineModel()->rowCount(), 1);
+    expectTotals("37,50", "8,63", "46,13");
+
+    typeInto("TYT2", QStringLiteral("Montaż w siedzibie klienta"));
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dm->headers.state(), TableState::Browse);
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+
+    // Reopened: everything was kept, the number did not change.
+    window.reset();
+    dm->headers.first();
+    ASSERT_TRUE(dm->headers.gotoBookmark(document));
+    open();
+    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), number);
+    EXPECT_EQ(shown("ONAZ1"), second.name);
+    EXPECT_EQ(shown("SPZ"), QStringLiteral("przelew 14 dni"));
+    EXPECT_EQ(shown("TERMINZ"), QStringLiteral("2026.06.29"));
+    EXPECT_EQ(shown("TYT2"), QStringLiteral("Montaż w siedzibie klienta"));
+    ASSERT_EQ(window->lineModel()->rowCount(), 1);
+    EXPECT_EQ(cell(0, "NAZWA"), QStringLiteral("Usługa montażowa"));
+    EXPECT_EQ(cell(0, "CENA"), QStringLiteral("12,50"));
+    expectTotals("37,50", "8,63", "46,13");
+    EXPECT_TRUE(messages.texts().isEmpty() || messages.texts() == QStringList{QStringLiteral("Usunąć rekord?")})
+        << qPrintable(messages.texts().join(QLatin1Char('|')));
+}
+
+TEST_F(InvoiceEditorWindowTest, ClosingWithAnUnsavedHeaderAsksAndKeepsOrDrops)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    dm->headers.last();
+    const qint64 number = dm->headers.integer(QStringLiteral("NRD"));
+    const QString before = dm->headers.string(QStringLiteral("TYT2")).trimmed();
+    const struct {
+        bool save;
+        const char *typed;
+        const char *kept;
+    } cases[] = {{false, "porzucone", nullptr}, {true, "zapisane", "zapisane"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(dm->headers.locate({QStringLiteral("NRD")}, {number}));
+        open();
+        typeInto("TYT2", QLatin1String(c.typed));
+        messages.clear();
+        messages.queueAnswer(c.save ? MessageAnswer::Yes : MessageAnswer::No);
+        window->close();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy zapisać zmiany ?")});
+        window.reset();
+        dm->headers.refresh();
+        EXPECT_EQ(dm->headers.string(QStringLiteral("TYT2")).trimmed(), c.kept ? QLatin1String(c.kept) : before);
+    }
+}
+
+TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
+{
+    dm->selectDocuments(QStringLiteral("CFZ"), QStringLiteral("13"), false);
+    dm->headers.last();
+    ASSERT_FALSE(dm->headers.isEmpty());
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ZAKUPY"));
+    QStringList labels;
+    for (QLabel *l : window->findChildren<QLabel *>())
+        labels << l->text();
+    for (const char *caption : {"Numer ewidencyjny :", "Data wpływu :", "Data dokumentu :", "Numer dokumentu :",
+                                "DOSTAWCA :"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_FALSE(labels.contains(QStringLiteral("NABYWCA :")));
+    EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
+    EXPECT_EQ(window->lineModel()->rowCount(),
+              dm->lines.scalar(QStringLiteral("SELECT count(*) FROM POZFAKS WHERE RD = 'CFZ' AND NRD = ? AND MC = ? "
+                                              "AND AUTO = 0"),
+                               {dm->headers.integer(QStringLiteral("NRD")), dm->headers.string(QStringLiteral("MC"))})
+                  ->toLongLong());
+
+    // A rate that is not an amount is refused with a message; the stored rate is untouched.
+    const Money rate = dm->headers.money(QStringLiteral("L1"));
+    typeInto("L1", QStringLiteral("abc"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawna kwota")));
+    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), rate);
+}
+
+// Pictures for the documentation: QX_SCREENSHOT_DIR=docs/screenshots writes them.
+TEST_F(InvoiceEditorWindowTest, Screenshots)
+{
+    const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "QX_SCREENSHOT_DIR not set";
+    const struct {
+        const char *code;
+        const char *file;
+    } editors[] = {{"AFV", "/editor-sales.png"}, {"CFZ", "/editor-purchase.png"}};
+    for (const auto &e : editors) {
+        dm->selectDocuments(QLatin1String(e.code), QStringLiteral("13"), false);
+        // A document with a few lines looks like a real one.
+        for (dm->headers.last(); !dm->headers.bof(); dm->headers.prior())
+            if (dm->lines.recordCount() >= 3)
+                break;
+        open();
+        EXPECT_TRUE(saveScreenshot(window.get(), target + QLatin1String(e.file)));
+        window.reset();
+    }
+}

@@ -1,0 +1,539 @@
+#include "invoicing/ui/InvoiceEditorWindow.h"
+
+#include "foundation/contractors/ContractorCatalog.h"
+#include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
+#include "foundation/ui/ContractorCatalogWindow.h"
+#include "foundation/ui/TableGrid.h"
+#include "foundation/ui/TableNavigator.h"
+#include "invoicing/DocumentNumbering.h"
+#include "invoicing/InvoiceRules.h"
+#include "invoicing/InvoicingDataModule.h"
+#include "invoicing/NewDocument.h"
+#include "invoicing/ui/DictionaryListWindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qx {
+
+namespace {
+
+// Header captions that differ between the two editors; the rest are shared.
+struct Captions {
+    const char16_t *number, *issueDate, *otherDate, *bank, *party;
+};
+constexpr Captions kSalesCaptions{u"Numer dokumentu :", u"Data wystawienia :", u"Data sprzedaży :",
+                                  u"Nazwa banku :", u"NABYWCA :"};
+constexpr Captions kPurchaseCaptions{u"Numer ewidencyjny :", u"Data wpływu :", u"Data dokumentu :",
+                                     u"Numer dokumentu :", u"DOSTAWCA :"};
+
+const Captions &captionsOf(InvoiceEditorWindow::Mode mode)
+{
+    return mode == InvoiceEditorWindow::Mode::Sales ? kSalesCaptions : kPurchaseCaptions;
+}
+
+QString text(const char16_t *s) { return QString::fromUtf16(s); }
+
+bool isBill(QChar kind) { return kind == QLatin1Char('R') || kind == QLatin1Char('S'); }
+
+const FieldDef *fieldDef(const Table &table, const QString &name)
+{
+    for (const FieldDef &f : table.fields())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+InvoiceEditorWindow::Mode InvoiceEditorWindow::modeOf(const QString &registerCode)
+{
+    const QChar kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
+    return QStringLiteral("CDGZ").contains(kind) && !kind.isNull() ? Mode::Purchase : Mode::Sales;
+}
+
+QString InvoiceEditorWindow::captionOf(Mode mode)
+{
+    return mode == Mode::Sales ? QStringLiteral("SPRZEDAŻ") : QStringLiteral("ZAKUPY");
+}
+
+InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bool netPricing,
+                                                                  bool fourDecimalPrices,
+                                                                  bool valuesEditable)
+{
+    const bool margin = kind == QLatin1Char('X');
+    const QString price = isBill(kind) || margin ? QStringLiteral("CENA")
+                          : netPricing           ? QStringLiteral("CENA NETTO")
+                                                 : QStringLiteral("CENA BRUTTO");
+    // The value the pricing derives is read-only, unless the settings let values be typed; the
+    // purchase value of a margin invoice is always typed.
+    const bool netReadOnly = !margin && !netPricing && !valuesEditable;
+    const bool grossReadOnly = netPricing && !valuesEditable;
+    LineColumns c;
+    c.columns = {
+        {.field = QStringLiteral("POZ"), .caption = QStringLiteral("POZ"), .width = 40, .readOnly = true},
+        {.field = QStringLiteral("INDEKS"), .caption = QStringLiteral("INDEKS"), .width = 90},
+        {.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA"), .width = 230},
+        {.field = QStringLiteral("JM"), .caption = QStringLiteral("JM"), .width = 40},
+        {.field = QStringLiteral("ILOSC"), .caption = QStringLiteral("ILOŚĆ"), .width = 70},
+        {.field = QStringLiteral("CENA"), .caption = price, .width = 95,
+         .moneyDecimals = fourDecimalPrices ? 4 : 2},
+        {.field = QStringLiteral("BON"), .caption = QStringLiteral("UPUST [%]"), .width = 70},
+        {.field = QStringLiteral("SVAT"), .caption = QStringLiteral("S_VAT [%]"), .width = 70},
+        {.field = QStringLiteral("WNETTO"), .caption = margin ? QStringLiteral("ZAKUPU") : QStringLiteral("NETTO"),
+         .width = 95, .readOnly = netReadOnly},
+        {.field = QStringLiteral("VAT"), .caption = QStringLiteral("VAT"), .width = 80},
+        {.field = QStringLiteral("WBRUTTO"), .caption = margin ? QStringLiteral("SPRZEDAŻY") : QStringLiteral("BRUTTO"),
+         .width = 95, .readOnly = grossReadOnly},
+    };
+    if (isBill(kind))
+        c.hidden = {QStringLiteral("SVAT"), QStringLiteral("WNETTO"), QStringLiteral("VAT")};
+    return c;
+}
+
+InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *parent)
+    : QDialog(parent), dm_(dm), mode_(modeOf(dm.headers.string(QStringLiteral("RD"))))
+{
+    setObjectName(mode_ == Mode::Sales ? QStringLiteral("salesEditor") : QStringLiteral("purchaseEditor"));
+    setWindowTitle(captionOf(mode_));
+    InvoiceRules::install(dm_);
+    dm_.setCurrencyValueShown(true);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(buildHeader(), 1);
+    top->addWidget(buildParty(), 1);
+    layout->addLayout(top);
+    layout->addWidget(buildLines(), 1);
+    layout->addWidget(buildTotals());
+    // Enter leaves a field; it must not press a button of the dialog.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+    loadHeader();
+    loadTotals();
+    resize(1000, 640);
+}
+
+InvoiceEditorWindow::~InvoiceEditorWindow()
+{
+    dm_.lines.removeScrollListener(linesListener_);
+    dm_.setCurrencyValueShown(false);
+}
+
+QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(field);
+    if (maxWidth > 0)
+        edit->setMaximumWidth(maxWidth);
+    if (const FieldDef *f = fieldDef(dm_.headers, field); f && f->type == FieldType::Alpha && f->size > 0)
+        edit->setMaxLength(f->size);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+        if (edit->isModified()) {
+            edit->setModified(false);
+            fieldEdited(field, edit->text());
+        }
+    });
+    editors_.insert(field, edit);
+    return edit;
+}
+
+QComboBox *InvoiceEditorWindow::comboBox(const QString &field, Table &dictionary, const QString &nameField)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(field);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (dictionary.isOpen())
+        for (dictionary.first(); !dictionary.eof(); dictionary.next())
+            combo->addItem(dictionary.string(nameField).trimmed());
+    connect(combo, &QComboBox::textActivated, this, [this, field](const QString &t) { fieldEdited(field, t); });
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, field] {
+        if (combo->lineEdit()->isModified()) {
+            combo->lineEdit()->setModified(false);
+            fieldEdited(field, combo->currentText());
+        }
+    });
+    editors_.insert(field, combo);
+    return combo;
+}
+
+QPushButton *InvoiceEditorWindow::dictionaryButton(const QString &field, int kind)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), this);
+    button->setObjectName(field + QStringLiteral("Button"));
+    button->setFixedWidth(28);
+    const auto k = DictionaryListWindow::Kind(kind);
+    Table &table = k == DictionaryListWindow::Kind::PaymentMethods ? dm_.paymentMethods : dm_.deliveryMethods;
+    connect(button, &QPushButton::clicked, this, [this, field, k, &table] {
+        DictionaryListWindow window(table, k, this);
+        if (window.exec() == QDialog::Accepted && window.hasChoice())
+            fieldEdited(field, window.chosenName().trimmed());
+    });
+    return button;
+}
+
+QWidget *InvoiceEditorWindow::buildHeader()
+{
+    const Captions &c = captionsOf(mode_);
+    auto *box = new QGroupBox(this);
+    auto *form = new QFormLayout(box);
+    form->setLabelAlignment(Qt::AlignRight);
+
+    QLineEdit *number = lineEdit(QStringLiteral("NRD"), 200);
+    number->setReadOnly(true);
+    form->addRow(text(c.number), number);
+    form->addRow(text(c.issueDate), lineEdit(QStringLiteral("DATA"), 100));
+    form->addRow(text(c.otherDate), lineEdit(QStringLiteral("DATAS"), 100));
+    form->addRow(QStringLiteral("Termin zapłaty :"), lineEdit(QStringLiteral("TERMINZ"), 100));
+
+    auto withButton = [this](QWidget *w, QPushButton *b) {
+        auto *row = new QWidget(this);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(w, 1);
+        h->addWidget(b);
+        return row;
+    };
+    form->addRow(QStringLiteral("Sposób zapłaty :"),
+                 withButton(comboBox(QStringLiteral("SPZ"), dm_.paymentMethods, QStringLiteral("NAZWA")),
+                            dictionaryButton(QStringLiteral("SPZ"), int(DictionaryListWindow::Kind::PaymentMethods))));
+    form->addRow(QStringLiteral("Sposób dostawy :"),
+                 withButton(comboBox(QStringLiteral("TYT1"), dm_.deliveryMethods, QStringLiteral("NAZWA")),
+                            dictionaryButton(QStringLiteral("TYT1"), int(DictionaryListWindow::Kind::DeliveryMethods))));
+    form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(QStringLiteral("NRZAM")));
+    form->addRow(text(c.bank), lineEdit(QStringLiteral("ZBANK")));
+    form->addRow(QStringLiteral("Uwagi :"), lineEdit(QStringLiteral("TYT2")));
+    form->addRow(QStringLiteral("Wystawił :"), comboBox(QStringLiteral("WYSTAWIA"), dm_.issuers, QStringLiteral("NAZWA")));
+
+    auto *currency = new QWidget(this);
+    auto *ch = new QHBoxLayout(currency);
+    ch->setContentsMargins(0, 0, 0, 0);
+    ch->addWidget(comboBox(QStringLiteral("WALUTA"), dm_.currencies, QStringLiteral("WALUTA")));
+    QLineEdit *rate = lineEdit(QStringLiteral("L1"), 90);
+    rate->setToolTip(QStringLiteral("Przelicznik"));
+    ch->addWidget(rate);
+    ch->addStretch();
+    form->addRow(QStringLiteral("Waluta :"), currency);
+    return box;
+}
+
+QWidget *InvoiceEditorWindow::buildParty()
+{
+    auto *box = new QGroupBox(this);
+    auto *grid = new QGridLayout(box);
+    partyTitle_ = new QLabel(text(captionsOf(mode_).party), this);
+    QFont bold = partyTitle_->font();
+    bold.setBold(true);
+    partyTitle_->setFont(bold);
+    grid->addWidget(partyTitle_, 0, 0);
+
+    QLineEdit *number = lineEdit(QStringLiteral("ONR"), 90);
+    number->setToolTip(QStringLiteral("Podaj numer kontrahenta"));
+    auto *catalog = new QPushButton(QStringLiteral("..."), this);
+    catalog->setObjectName(QStringLiteral("catalogButton"));
+    catalog->setToolTip(QStringLiteral("Katalog kontrahentów"));
+    catalog->setFixedWidth(28);
+    connect(catalog, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseContractor);
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(number);
+    numberRow->addWidget(catalog);
+    numberRow->addStretch();
+    grid->addLayout(numberRow, 0, 1);
+
+    const struct {
+        const char *field;
+        const char16_t *label;
+        int width;
+    } rows[] = {
+        {"ONAZ1", u"", 0}, {"ONAZ2", u"", 0}, {"OUL", u"", 0}, {"OKOD", u"", 80},
+        {"OMIEJSC", u"", 0}, {"ONIP", u"NIP :", 140}, {"OBANK", u"Bank :", 0},
+        {"ONUM2", u"Nr bank :", 0}, {"ODBIERA", u"Odbiera :", 0},
+    };
+    int row = 1;
+    for (const auto &r : rows) {
+        grid->addWidget(new QLabel(text(r.label), this), row, 0, Qt::AlignRight);
+        grid->addWidget(lineEdit(QLatin1String(r.field), r.width), row, 1);
+        ++row;
+    }
+    // Typing a number or a tax number takes the contractor over from the catalog.
+    for (const QString &field : {QStringLiteral("ONR"), QStringLiteral("ONIP")}) {
+        auto *edit = static_cast<QLineEdit *>(editors_.value(field));
+        disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                contractorTyped(field, edit->text());
+            }
+        });
+    }
+    grid->setRowStretch(row, 1);
+    return box;
+}
+
+QWidget *InvoiceEditorWindow::buildLines()
+{
+    const bool net = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("NETTO"));
+    const LineSettings settings = InvoiceRules::settingsFor(dm_);
+    const bool valuesEditable = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("B3"));
+    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const LineColumns columns = lineColumns(rd.isEmpty() ? QChar() : rd.at(0).toUpper(), net,
+                                            settings.fourDecimalPrices, valuesEditable);
+
+    auto *box = new QWidget(this);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    lineModel_ = new TableModel(dm_.lines, columns.columns, this);
+    grid_ = new TableGrid(box);
+    grid_->setObjectName(QStringLiteral("lines"));
+    grid_->setTableModel(lineModel_);
+    for (const QString &field : columns.hidden)
+        grid_->setColumnHidden(lineModel_->columnOf(field), true);
+    v->addWidget(grid_, 1);
+
+    navigator_ = new TableNavigator(lineModel_, grid_,
+                                    {TableNavigator::Insert, TableNavigator::Delete, TableNavigator::Post,
+                                     TableNavigator::Cancel},
+                                    box);
+    navigator_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    navigator_->setNewRecordHandler([this](Table &lines) { setNewLineDefaults(lines); });
+    // A new line needs a numbered header first, and a deleted one recomputes the totals: the
+    // navigator's own new and delete are replaced by the editor's.
+    for (const auto &[button, routine] : {std::pair{TableNavigator::Insert, &InvoiceEditorWindow::newLine},
+                                         std::pair{TableNavigator::Delete, &InvoiceEditorWindow::deleteLine}}) {
+        QAction *action = navigator_->action(button);
+        disconnect(action, &QAction::triggered, navigator_, nullptr);
+        connect(action, &QAction::triggered, this, routine);
+    }
+    v->addWidget(navigator_);
+
+    // Every saved line changes the header totals.
+    linesListener_ = dm_.lines.addScrollListener([this] { loadTotals(); });
+    connect(lineModel_, &QAbstractItemModel::dataChanged, this, &InvoiceEditorWindow::loadTotals);
+    connect(lineModel_, &QAbstractItemModel::modelReset, this, &InvoiceEditorWindow::loadTotals);
+    connect(lineModel_, &QAbstractItemModel::rowsInserted, this, &InvoiceEditorWindow::loadTotals);
+    connect(lineModel_, &QAbstractItemModel::rowsRemoved, this, &InvoiceEditorWindow::loadTotals);
+    return box;
+}
+
+QWidget *InvoiceEditorWindow::buildTotals()
+{
+    auto *box = new QWidget(this);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    saveButton_ = new QPushButton(QStringLiteral("ZAPISZ"), box);
+    saveButton_->setObjectName(QStringLiteral("saveHeader"));
+    connect(saveButton_, &QPushButton::clicked, this, &InvoiceEditorWindow::saveHeader);
+    h->addWidget(saveButton_);
+    h->addStretch();
+    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const bool bill = !rd.isEmpty() && isBill(rd.at(0).toUpper());
+    const struct {
+        const char *field;
+        const char16_t *label;
+        bool hiddenForBills;
+    } totals[] = {{"NETTO", u"NETTO :", true}, {"VAT", u"VAT :", true}, {"KWOTA", u"Razem :", false},
+                  {"DOZAP", u"DO ZAPŁATY :", false}};
+    for (const auto &t : totals) {
+        if (bill && t.hiddenForBills)
+            continue;
+        auto *edit = new QLineEdit(box);
+        edit->setObjectName(QLatin1String(t.field));
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(110);
+        h->addWidget(new QLabel(text(t.label), box));
+        h->addWidget(edit);
+        totals_.insert(QLatin1String(t.field), edit);
+    }
+    return box;
+}
+
+QString InvoiceEditorWindow::totalText(const QString &field) const
+{
+    const QLineEdit *edit = totals_.value(field);
+    return edit ? edit->text() : QString();
+}
+
+void InvoiceEditorWindow::loadHeader()
+{
+    loading_ = true;
+    const Table &h = dm_.headers;
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
+        const FieldDef *f = fieldDef(h, it.key());
+        QString value;
+        if (f && f->type == FieldType::Money)
+            value = h.isNull(it.key()) ? QString() : TableModel::displayText(*f, h.value(it.key()), 4);
+        else
+            value = h.string(it.key()).trimmed();
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
+            edit->setText(value);
+            edit->setModified(false);
+        } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
+            combo->setEditText(value);
+        }
+    }
+    // The number as printed, once the document has one.
+    auto *number = static_cast<QLineEdit *>(editors_.value(QStringLiteral("NRD")));
+    number->setText(h.integer(QStringLiteral("NRD")) > 0 ? DocumentNumbering(dm_).printedNumber(h) : QString());
+    loading_ = false;
+}
+
+void InvoiceEditorWindow::loadTotals()
+{
+    for (auto it = totals_.cbegin(); it != totals_.cend(); ++it)
+        it.value()->setText(dm_.headers.money(it.key()).format());
+}
+
+void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed)
+{
+    if (loading_)
+        return;
+    Table &h = dm_.headers;
+    const FieldDef *f = fieldDef(h, field);
+    QVariant value = typed;
+    if (f && f->type == FieldType::Money) {
+        const auto amount = typed.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
+        if (!amount) {
+            showError(QStringLiteral("Niepoprawna kwota: %1").arg(typed));
+            loadHeader();
+            return;
+        }
+        value = QVariant(qint64(amount->units()));
+    }
+    if (h.value(field).toString().trimmed() == value.toString().trimmed() && f && f->type != FieldType::Money)
+        return;
+    const QString previousDate = h.string(QStringLiteral("DATA"));
+    ensureEditing(h);
+    h.setValue(field, value);
+    if (field == QLatin1String("DATA"))
+        NewDocument::issueDateChanged(dm_, h, previousDate);
+    loadHeader();
+    loadTotals();
+}
+
+void InvoiceEditorWindow::contractorTyped(const QString &field, const QString &typed)
+{
+    ContractorCatalog catalog(dm_.contractors, dm_.contractorNotes);
+    const bool found = field == QLatin1String("ONR") ? catalog.findByNumber(typed) : catalog.findByNip(typed);
+    if (found) {
+        catalog.takeOver(dm_.headers, mode_ == Mode::Sales ? ContractorCatalog::Document::Sales
+                                                           : ContractorCatalog::Document::Purchase);
+        loadHeader();
+    } else {
+        fieldEdited(field, typed);
+    }
+}
+
+void InvoiceEditorWindow::chooseContractor()
+{
+    ContractorCatalogWindow window(dm_.contractors, dm_.contractorNotes, dm_.context().workingDirectory, this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    ContractorCatalog(dm_.contractors, dm_.contractorNotes)
+        .takeOver(dm_.headers, mode_ == Mode::Sales ? ContractorCatalog::Document::Sales
+                                                    : ContractorCatalog::Document::Purchase);
+    loadHeader();
+}
+
+bool InvoiceEditorWindow::finishLine()
+{
+    grid_->commitEditor();
+    return lineModel_->savePending();
+}
+
+bool InvoiceEditorWindow::saveHeader()
+{
+    Table &h = dm_.headers;
+    if (h.state() != TableState::Browse) {
+        NewDocument::beforeSave(dm_, h);
+        if (!saveTable(h)) {
+            loadHeader();
+            return false;
+        }
+    }
+    // The number comes with the first save.
+    if (h.integer(QStringLiteral("NRD")) == 0 && DocumentNumbering(dm_).assign(h) == 0) {
+        loadHeader();
+        return false;
+    }
+    // The lines follow the header they now belong to by its number.
+    dm_.lines.refresh();
+    lineModel_->reload();
+    loadHeader();
+    loadTotals();
+    return true;
+}
+
+void InvoiceEditorWindow::setNewLineDefaults(Table &lines)
+{
+    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const QChar kind = rd.isEmpty() ? QChar() : rd.at(0).toUpper();
+    const LineSettings settings = InvoiceRules::settingsFor(dm_);
+    CalculationOffGuard off(dm_.switches);
+    lines.setValue(QStringLiteral("AUTO"), 0);
+    lines.setValue(QStringLiteral("POZ"), InvoiceRules::nextPosition(dm_));
+    // Sales and purchase invoices start at the highest rate; EU registers leave the rate blank.
+    if (QStringLiteral("ABEFICD").contains(kind) && !settings.euRegister) {
+        const qint64 highest = InvoicingDataModule::highestVatRate(dm_.vatRates);
+        if (highest > 0)
+            lines.setValue(QStringLiteral("SVAT"), QString::number(highest / 10000));
+    }
+}
+
+void InvoiceEditorWindow::newLine()
+{
+    if (!finishLine())
+        return;
+    if (dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0)
+        if (!saveHeader())
+            return;
+    navigator_->run(TableNavigator::Insert);
+}
+
+void InvoiceEditorWindow::deleteLine()
+{
+    grid_->dropEditor();
+    Table &lines = dm_.lines;
+    if (lines.state() != TableState::Insert) {
+        if (lines.isEmpty() || !askYesNo(QStringLiteral("Usunąć rekord?")))
+            return;
+        if (lines.state() == TableState::Edit)
+            lines.cancel();
+    }
+    InvoiceRules::deleteLine(dm_);
+    lineModel_->reload();
+    loadTotals();
+}
+
+void InvoiceEditorWindow::done(int result)
+{
+    grid_->commitEditor();
+    const struct {
+        Table *table;
+        bool line;
+    } pending[] = {{&dm_.headers, false}, {&dm_.lines, true}};
+    for (const auto &p : pending) {
+        if (p.table->state() == TableState::Browse)
+            continue;
+        if (askYesNo(QStringLiteral("Czy zapisać zmiany ?"))) {
+            if (!(p.line ? InvoiceRules::saveLine(dm_) : saveHeader()))
+                return;
+        } else {
+            p.table->cancel();
+        }
+    }
+    QDialog::done(result);
+}
+
+} // namespace qx

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "foundation/ui/TableModel.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qx {
+
+class InvoicingDataModule;
+class TableGrid;
+class TableNavigator;
+
+// The document editor, "SPRZEDAŻ" for sales registers and "ZAKUPY" for purchase registers
+// (first letter C, D, G or Z). It edits the header under dm.headers (saved or being inserted)
+// and its lines in dm.lines. The calculations are the data module's field-change rules
+// (InvoiceRules), which this window installs; the window only binds widgets to fields.
+class InvoiceEditorWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Sales, Purchase };
+
+    InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *parent = nullptr);
+    ~InvoiceEditorWindow() override;
+
+    static Mode modeOf(const QString &registerCode);
+    static QString captionOf(Mode mode);
+    Mode mode() const { return mode_; }
+
+    // The line grid's columns for a register kind (its first letter) and pricing: titles,
+    // read-only value column, and which columns bills hide.
+    struct LineColumns {
+        QList<ColumnSpec> columns;
+        QStringList hidden;
+    };
+    static LineColumns lineColumns(QChar kind, bool netPricing, bool fourDecimalPrices,
+                                   bool valuesEditable);
+
+    // The editor bound to a header field (its object name is the field name): a QLineEdit or
+    // a QComboBox.
+    QWidget *editor(const QString &field) const { return editors_.value(field); }
+    TableGrid *grid() const { return grid_; }
+    TableModel *lineModel() const { return lineModel_; }
+    TableNavigator *navigator() const { return navigator_; }
+    QPushButton *saveButton() const { return saveButton_; }
+    // The shown header totals: "NETTO", "VAT", "KWOTA", "DOZAP".
+    QString totalText(const QString &field) const;
+
+    // "ZAPISZ": saves the header; a document saved for the first time gets its number.
+    bool saveHeader();
+    // The "..." of the buyer (supplier): the contractor catalog, taken over when accepted.
+    void chooseContractor();
+    // Lines: new (the header is saved first, so the document has its number), delete.
+    void newLine();
+    void deleteLine();
+
+    void done(int result) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildParty();
+    QWidget *buildLines();
+    QWidget *buildTotals();
+    QLineEdit *lineEdit(const QString &field, int maxWidth = 0);
+    QComboBox *comboBox(const QString &field, Table &dictionary, const QString &nameField);
+    QPushButton *dictionaryButton(const QString &field, int kind);
+    // Writes an edited widget's text into the header field, running its rules.
+    void fieldEdited(const QString &field, const QString &text);
+    void contractorTyped(const QString &field, const QString &text);
+    // Shows the header's values in every editor.
+    void loadHeader();
+    void loadTotals();
+    void setNewLineDefaults(Table &lines);
+    // Ends an open cell editor and a pending line change before the header is worked on.
+    bool finishLine();
+
+    InvoicingDataModule &dm_;
+    Mode mode_;
+    QHash<QString, QWidget *> editors_;
+    QHash<QString, QLineEdit *> totals_;
+    QLabel *partyTitle_ = nullptr;
+    TableModel *lineModel_ = nullptr;
+    TableGrid *grid_ = nullptr;
+    TableNavigator *navigator_ = nullptr;
+    QPushButton *saveButton_ = nullptr;
+    int linesListener_ = -1;
+    bool loading_ = false;
+};
+
+} // namespace qx
