@@ -13,10 +13,12 @@
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/YearChangeWindow.h"
 #include "invoicing/InvoicingDataModule.h"
+#include "invoicing/NewDocument.h"
 #include "invoicing/ui/AttachmentTextWindow.h"
 #include "invoicing/ui/CurrencyWindow.h"
 #include "invoicing/ui/DictionaryListWindow.h"
 #include "invoicing/ui/ExchangeRateWindow.h"
+#include "invoicing/ui/InvoiceEditorWindow.h"
 #include "invoicing/ui/IssuerWindow.h"
 #include "invoicing/ui/RegistersWindow.h"
 
@@ -250,6 +252,7 @@ void DocumentIndexWindow::buildCentral()
         chooseMonth(id == 13 ? QStringLiteral("13") : text::zeroPadded(id, 2));
     });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DocumentIndexWindow::sortByColumn);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &DocumentIndexWindow::showDocument);
     using Search = bool (DocumentIndex::*)(const QString &);
     const Search searches[] = {&DocumentIndex::searchNumber, &DocumentIndex::searchDate,
                                &DocumentIndex::searchNip, &DocumentIndex::searchCounterparty};
@@ -281,6 +284,10 @@ void DocumentIndexWindow::buildMenus()
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     QMenu *tasks = menuBar()->addMenu(QStringLiteral("&Zadania"));
+    QAction *add = tasks->addAction(QStringLiteral("Nowy dokument"), this, &DocumentIndexWindow::newDocument);
+    add->setShortcut(Qt::Key_F4);
+    QAction *show = tasks->addAction(QStringLiteral("Podgląd dokumentu"), this, &DocumentIndexWindow::showDocument);
+    show->setShortcut(Qt::Key_F3);
     QAction *remove = tasks->addAction(QStringLiteral("Usuń dokument"), this, &DocumentIndexWindow::deleteDocument);
     remove->setShortcut(Qt::Key_F8);
     tasks->addSeparator();
@@ -334,6 +341,8 @@ void DocumentIndexWindow::buildMenus()
                                + QStringLiteral("\nFakturowanie i ewidencja dokumentów sprzedaży i zakupu."));
     });
 
+    toolbar->addAction(add);
+    toolbar->addAction(show);
     toolbar->addAction(remove);
     toolbar->addSeparator();
     toolbar->addAction(catalog);
@@ -406,6 +415,35 @@ void DocumentIndexWindow::sortByColumn(int column)
     grid_->clearSelection();
     index_.setOrder(*order);
     model_->reload();
+    grid_->followCursor();
+    updateTotals();
+}
+
+void DocumentIndexWindow::newDocument()
+{
+    if (!NewDocument::insertHeader(dm_, index_.currentRegister()))
+        return;
+    runEditor();
+}
+
+void DocumentIndexWindow::showDocument()
+{
+    if (dm_.headers.isEmpty())
+        return;
+    runEditor();
+}
+
+void DocumentIndexWindow::runEditor()
+{
+    {
+        InvoiceEditorWindow editor(dm_, this);
+        editor.exec();
+    }
+    // The document may be new, renumbered or gone: the view is read again around it.
+    const Bookmark document = dm_.headers.bookmark();
+    model_->reload();
+    if (document.isValid())
+        dm_.headers.gotoBookmark(document);
     grid_->followCursor();
     updateTotals();
 }

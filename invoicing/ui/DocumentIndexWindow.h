@@ -55,6 +55,9 @@ public:
     void chooseRegister(const QString &code);
     void chooseMonth(const QString &month);
     void deleteDocument();
+    // "Nowy dokument" and "Podgląd dokumentu": the document editor of the register, modally.
+    void newDocument();
+    void showDocument();
     void sortByColumn(int column);
     void refillRegisters();
     // "Oznacz wg Kontrahentów" with the symbol given (the window asks for it).
@@ -77,6 +80,7 @@ private:
     void repairIndexes();
     void companyData();
     void openCatalog();
+    void runEditor();
 
     InvoicingDataModule &dm_;
     DocumentIndex index_;

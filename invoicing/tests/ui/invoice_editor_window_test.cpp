@@ -6,6 +6,7 @@
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
+#include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -333,6 +335,69 @@ TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawna kwota")));
     EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), rate);
+}
+
+// The main window opens the editor of the register's kind: F4 for a new document, F3 and a
+// double click for the current one.
+TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
+{
+    DocumentIndexWindow main(*dm);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    struct Seen {
+        QString caption, number, supplier;
+    };
+    // What the modal editor shows, read once it is open; then it is closed as a user would.
+    auto whenOpen = [&main](Seen &seen) {
+        auto *poll = new QTimer(&main);
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen] {
+            auto *editor = qobject_cast<InvoiceEditorWindow *>(QApplication::activeModalWidget());
+            if (!editor)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            seen.caption = editor->windowTitle();
+            seen.number = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("NRD")))->text();
+            seen.supplier = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("ONAZ1")))->text();
+            editor->close();
+        });
+        poll->start();
+    };
+
+    const qint64 before = dm->headers.recordCount();
+    Seen added;
+    whenOpen(added);
+    messages.queueAnswer(MessageAnswer::No); // "Czy zapisać zmiany ?" for the untouched new header
+    QTest::keyClick(&main, Qt::Key_F4);
+    EXPECT_EQ(added.caption, QStringLiteral("SPRZEDAŻ"));
+    EXPECT_EQ(added.number, QString());
+    EXPECT_EQ(dm->headers.recordCount(), before) << "a new document closed unsaved is not kept";
+
+    main.chooseRegister(QStringLiteral("CFZ"));
+    main.chooseMonth(QStringLiteral("13"));
+    dm->headers.last();
+    main.grid()->followCursor();
+    const QString number = DocumentNumbering(*dm).printedNumber(dm->headers);
+    const QString supplier = dm->headers.string(QStringLiteral("ONAZ1")).trimmed();
+    Seen shown;
+    const QPoint at = main.grid()->visualRect(main.model()->index(main.grid()->currentIndex().row(), 0)).center();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(main.grid()->viewport(), Qt::LeftButton, {}, at);
+    whenOpen(shown);
+    QTest::mouseDClick(main.grid()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(shown.caption, QStringLiteral("ZAKUPY"));
+    EXPECT_EQ(shown.number, number);
+    EXPECT_EQ(shown.supplier, supplier);
+
+    Seen again;
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    whenOpen(again);
+    QTest::keyClick(&main, Qt::Key_F3);
+    EXPECT_EQ(again.number, number);
 }
 
 // Pictures for the documentation: QX_SCREENSHOT_DIR=docs/screenshots writes them.
