@@ -83,13 +83,14 @@ InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bo
     c.columns = {
         {.field = QStringLiteral("POZ"), .caption = QStringLiteral("POZ"), .width = 40, .readOnly = true},
         {.field = QStringLiteral("INDEKS"), .caption = QStringLiteral("INDEKS"), .width = 90},
-        {.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA"), .width = 230},
-        {.field = QStringLiteral("JM"), .caption = QStringLiteral("JM"), .width = 40},
+        {.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA"), .width = 250},
+        {.field = QStringLiteral("JM"), .caption = QStringLiteral("JM"), .width = 50},
         {.field = QStringLiteral("ILOSC"), .caption = QStringLiteral("ILOŚĆ"), .width = 70},
-        {.field = QStringLiteral("CENA"), .caption = price, .width = 95,
+        {.field = QStringLiteral("CENA"), .caption = price, .width = 110,
          .moneyDecimals = fourDecimalPrices ? 4 : 2},
-        {.field = QStringLiteral("BON"), .caption = QStringLiteral("UPUST [%]"), .width = 70},
-        {.field = QStringLiteral("SVAT"), .caption = QStringLiteral("S_VAT [%]"), .width = 70},
+        {.field = QStringLiteral("BON"), .caption = QStringLiteral("UPUST [%]"), .width = 85},
+        {.field = QStringLiteral("SVAT"), .caption = QStringLiteral("S_VAT [%]"), .width = 80,
+         .alignment = Qt::AlignCenter},
         {.field = QStringLiteral("WNETTO"), .caption = margin ? QStringLiteral("ZAKUPU") : QStringLiteral("NETTO"),
          .width = 95, .readOnly = netReadOnly},
         {.field = QStringLiteral("VAT"), .caption = QStringLiteral("VAT"), .width = 80},
@@ -121,7 +122,7 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
         button->setAutoDefault(false);
     loadHeader();
     loadTotals();
-    resize(1000, 640);
+    resize(1110, 640);
 }
 
 InvoiceEditorWindow::~InvoiceEditorWindow()
@@ -192,6 +193,7 @@ QWidget *InvoiceEditorWindow::buildHeader()
 
     QLineEdit *number = lineEdit(QStringLiteral("NRD"), 200);
     number->setReadOnly(true);
+    number->setFocusPolicy(Qt::ClickFocus);
     form->addRow(text(c.number), number);
     form->addRow(text(c.issueDate), lineEdit(QStringLiteral("DATA"), 100));
     form->addRow(text(c.otherDate), lineEdit(QStringLiteral("DATAS"), 100));
