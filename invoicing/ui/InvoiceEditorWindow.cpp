@@ -7,9 +7,10 @@
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
 #include "invoicing/DocumentNumbering.h"
+#include "invoicing/DocumentSession.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
-#include "invoicing/NewDocument.h"
+#include <algorithm>
 #include "invoicing/ui/DictionaryListWindow.h"
 
 #include <QAction>
@@ -107,7 +108,7 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
 {
     setObjectName(mode_ == Mode::Sales ? QStringLiteral("salesEditor") : QStringLiteral("purchaseEditor"));
     setWindowTitle(captionOf(mode_));
-    InvoiceRules::install(dm_);
+    DocumentSession::installRules(dm_);
     dm_.setCurrencyValueShown(true);
 
     auto *layout = new QVBoxLayout(this);
@@ -308,7 +309,6 @@ QWidget *InvoiceEditorWindow::buildLines()
                                      TableNavigator::Cancel},
                                     box);
     navigator_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    navigator_->setNewRecordHandler([this](Table &lines) { setNewLineDefaults(lines); });
     // A new line needs a numbered header first, and a deleted one recomputes the totals: the
     // navigator's own new and delete are replaced by the editor's.
     for (const auto &[button, routine] : {std::pair{TableNavigator::Insert, &InvoiceEditorWindow::newLine},
@@ -415,11 +415,9 @@ void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed
     }
     if (h.value(field).toString().trimmed() == value.toString().trimmed() && f && f->type != FieldType::Money)
         return;
-    const QString previousDate = h.string(QStringLiteral("DATA"));
+    // The field's rules run as it is set (due date, closed months, currency).
     ensureEditing(h);
     h.setValue(field, value);
-    if (field == QLatin1String("DATA"))
-        NewDocument::issueDateChanged(dm_, h, previousDate);
     loadHeader();
     loadTotals();
 }
@@ -457,12 +455,9 @@ bool InvoiceEditorWindow::finishLine()
 bool InvoiceEditorWindow::saveHeader()
 {
     Table &h = dm_.headers;
-    if (h.state() != TableState::Browse) {
-        NewDocument::beforeSave(dm_, h);
-        if (!saveTable(h)) {
-            loadHeader();
-            return false;
-        }
+    if (!DocumentSession(dm_).saveHeader()) {
+        loadHeader();
+        return false;
     }
     // The number comes with the first save.
     if (h.integer(QStringLiteral("NRD")) == 0 && DocumentNumbering(dm_).assign(h) == 0) {
@@ -477,22 +472,6 @@ bool InvoiceEditorWindow::saveHeader()
     return true;
 }
 
-void InvoiceEditorWindow::setNewLineDefaults(Table &lines)
-{
-    const QString rd = dm_.headers.string(QStringLiteral("RD"));
-    const QChar kind = rd.isEmpty() ? QChar() : rd.at(0).toUpper();
-    const LineSettings settings = InvoiceRules::settingsFor(dm_);
-    CalculationOffGuard off(dm_.switches);
-    lines.setValue(QStringLiteral("AUTO"), 0);
-    lines.setValue(QStringLiteral("POZ"), InvoiceRules::nextPosition(dm_));
-    // Sales and purchase invoices start at the highest rate; EU registers leave the rate blank.
-    if (QStringLiteral("ABEFICD").contains(kind) && !settings.euRegister) {
-        const qint64 highest = InvoicingDataModule::highestVatRate(dm_.vatRates);
-        if (highest > 0)
-            lines.setValue(QStringLiteral("SVAT"), QString::number(highest / 10000));
-    }
-}
-
 void InvoiceEditorWindow::newLine()
 {
     if (!finishLine())
@@ -500,7 +479,15 @@ void InvoiceEditorWindow::newLine()
     if (dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0)
         if (!saveHeader())
             return;
-    navigator_->run(TableNavigator::Insert);
+    // The register's defaults (position, rate, declaration codes) come with the new line.
+    if (!DocumentSession(dm_).addLine())
+        return;
+    lineModel_->reload();
+    const QModelIndex first = lineModel_->index(lineModel_->rowCount() - 1, lineModel_->columnOf(QStringLiteral("INDEKS")));
+    grid_->setFocus();
+    grid_->setCurrentIndex(first);
+    grid_->edit(first);
+    navigator_->updateActions();
 }
 
 void InvoiceEditorWindow::deleteLine()
@@ -513,7 +500,7 @@ void InvoiceEditorWindow::deleteLine()
         if (lines.state() == TableState::Edit)
             lines.cancel();
     }
-    InvoiceRules::deleteLine(dm_);
+    DocumentSession(dm_).deleteLine();
     lineModel_->reload();
     loadTotals();
 }
@@ -521,20 +508,43 @@ void InvoiceEditorWindow::deleteLine()
 void InvoiceEditorWindow::done(int result)
 {
     grid_->commitEditor();
-    const struct {
-        Table *table;
-        bool line;
-    } pending[] = {{&dm_.headers, false}, {&dm_.lines, true}};
-    for (const auto &p : pending) {
-        if (p.table->state() == TableState::Browse)
-            continue;
-        if (askYesNo(QStringLiteral("Czy zapisać zmiany ?"))) {
-            if (!(p.line ? InvoiceRules::saveLine(dm_) : saveHeader()))
+    DocumentSession session(dm_);
+    const bool newDocument = dm_.headers.state() == TableState::Insert;
+    QList<DocumentSession::Question> declined;
+    // Each answer may change what is asked next, so the questions are asked again after each.
+    for (;;) {
+        const auto questions = session.closingQuestions();
+        const auto next = std::find_if(questions.cbegin(), questions.cend(),
+                                       [&declined](const auto &q) { return !declined.contains(q.kind); });
+        if (next == questions.cend())
+            break;
+        const bool yes = askYesNo(next->text);
+        switch (next->kind) {
+        case DocumentSession::Question::SaveHeader:
+            if (yes && !saveHeader())
                 return;
-        } else {
-            p.table->cancel();
+            if (!yes)
+                dm_.headers.cancel();
+            break;
+        case DocumentSession::Question::SaveLine:
+            if (yes && !session.saveLine())
+                return;
+            if (!yes)
+                dm_.lines.cancel();
+            break;
+        case DocumentSession::Question::SettlePayment:
+            if (yes)
+                session.settlePayment();
+            break;
         }
+        declined.append(next->kind);
+        // A new document given up is gone: nothing more is asked about it.
+        if (newDocument && dm_.headers.state() != TableState::Insert && !yes
+            && next->kind == DocumentSession::Question::SaveHeader)
+            return QDialog::done(result);
     }
+    if (const QString warning = session.bookingMonthWarning(dm_.selectedMonth()); !warning.isEmpty())
+        showWarning(warning);
     QDialog::done(result);
 }
 

@@ -75,7 +75,6 @@ private:
     // Shows the header's values in every editor.
     void loadHeader();
     void loadTotals();
-    void setNewLineDefaults(Table &lines);
     // Ends an open cell editor and a pending line change before the header is worked on.
     bool finishLine();
 

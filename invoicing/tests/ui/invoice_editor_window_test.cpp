@@ -308,6 +308,43 @@ TEST_F(InvoiceEditorWindowTest, ClosingWithAnUnsavedHeaderAsksAndKeepsOrDrops)
     }
 }
 
+// Cash paid at once: a method without days makes the due date the issue date, and closing
+// the unpaid document asks whether it was paid; Yes settles it in full, No leaves it unpaid.
+TEST_F(InvoiceEditorWindowTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
+{
+    for (const bool settle : {true, false}) {
+        SCOPED_TRACE(settle ? "settled" : "left unpaid");
+        dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+        ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+        open();
+        auto *spz = qobject_cast<QComboBox *>(window->editor(QStringLiteral("SPZ")));
+        spz->setFocus();
+        spz->lineEdit()->selectAll();
+        QTest::keyClick(spz->lineEdit(), Qt::Key_Delete);
+        for (QChar c : QStringLiteral("gotówka"))
+            QTest::sendKeyEvent(QTest::Click, spz->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(spz->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(shown("TERMINZ"), shown("DATA"));
+        window->navigator()->action(TableNavigator::Insert)->trigger();
+        typeCell(0, "ILOSC", QStringLiteral("2"));
+        typeCell(0, "CENA", QStringLiteral("50"));
+        expectTotals("100,00", "23,00", "123,00");
+        const Bookmark document = dm->headers.bookmark();
+
+        messages.clear();
+        messages.queueAnswer(settle ? MessageAnswer::Yes : MessageAnswer::No);
+        window->close();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy rozliczyć zapłatę ")});
+        window.reset();
+        dm->headers.first();
+        ASSERT_TRUE(dm->headers.gotoBookmark(document));
+        EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), settle ? *Money::parse(QStringLiteral("123")) : Money());
+        EXPECT_EQ(dm->headers.string(QStringLiteral("DATAZ")).trimmed(),
+                  settle ? dm->headers.string(QStringLiteral("DATA")) : QString());
+    }
+}
+
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
 {
     dm->selectDocuments(QStringLiteral("CFZ"), QStringLiteral("13"), false);
