@@ -1,6 +1,7 @@
 #include "invoicing/ui/InvoiceEditorWindow.h"
 
 #include "foundation/contractors/ContractorCatalog.h"
+#include "foundation/core/Dates.h"
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
@@ -123,6 +124,8 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
         button->setAutoDefault(false);
     loadHeader();
     loadTotals();
+    if (dm_.headers.state() != TableState::Insert && isClosedMonth(dm_.context(), dm_.headers.string(QStringLiteral("DATA"))))
+        setReadOnly();
     resize(1110, 640);
 }
 
@@ -130,6 +133,26 @@ InvoiceEditorWindow::~InvoiceEditorWindow()
 {
     dm_.lines.removeScrollListener(linesListener_);
     dm_.setCurrencyValueShown(false);
+}
+
+bool InvoiceEditorWindow::isClosedMonth(const AppContext &context, const QString &date)
+{
+    return context.ledgerPresent && Dates::isValidStoredDate(date) && date.mid(5, 2).toInt() <= context.lastClosedMonth;
+}
+
+void InvoiceEditorWindow::setReadOnly()
+{
+    readOnly_ = true;
+    for (QWidget *w : std::as_const(editors_)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->setReadOnly(true);
+        else
+            w->setEnabled(false);
+    }
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setEnabled(false);
+    lineModel_->setReadOnly(true);
+    navigator_->setEnabled(false);
 }
 
 QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
@@ -399,11 +422,19 @@ void InvoiceEditorWindow::loadTotals()
 
 void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed)
 {
-    if (loading_)
+    if (loading_ || readOnly_)
         return;
     Table &h = dm_.headers;
     const FieldDef *f = fieldDef(h, field);
     QVariant value = typed;
+    static const QStringList dates{QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ")};
+    if (dates.contains(field) && !Dates::isValidStoredDate(typed.trimmed())) {
+        showError(QStringLiteral("Niepoprawna data: %1\nDatę podaje się jako RRRR.MM.DD.").arg(typed));
+        loadHeader();
+        return;
+    }
+    if (dates.contains(field))
+        value = typed.trimmed();
     if (f && f->type == FieldType::Money) {
         const auto amount = typed.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
         if (!amount) {

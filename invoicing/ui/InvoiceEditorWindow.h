@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace qx {
 
+struct AppContext;
 class InvoicingDataModule;
 class TableGrid;
 class TableNavigator;
@@ -29,6 +30,9 @@ public:
     ~InvoiceEditorWindow() override;
 
     static Mode modeOf(const QString &registerCode);
+    // A document dated in a month the bookkeeping ledger has closed opens read-only.
+    static bool isClosedMonth(const AppContext &context, const QString &date);
+    bool isReadOnly() const { return readOnly_; }
     static QString captionOf(Mode mode);
     Mode mode() const { return mode_; }
 
@@ -75,6 +79,7 @@ private:
     // Shows the header's values in every editor.
     void loadHeader();
     void loadTotals();
+    void setReadOnly();
     // Ends an open cell editor and a pending line change before the header is worked on.
     bool finishLine();
 
@@ -89,6 +94,7 @@ private:
     QPushButton *saveButton_ = nullptr;
     int linesListener_ = -1;
     bool loading_ = false;
+    bool readOnly_ = false;
 };
 
 } // namespace qx

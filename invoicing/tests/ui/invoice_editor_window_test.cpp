@@ -345,6 +345,49 @@ TEST_F(InvoiceEditorWindowTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
     }
 }
 
+// A document of a month the ledger has closed can be looked at, not changed; an open month's
+// document is editable.
+TEST_F(InvoiceEditorWindowTest, ClosedMonthOpensReadOnly)
+{
+    dm->context().ledgerPresent = true;
+    dm->context().lastClosedMonth = 3;
+    const struct {
+        const char *month;
+        bool readOnly;
+    } cases[] = {{"03", true}, {"04", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.month);
+        dm->selectDocuments(QStringLiteral("AFV"), QLatin1String(c.month), false);
+        dm->headers.first();
+        ASSERT_FALSE(dm->headers.isEmpty());
+        open();
+        EXPECT_EQ(window->isReadOnly(), c.readOnly);
+        EXPECT_EQ(edit("ONAZ1")->isReadOnly(), c.readOnly);
+        EXPECT_EQ(window->lineModel()->isReadOnly(), c.readOnly);
+        EXPECT_EQ(window->saveButton()->isEnabled(), !c.readOnly);
+        EXPECT_EQ(window->navigator()->isEnabled(), !c.readOnly);
+        window.reset();
+    }
+}
+
+// Dates are checked as typed: a day that does not exist is refused with a message and the
+// stored date stays.
+TEST_F(InvoiceEditorWindowTest, ImpossibleDateIsRefused)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    dm->headers.last();
+    const QString date = dm->headers.string(QStringLiteral("DATA"));
+    open();
+    for (const QString &typed : {QStringLiteral("2026.02.30"), QStringLiteral("15.06.2026"), QStringLiteral("jutro")}) {
+        messages.clear();
+        typeInto("DATA", typed);
+        ASSERT_EQ(messages.texts().size(), 1) << qPrintable(typed);
+        EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawna data: ") + typed));
+        EXPECT_EQ(shown("DATA"), date);
+        EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), date);
+    }
+}
+
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
 {
     dm->selectDocuments(QStringLiteral("CFZ"), QStringLiteral("13"), false);
