@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -113,10 +114,16 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     dm_.setCurrencyValueShown(true);
 
     auto *layout = new QVBoxLayout(this);
+    auto *menu = new QMenuBar(this);
+    QMenu *tasks = menu->addMenu(QStringLiteral("&Dokument"));
+    catalogAction_ = tasks->addAction(QStringLiteral("Katalog kontrahentów"), this, &InvoiceEditorWindow::chooseContractor);
+    catalogAction_->setShortcut(Qt::Key_F6);
+    layout->setMenuBar(menu);
     auto *top = new QHBoxLayout;
     top->addWidget(buildHeader(), 1);
     top->addWidget(buildParty(), 1);
-    layout->addLayout(top);
+    // The header takes the room its fields need; the lines take the rest.
+    layout->addLayout(top, 0);
     layout->addWidget(buildLines(), 1);
     layout->addWidget(buildTotals());
     // Enter leaves a field; it must not press a button of the dialog.
@@ -126,7 +133,7 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     loadTotals();
     if (dm_.headers.state() != TableState::Insert && isClosedMonth(dm_.context(), dm_.headers.string(QStringLiteral("DATA"))))
         setReadOnly();
-    resize(1110, 640);
+    resize(1110, 800);
 }
 
 InvoiceEditorWindow::~InvoiceEditorWindow()
@@ -153,6 +160,7 @@ void InvoiceEditorWindow::setReadOnly()
         button->setEnabled(false);
     lineModel_->setReadOnly(true);
     navigator_->setEnabled(false);
+    catalogAction_->setEnabled(false);
 }
 
 QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
@@ -251,6 +259,19 @@ QWidget *InvoiceEditorWindow::buildHeader()
     ch->addWidget(rate);
     ch->addStretch();
     form->addRow(QStringLiteral("Waluta :"), currency);
+
+    form->addRow(QStringLiteral("Wpłacona zaliczka :"), lineEdit(QStringLiteral("Kwotazal"), 120));
+    // The paid amount is the sum of the payment entries, not typed here.
+    auto *paid = new QWidget(this);
+    auto *ph = new QHBoxLayout(paid);
+    ph->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *paidAmount = lineEdit(QStringLiteral("KWOTAZ"), 120);
+    paidAmount->setReadOnly(true);
+    paidAmount->setFocusPolicy(Qt::ClickFocus);
+    ph->addWidget(paidAmount);
+    ph->addWidget(lineEdit(QStringLiteral("DATAZ"), 100));
+    ph->addStretch();
+    form->addRow(QStringLiteral("Rozliczenie zapłaty :"), paid);
     return box;
 }
 
@@ -284,7 +305,7 @@ QWidget *InvoiceEditorWindow::buildParty()
     } rows[] = {
         {"ONAZ1", u"", 0}, {"ONAZ2", u"", 0}, {"OUL", u"", 0}, {"OKOD", u"", 80},
         {"OMIEJSC", u"", 0}, {"ONIP", u"NIP :", 140}, {"OBANK", u"Bank :", 0},
-        {"ONUM2", u"Nr bank :", 0}, {"ODBIERA", u"Odbiera :", 0},
+        {"ODBIERA", u"Odbiera :", 0},
     };
     int row = 1;
     for (const auto &r : rows) {
@@ -303,6 +324,30 @@ QWidget *InvoiceEditorWindow::buildParty()
             }
         });
     }
+    // The customer's own numbers: ledger account, bank number and number.
+    auto *numbers = new QHBoxLayout;
+    const struct {
+        const char *field;
+        const char16_t *label;
+        int width;
+    } numberFields[] = {{"ONUM1", u"L.k.", 40}, {"ONUM2", u"Nr bank :", 0}, {"ONUM3", u"nr :", 0}};
+    for (const auto &n : numberFields) {
+        numbers->addWidget(new QLabel(text(n.label), this));
+        numbers->addWidget(lineEdit(QLatin1String(n.field), n.width), n.width ? 0 : 1);
+    }
+    grid->addLayout(numbers, row++, 1);
+
+    // The second address, titled as the settings name it (delivery address).
+    const QString title = dm_.settings.isOpen() ? dm_.settings.string(QStringLiteral("P1")).trimmed() : QString();
+    auto *second = new QLabel(title, this);
+    second->setFont(partyTitle_->font());
+    grid->addWidget(second, row++, 0, 1, 2);
+    auto *town = new QHBoxLayout;
+    town->addWidget(lineEdit(QStringLiteral("ZKOD"), 80));
+    town->addWidget(lineEdit(QStringLiteral("ZMIEJSC")), 1);
+    for (const char *field : {"ZNAZ1", "ZNAZ2", "ZUL"})
+        grid->addWidget(lineEdit(QLatin1String(field)), row++, 1);
+    grid->addLayout(town, row++, 1);
     grid->setRowStretch(row, 1);
     return box;
 }
@@ -322,6 +367,7 @@ QWidget *InvoiceEditorWindow::buildLines()
     lineModel_ = new TableModel(dm_.lines, columns.columns, this);
     grid_ = new TableGrid(box);
     grid_->setObjectName(QStringLiteral("lines"));
+    grid_->setMinimumHeight(200);
     grid_->setTableModel(lineModel_);
     for (const QString &field : columns.hidden)
         grid_->setColumnHidden(lineModel_->columnOf(field), true);
@@ -398,7 +444,9 @@ void InvoiceEditorWindow::loadHeader()
         const FieldDef *f = fieldDef(h, it.key());
         QString value;
         if (f && f->type == FieldType::Money)
-            value = h.isNull(it.key()) ? QString() : TableModel::displayText(*f, h.value(it.key()), 4);
+            // The exchange rate to four decimals, amounts to two.
+            value = h.isNull(it.key()) ? QString()
+                                       : TableModel::displayText(*f, h.value(it.key()), it.key() == QLatin1String("L1") ? 4 : 2);
         else
             value = h.string(it.key()).trimmed();
         if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
@@ -428,12 +476,15 @@ void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed
     const FieldDef *f = fieldDef(h, field);
     QVariant value = typed;
     static const QStringList dates{QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ")};
-    if (dates.contains(field) && !Dates::isValidStoredDate(typed.trimmed())) {
+    static const QStringList optionalDates{QStringLiteral("DATAZ")};
+    const bool blankAllowed = optionalDates.contains(field) && typed.trimmed().isEmpty();
+    if ((dates.contains(field) || optionalDates.contains(field)) && !blankAllowed
+        && !Dates::isValidStoredDate(typed.trimmed())) {
         showError(QStringLiteral("Niepoprawna data: %1\nDatę podaje się jako RRRR.MM.DD.").arg(typed));
         loadHeader();
         return;
     }
-    if (dates.contains(field))
+    if (dates.contains(field) || optionalDates.contains(field))
         value = typed.trimmed();
     if (f && f->type == FieldType::Money) {
         const auto amount = typed.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
@@ -468,6 +519,8 @@ void InvoiceEditorWindow::contractorTyped(const QString &field, const QString &t
 
 void InvoiceEditorWindow::chooseContractor()
 {
+    if (readOnly_)
+        return;
     ContractorCatalogWindow window(dm_.contractors, dm_.contractorNotes, dm_.context().workingDirectory, this);
     if (window.exec() != QDialog::Accepted)
         return;

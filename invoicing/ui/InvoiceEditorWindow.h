@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -92,6 +93,7 @@ private:
     TableGrid *grid_ = nullptr;
     TableNavigator *navigator_ = nullptr;
     QPushButton *saveButton_ = nullptr;
+    QAction *catalogAction_ = nullptr;
     int linesListener_ = -1;
     bool loading_ = false;
     bool readOnly_ = false;

@@ -388,6 +388,28 @@ TEST_F(InvoiceEditorWindowTest, ImpossibleDateIsRefused)
     }
 }
 
+// An advance typed into "Wpłacona zaliczka :" becomes the paid amount, and the amount to pay
+// follows; F6 is the contractor catalog.
+TEST_F(InvoiceEditorWindowTest, AdvanceBecomesThePaidAmount)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+    open();
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    typeCell(0, "ILOSC", QStringLiteral("1"));
+    typeCell(0, "CENA", QStringLiteral("100"));
+    typeInto("Kwotazal", QStringLiteral("23,50"));
+    EXPECT_EQ(shown("KWOTAZ"), QStringLiteral("23,50"));
+    EXPECT_EQ(window->totalText(QStringLiteral("DOZAP")), QStringLiteral("99,50"));
+    EXPECT_TRUE(edit("KWOTAZ")->isReadOnly());
+    QTest::mouseClick(window->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), *Money::parse(QStringLiteral("23.50")));
+
+    typeInto("DATAZ", QStringLiteral("2026.13.01"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Niepoprawna data: 2026.13.01")));
+    EXPECT_EQ(shown("DATAZ"), QString()) << "a blank payment date is allowed, a wrong one is not";
+}
+
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
 {
     dm->selectDocuments(QStringLiteral("CFZ"), QStringLiteral("13"), false);
