@@ -47,6 +47,31 @@ const Captions &captionsOf(InvoiceEditorWindow::Mode mode)
 
 QString text(const char16_t *s) { return QString::fromUtf16(s); }
 
+// The choices of a line's ledger column and sales VAT code: the code before " - " is stored,
+// "brak" stores nothing.
+const char16_t *const kLedgerCodes[] = {u"brak", u"KOL.7       - Wartość sprzedanych towarów i usług",
+                                        u"KOL.8       - Pozostałe przychody"};
+const char16_t *const kSalesVatCodes[] = {
+    u"brak",
+    u"S.00 - Dostawa towarów na terytorium kraju",
+    u"S.13 - Dostawa towarów na terytorium kraju 0% art.129",
+    u"S.10 - Dostawa towarów poza terytorium kraju",
+    u"S.14 - Dostawa towarów poza terytorium kraju art.100",
+    u"S.11 - Wewnątrzwspólnotowa dostawa towarów",
+    u"S.12 - Eksport towarów",
+    u"S.21 - Wewnątrzwspólnotowe nabycie towarów",
+    u"S.22 - Import towarów art. 33a",
+    u"S.23 - Import usług",
+    u"S.25 - Import usług art.28b",
+    u"S.24 - Dostawa towarów - nabywca podatek",
+};
+
+QString codeOfChoice(const QString &choice)
+{
+    const QString code = choice.section(QLatin1Char('-'), 0, 0).trimmed();
+    return code == QLatin1String("brak") ? QString() : code;
+}
+
 bool isBill(QChar kind) { return kind == QLatin1Char('R') || kind == QLatin1Char('S'); }
 
 const FieldDef *fieldDef(const Table &table, const QString &name)
@@ -131,6 +156,7 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
         button->setAutoDefault(false);
     loadHeader();
     loadTotals();
+    loadLineFields();
     if (dm_.headers.state() != TableState::Insert && isClosedMonth(dm_.context(), dm_.headers.string(QStringLiteral("DATA"))))
         setReadOnly();
     resize(1110, 800);
@@ -161,6 +187,7 @@ void InvoiceEditorWindow::setReadOnly()
     lineModel_->setReadOnly(true);
     navigator_->setEnabled(false);
     catalogAction_->setEnabled(false);
+    loadLineFields();
 }
 
 QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
@@ -387,14 +414,133 @@ QWidget *InvoiceEditorWindow::buildLines()
         connect(action, &QAction::triggered, this, routine);
     }
     v->addWidget(navigator_);
+    v->addWidget(buildLineFields());
 
     // Every saved line changes the header totals.
-    linesListener_ = dm_.lines.addScrollListener([this] { loadTotals(); });
+    linesListener_ = dm_.lines.addScrollListener([this] {
+        loadTotals();
+        loadLineFields();
+    });
     connect(lineModel_, &QAbstractItemModel::dataChanged, this, &InvoiceEditorWindow::loadTotals);
     connect(lineModel_, &QAbstractItemModel::modelReset, this, &InvoiceEditorWindow::loadTotals);
     connect(lineModel_, &QAbstractItemModel::rowsInserted, this, &InvoiceEditorWindow::loadTotals);
     connect(lineModel_, &QAbstractItemModel::rowsRemoved, this, &InvoiceEditorWindow::loadTotals);
     return box;
+}
+
+QWidget *InvoiceEditorWindow::buildLineFields()
+{
+    auto *box = new QWidget(this);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto addCombo = [this](const QString &field, const QStringList &choices, bool editable) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(QStringLiteral("line.") + field);
+        combo->addItems(choices);
+        combo->setEditable(editable);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        connect(combo, &QComboBox::textActivated, this, [this, field](const QString &t) { lineFieldEdited(field, t); });
+        lineEditors_.insert(field, combo);
+        return combo;
+    };
+    auto addEdit = [this](const QString &field) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("line.") + field);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                lineFieldEdited(field, edit->text());
+            }
+        });
+        lineEditors_.insert(field, edit);
+        return edit;
+    };
+    QStringList marks;
+    Table &markTable = mode_ == Mode::Sales ? dm_.salesMarks : dm_.purchaseMarks;
+    if (markTable.isOpen())
+        for (markTable.first(); !markTable.eof(); markTable.next())
+            marks << markTable.string(QStringLiteral("NAZWA")).trimmed();
+    auto choicesOf = [](auto &list) {
+        QStringList out;
+        for (const char16_t *c : list)
+            out << QString::fromUtf16(c);
+        return out;
+    };
+    grid->addWidget(new QLabel(QStringLiteral("PKWIU :"), this), 0, 0, Qt::AlignRight);
+    grid->addWidget(addEdit(QStringLiteral("KWIU")), 0, 1);
+    grid->addWidget(new QLabel(mode_ == Mode::Sales ? QStringLiteral("Oznaczenie :") : QStringLiteral("Oznaczenie zakupu :"), this),
+                    0, 2, Qt::AlignRight);
+    grid->addWidget(addCombo(QStringLiteral("KONTO"), marks, true), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Cena po upuście :"), this), 0, 4, Qt::AlignRight);
+    grid->addWidget(addEdit(QStringLiteral("L1")), 0, 5);
+    if (mode_ == Mode::Sales) {
+        grid->addWidget(new QLabel(QStringLiteral("Kod Księgi :"), this), 1, 0, Qt::AlignRight);
+        grid->addWidget(addCombo(QStringLiteral("KKONTO"), choicesOf(kLedgerCodes), false), 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Kod VAT:"), this), 1, 2, Qt::AlignRight);
+        grid->addWidget(addCombo(QStringLiteral("DEK"), choicesOf(kSalesVatCodes), false), 1, 3, 1, 3);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 2);
+    return box;
+}
+
+void InvoiceEditorWindow::loadLineFields()
+{
+    const Table &l = dm_.lines;
+    const bool hasLine = !l.isEmpty() || l.state() == TableState::Insert;
+    for (auto it = lineEditors_.cbegin(); it != lineEditors_.cend(); ++it) {
+        it.value()->setEnabled(hasLine && !readOnly_);
+        QString value;
+        if (it.key() == QLatin1String("L1"))
+            value = hasLine && !l.isNull(it.key()) ? l.money(it.key()).format() : QString();
+        else
+            value = hasLine ? l.string(it.key()).trimmed() : QString();
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
+            edit->setText(value);
+            edit->setModified(false);
+        } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
+            // A coded choice shows the entry of its code; "brak" for none.
+            int index = -1;
+            for (int i = 0; i < combo->count() && !combo->isEditable(); ++i)
+                if (codeOfChoice(combo->itemText(i)) == value)
+                    index = i;
+            if (combo->isEditable())
+                combo->setEditText(value);
+            else
+                combo->setCurrentIndex(index);
+        }
+    }
+}
+
+void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &typed)
+{
+    Table &l = dm_.lines;
+    if (readOnly_ || (l.isEmpty() && l.state() != TableState::Insert))
+        return;
+    grid_->commitEditor();
+    DocumentSession session(dm_);
+    bool done = false;
+    if (field == QLatin1String("L1")) {
+        const auto price = Money::parse(typed);
+        if (!price) {
+            showError(QStringLiteral("Niepoprawna kwota: %1").arg(typed));
+            loadLineFields();
+            return;
+        }
+        done = session.setLineMoney(field, *price);
+    } else {
+        auto *combo = qobject_cast<QComboBox *>(lineEditors_.value(field));
+        const QString value = combo && !combo->isEditable() ? codeOfChoice(typed) : typed.trimmed();
+        done = session.setLineField(field, value);
+    }
+    // Every change of a line is saved at once.
+    if (done)
+        session.saveLine();
+    const bool inserted = lineModel_->hasPendingRow();
+    inserted ? lineModel_->reload() : lineModel_->refreshRows();
+    grid_->followCursor();
+    loadLineFields();
+    loadTotals();
 }
 
 QWidget *InvoiceEditorWindow::buildTotals()

@@ -50,6 +50,8 @@ public:
     // a QComboBox.
     QWidget *editor(const QString &field) const { return editors_.value(field); }
     TableGrid *grid() const { return grid_; }
+    // The current line's field below the grid (KWIU, KONTO, L1, KKONTO, DEK).
+    QWidget *lineEditor(const QString &field) const { return lineEditors_.value(field); }
     TableModel *lineModel() const { return lineModel_; }
     TableNavigator *navigator() const { return navigator_; }
     QPushButton *saveButton() const { return saveButton_; }
@@ -71,6 +73,10 @@ private:
     QWidget *buildParty();
     QWidget *buildLines();
     QWidget *buildTotals();
+    // The current line's fields below the grid; each change is saved at once.
+    QWidget *buildLineFields();
+    void loadLineFields();
+    void lineFieldEdited(const QString &field, const QString &typed);
     QLineEdit *lineEdit(const QString &field, int maxWidth = 0);
     QComboBox *comboBox(const QString &field, Table &dictionary, const QString &nameField);
     QPushButton *dictionaryButton(const QString &field, int kind);
@@ -88,6 +94,7 @@ private:
     Mode mode_;
     QHash<QString, QWidget *> editors_;
     QHash<QString, QLineEdit *> totals_;
+    QHash<QString, QWidget *> lineEditors_;
     QLabel *partyTitle_ = nullptr;
     TableModel *lineModel_ = nullptr;
     TableGrid *grid_ = nullptr;

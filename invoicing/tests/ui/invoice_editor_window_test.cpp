@@ -410,6 +410,48 @@ TEST_F(InvoiceEditorWindowTest, AdvanceBecomesThePaidAmount)
     EXPECT_EQ(shown("DATAZ"), QString()) << "a blank payment date is allowed, a wrong one is not";
 }
 
+// The fields below the grid show the current line and save what is chosen at once; the price
+// after discount recalculates the line.
+TEST_F(InvoiceEditorWindowTest, LineFieldsBelowTheGrid)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+    open();
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    typeCell(0, "ILOSC", QStringLiteral("3"));
+    typeCell(0, "CENA", QStringLiteral("10"));
+    auto *vatCode = qobject_cast<QComboBox *>(window->lineEditor(QStringLiteral("DEK")));
+    auto *ledger = qobject_cast<QComboBox *>(window->lineEditor(QStringLiteral("KKONTO")));
+    ASSERT_TRUE(vatCode && ledger);
+    EXPECT_TRUE(vatCode->currentText().startsWith(QStringLiteral("S.00 - "))) << "the register's default code";
+
+    ledger->setFocus();
+    while (!ledger->currentText().startsWith(QStringLiteral("KOL.8")) && ledger->currentIndex() < ledger->count() - 1)
+        QTest::keyClick(ledger, Qt::Key_Down);
+    EXPECT_EQ(dm->lines.string(QStringLiteral("KKONTO")).trimmed(), QStringLiteral("KOL.8"));
+    EXPECT_EQ(dm->lines.state(), TableState::Browse) << "saved at once";
+
+    auto *discounted = qobject_cast<QLineEdit *>(window->lineEditor(QStringLiteral("L1")));
+    ASSERT_TRUE(discounted);
+    EXPECT_EQ(discounted->text(), QStringLiteral("10,00"));
+    discounted->setFocus();
+    discounted->selectAll();
+    QTest::keyClicks(discounted, QStringLiteral("9,50"));
+    QTest::keyClick(discounted, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(0, "WNETTO"), QStringLiteral("28,50"));
+    expectTotals("28,50", "6,56", "35,06");
+
+    // A second line shows its own values, the first line's come back with it.
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    typeCell(1, "ILOSC", QStringLiteral("1"));
+    EXPECT_TRUE(vatCode->currentText().startsWith(QStringLiteral("S.00")));
+    EXPECT_EQ(ledger->currentText(), QStringLiteral("KOL.7       - Wartość sprzedanych towarów i usług"));
+    window->grid()->setCurrentIndex(window->lineModel()->index(0, 2));
+    EXPECT_TRUE(ledger->currentText().startsWith(QStringLiteral("KOL.8")));
+    EXPECT_EQ(discounted->text(), QStringLiteral("9,50"));
+}
+
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
 {
     dm->selectDocuments(QStringLiteral("CFZ"), QStringLiteral("13"), false);
