@@ -154,11 +154,7 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     // Enter leaves a field; it must not press a button of the dialog.
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
-    loadHeader();
-    loadTotals();
-    loadLineFields();
-    if (dm_.headers.state() != TableState::Insert && isClosedMonth(dm_.context(), dm_.headers.string(QStringLiteral("DATA"))))
-        setReadOnly();
+    showCurrent();
     resize(1110, 800);
 }
 
@@ -173,21 +169,43 @@ bool InvoiceEditorWindow::isClosedMonth(const AppContext &context, const QString
     return context.ledgerPresent && Dates::isValidStoredDate(date) && date.mid(5, 2).toInt() <= context.lastClosedMonth;
 }
 
-void InvoiceEditorWindow::setReadOnly()
+void InvoiceEditorWindow::setReadOnly(bool readOnly)
 {
-    readOnly_ = true;
-    for (QWidget *w : std::as_const(editors_)) {
-        if (auto *edit = qobject_cast<QLineEdit *>(w))
-            edit->setReadOnly(true);
+    readOnly_ = readOnly;
+    static const QStringList shownOnly{QStringLiteral("NRD"), QStringLiteral("KWOTAZ")};
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value()))
+            edit->setReadOnly(readOnly || shownOnly.contains(it.key()));
         else
-            w->setEnabled(false);
+            it.value()->setEnabled(!readOnly);
     }
     for (QPushButton *button : findChildren<QPushButton *>())
-        button->setEnabled(false);
-    lineModel_->setReadOnly(true);
-    navigator_->setEnabled(false);
-    catalogAction_->setEnabled(false);
+        button->setEnabled(!readOnly || button == previousButton_ || button == nextButton_);
+    lineModel_->setReadOnly(readOnly);
+    navigator_->setEnabled(!readOnly);
+    catalogAction_->setEnabled(!readOnly);
+}
+
+void InvoiceEditorWindow::showCurrent()
+{
+    const bool closed = dm_.headers.state() != TableState::Insert
+                        && isClosedMonth(dm_.context(), dm_.headers.string(QStringLiteral("DATA")));
+    setReadOnly(closed);
+    lineModel_->reload();
+    loadHeader();
+    loadTotals();
     loadLineFields();
+}
+
+void InvoiceEditorWindow::moveTo(bool next)
+{
+    if (!finishLine())
+        return;
+    Table &h = dm_.headers;
+    if (h.state() != TableState::Browse && !saveHeader())
+        return;
+    next ? h.next() : h.prior();
+    showCurrent();
 }
 
 QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
@@ -552,6 +570,12 @@ QWidget *InvoiceEditorWindow::buildTotals()
     saveButton_->setObjectName(QStringLiteral("saveHeader"));
     connect(saveButton_, &QPushButton::clicked, this, &InvoiceEditorWindow::saveHeader);
     h->addWidget(saveButton_);
+    previousButton_ = new QPushButton(QStringLiteral("Poprzednia faktura "), box);
+    nextButton_ = new QPushButton(QStringLiteral("Następna faktura"), box);
+    connect(previousButton_, &QPushButton::clicked, this, [this] { moveTo(false); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { moveTo(true); });
+    h->addWidget(previousButton_);
+    h->addWidget(nextButton_);
     h->addStretch();
     const QString rd = dm_.headers.string(QStringLiteral("RD"));
     const bool bill = !rd.isEmpty() && isBill(rd.at(0).toUpper());

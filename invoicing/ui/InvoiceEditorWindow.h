@@ -65,6 +65,10 @@ public:
     // Lines: new (the header is saved first, so the document has its number), delete.
     void newLine();
     void deleteLine();
+    // "Poprzednia faktura " / "Następna faktura": the pending changes are saved first.
+    void moveTo(bool next);
+    QPushButton *previousButton() const { return previousButton_; }
+    QPushButton *nextButton() const { return nextButton_; }
 
     void done(int result) override;
 
@@ -86,7 +90,9 @@ private:
     // Shows the header's values in every editor.
     void loadHeader();
     void loadTotals();
-    void setReadOnly();
+    void setReadOnly(bool readOnly);
+    // Shows the document under dm.headers: fields, lines, totals, read-only in a closed month.
+    void showCurrent();
     // Ends an open cell editor and a pending line change before the header is worked on.
     bool finishLine();
 
@@ -101,6 +107,8 @@ private:
     TableNavigator *navigator_ = nullptr;
     QPushButton *saveButton_ = nullptr;
     QAction *catalogAction_ = nullptr;
+    QPushButton *previousButton_ = nullptr;
+    QPushButton *nextButton_ = nullptr;
     int linesListener_ = -1;
     bool loading_ = false;
     bool readOnly_ = false;

@@ -368,6 +368,29 @@ TEST_F(InvoiceEditorWindowTest, ClosedMonthOpensReadOnly)
         EXPECT_EQ(window->navigator()->isEnabled(), !c.readOnly);
         window.reset();
     }
+
+    // Moving from the last March document to the first April one and back: each shows its
+    // own number and lines, read-only only in the closed month.
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    dm->headers.first();
+    while (!dm->headers.eof() && dm->headers.string(QStringLiteral("DATA")).mid(5, 2) <= QLatin1String("03"))
+        dm->headers.next();
+    dm->headers.prior();
+    ASSERT_EQ(dm->headers.string(QStringLiteral("DATA")).mid(5, 2), QStringLiteral("03"));
+    const QString march = DocumentNumbering(*dm).printedNumber(dm->headers);
+    open();
+    EXPECT_TRUE(window->isReadOnly());
+    EXPECT_TRUE(window->nextButton()->isEnabled()) << "moving on stays possible";
+    QTest::mouseClick(window->nextButton(), Qt::LeftButton);
+    EXPECT_FALSE(window->isReadOnly());
+    EXPECT_NE(shown("NRD"), march);
+    EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
+    EXPECT_EQ(window->lineModel()->rowCount(), dm->lines.recordCount());
+    EXPECT_FALSE(edit("ONAZ1")->isReadOnly());
+    EXPECT_TRUE(edit("KWOTAZ")->isReadOnly()) << "the paid amount is never typed";
+    QTest::mouseClick(window->previousButton(), Qt::LeftButton);
+    EXPECT_TRUE(window->isReadOnly());
+    EXPECT_EQ(shown("NRD"), march);
 }
 
 // Dates are checked as typed: a day that does not exist is refused with a message and the
