@@ -11,6 +11,7 @@
 #include "invoicing/DocumentSession.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
+#include "invoicing/RegisterMaintenance.h"
 #include <algorithm>
 #include "invoicing/ui/DictionaryListWindow.h"
 
@@ -271,7 +272,29 @@ QWidget *InvoiceEditorWindow::buildHeader()
     QLineEdit *number = lineEdit(QStringLiteral("NRD"), 200);
     number->setReadOnly(true);
     number->setFocusPolicy(Qt::ClickFocus);
-    form->addRow(text(c.number), number);
+    auto *numberRow = new QWidget(this);
+    auto *nh = new QHBoxLayout(numberRow);
+    nh->setContentsMargins(0, 0, 0, 0);
+    nh->addWidget(number);
+    // A monthly register's document belongs to a month; it is chosen until the number is given.
+    const auto reg = RegisterMaintenance::find(dm_.registers, dm_.headers.string(QStringLiteral("RD")));
+    if (reg && reg->monthly) {
+        auto *month = new QComboBox(this);
+        month->setObjectName(QStringLiteral("MC"));
+        for (int m = 1; m <= 12; ++m)
+            month->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
+        connect(month, &QComboBox::textActivated, this, [this](const QString &t) { fieldEdited(QStringLiteral("MC"), t); });
+        editors_.insert(QStringLiteral("MC"), month);
+        nh->addWidget(month);
+    }
+    nh->addStretch();
+    form->addRow(text(c.number), numberRow);
+    // The document an advance or pro forma was turned into.
+    const QString kind = dm_.headers.string(QStringLiteral("RD")).left(1).toUpper();
+    if (mode_ == Mode::Sales && !kind.isEmpty() && QStringLiteral("EFX").contains(kind)) {
+        QLineEdit *invoice = lineEdit(QStringLiteral("NRDZ2"), 160);
+        form->addRow(QStringLiteral("Doredov :"), invoice);
+    }
     form->addRow(text(c.issueDate), lineEdit(QStringLiteral("DATA"), 100));
     form->addRow(text(c.otherDate), lineEdit(QStringLiteral("DATAS"), 100));
     form->addRow(QStringLiteral("Termin zapłaty :"), lineEdit(QStringLiteral("TERMINZ"), 100));
@@ -623,9 +646,15 @@ void InvoiceEditorWindow::loadHeader()
             edit->setText(value);
             edit->setModified(false);
         } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
-            combo->setEditText(value);
+            if (combo->isEditable())
+                combo->setEditText(value);
+            else
+                combo->setCurrentIndex(combo->findText(value));
         }
     }
+    // The month stays with the number once it is given.
+    if (QWidget *month = editors_.value(QStringLiteral("MC")))
+        month->setEnabled(!readOnly_ && h.integer(QStringLiteral("NRD")) == 0);
     // The number as printed, once the document has one.
     auto *number = static_cast<QLineEdit *>(editors_.value(QStringLiteral("NRD")));
     number->setText(h.integer(QStringLiteral("NRD")) > 0 ? DocumentNumbering(dm_).printedNumber(h) : QString());

@@ -194,6 +194,11 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("SPRZEDAŻ"));
     EXPECT_EQ(shown("NRD"), QString()) << "no number before the first save";
+    auto *month = qobject_cast<QComboBox *>(window->editor(QStringLiteral("MC")));
+    ASSERT_TRUE(month) << "AFV numbers monthly";
+    EXPECT_EQ(month->currentText(), QStringLiteral("06"));
+    EXPECT_TRUE(month->isEnabled());
+    EXPECT_EQ(window->editor(QStringLiteral("NRDZ2")), nullptr) << "only advances and pro formas";
     EXPECT_EQ(shown("DATA"), QStringLiteral("2026.06.15"));
 
     // The buyer by number, then another one by tax number.
@@ -232,6 +237,7 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
     ASSERT_GT(number, 0);
     EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
     EXPECT_TRUE(shown("NRD").startsWith(QStringLiteral("FV/%1/06/").arg(number))) << qPrintable(shown("NRD"));
+    EXPECT_FALSE(month->isEnabled()) << "the month stays with the number";
     ASSERT_EQ(window->lineModel()->rowCount(), 1);
     EXPECT_EQ(cell(0, "SVAT").trimmed(), QStringLiteral("23")) << "the highest rate by default";
 
