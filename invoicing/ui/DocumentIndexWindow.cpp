@@ -446,6 +446,7 @@ void DocumentIndexWindow::runEditor()
         dm_.headers.gotoBookmark(document);
     grid_->followCursor();
     updateTotals();
+    updateStatus(); // the editor may have changed the working date
 }
 
 void DocumentIndexWindow::deleteDocument()

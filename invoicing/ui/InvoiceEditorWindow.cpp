@@ -14,6 +14,7 @@
 #include "invoicing/RegisterMaintenance.h"
 #include <algorithm>
 #include "invoicing/ui/DictionaryListWindow.h"
+#include "invoicing/ui/WorkingDateWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -295,7 +296,21 @@ QWidget *InvoiceEditorWindow::buildHeader()
         QLineEdit *invoice = lineEdit(QStringLiteral("NRDZ2"), 160);
         form->addRow(QStringLiteral("Doredov :"), invoice);
     }
-    form->addRow(text(c.issueDate), lineEdit(QStringLiteral("DATA"), 100));
+    auto *issueRow = new QWidget(this);
+    auto *ih = new QHBoxLayout(issueRow);
+    ih->setContentsMargins(0, 0, 0, 0);
+    ih->addWidget(lineEdit(QStringLiteral("DATA"), 100));
+    auto *dateButton = new QPushButton(QStringLiteral("..."), this);
+    dateButton->setObjectName(QStringLiteral("workingDateButton"));
+    dateButton->setToolTip(QStringLiteral("Zmiana daty wystawienia dokumentu"));
+    dateButton->setFixedWidth(28);
+    connect(dateButton, &QPushButton::clicked, this, [this] {
+        WorkingDateWindow window(dm_.context(), dm_.headers.string(QStringLiteral("DATA")), this);
+        window.exec();
+    });
+    ih->addWidget(dateButton);
+    ih->addStretch();
+    form->addRow(text(c.issueDate), issueRow);
     form->addRow(text(c.otherDate), lineEdit(QStringLiteral("DATAS"), 100));
     form->addRow(QStringLiteral("Termin zapłaty :"), lineEdit(QStringLiteral("TERMINZ"), 100));
 

@@ -8,6 +8,8 @@
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
+#include "invoicing/ui/WorkingDateWindow.h"
+#include <QPushButton>
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -479,6 +481,47 @@ TEST_F(InvoiceEditorWindowTest, LineFieldsBelowTheGrid)
     window->grid()->setCurrentIndex(window->lineModel()->index(0, 2));
     EXPECT_TRUE(ledger->currentText().startsWith(QStringLiteral("KOL.8")));
     EXPECT_EQ(discounted->text(), QStringLiteral("9,50"));
+}
+
+// "Zmiana daty wystawienia" from the editor: preset with the document's date; WYKONAJ makes a
+// real date the working date and leaves the document's date alone; a wrong one is refused.
+TEST_F(InvoiceEditorWindowTest, WorkingDateWindowChangesTheWorkingDateOnly)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    dm->headers.last();
+    const QString documentDate = dm->headers.string(QStringLiteral("DATA"));
+    open();
+    const struct {
+        const char *typed;
+        bool accepted;
+    } cases[] = {{"2026.02.30", false}, {"2026.07.01", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = dm->context().workingDate;
+        messages.clear();
+        QString preset;
+        auto *poll = new QTimer(window.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, &preset, &c] {
+            auto *dateWindow = qobject_cast<WorkingDateWindow *>(QApplication::activeModalWidget());
+            if (!dateWindow)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            preset = dateWindow->dateField()->text();
+            dateWindow->dateField()->setText(QLatin1String(c.typed));
+            QTest::mouseClick(dateWindow->executeButton(), Qt::LeftButton);
+            if (dateWindow->isVisible())
+                dateWindow->reject();
+        });
+        poll->start();
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("workingDateButton")), Qt::LeftButton);
+        EXPECT_EQ(preset, documentDate);
+        EXPECT_EQ(dm->context().workingDate, c.accepted ? QLatin1String(c.typed) : before);
+        EXPECT_EQ(messages.texts().size(), c.accepted ? 0 : 1);
+        EXPECT_EQ(shown("DATA"), documentDate);
+        EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), documentDate);
+    }
 }
 
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
