@@ -1,0 +1,95 @@
+// Entering lines into one document, one after another, as the editor does: each line is
+// calculated, saved and the header totals recomputed. Measured per line at several document
+// sizes, in a year with few documents and in one with many (QX_BENCH_DOCUMENTS, default 20,000),
+// to show that a line's cost does not grow with the year and stays reasonable with the lines.
+#include "foundation/core/Messages.h"
+#include "invoicing/DemoData.h"
+#include "invoicing/DocumentSession.h"
+#include "invoicing/InvoicingDataModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString companyWith(int documents)
+{
+    QString cache = qEnvironmentVariable("QX_BENCH_CACHE");
+    if (cache.isEmpty())
+        cache = QStringLiteral("/tmp/qx-bench-cache");
+    const QString dir = QStringLiteral("%1/editor-v1-%2/").arg(cache).arg(documents);
+    if (QFileInfo::exists(dir + QStringLiteral("FIRMA.DB")))
+        return dir;
+    const QString part = dir.chopped(1) + QStringLiteral(".part/");
+    QDir(part).removeRecursively();
+    qx::DemoOptions options;
+    options.documents = documents;
+    options.seed = 3;
+    options.year = 2026;
+    QString error;
+    if (!qx::DemoData::create(part, options, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        std::exit(1);
+    }
+    QDir().rename(part.chopped(1), dir.chopped(1));
+    return dir;
+}
+
+// Adds `lines` lines to a new document; the time per line of the last `measured` lines is what
+// the benchmark reports.
+void BM_EnterLines(benchmark::State &state)
+{
+    const int documents = int(state.range(0));
+    const int lines = int(state.range(1));
+    const QString company = companyWith(documents);
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A copy of the company for each run: the document is entered into a fresh year.
+        QTemporaryDir scratch;
+        QDir().mkpath(scratch.path());
+        QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), company + QStringLiteral("."), scratch.path()});
+        qx::AppContext ctx = qx::AppContext::forToday(QDate(2026, 12, 31), qx::AppContext::InvoicingProgram);
+        ctx.workingDirectory = scratch.path() + QLatin1Char('/');
+        qx::InvoicingDataModule dm(ctx);
+        dm.start();
+        qx::DocumentSession session(dm);
+        session.create(QStringLiteral("AFV"));
+        const int warm = lines - std::min(lines, 100);
+        for (int i = 0; i < warm; ++i) {
+            session.addLine();
+            session.setLineField(QStringLiteral("ILOSC"), 1 + i % 7);
+            session.setLineMoney(QStringLiteral("CENA"), qx::Money::fromUnits(123400 + i));
+        }
+        state.ResumeTiming();
+        for (int i = warm; i < lines; ++i) {
+            session.addLine();
+            session.setLineField(QStringLiteral("ILOSC"), 1 + i % 7);
+            session.setLineMoney(QStringLiteral("CENA"), qx::Money::fromUnits(123400 + i));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * std::min<int64_t>(lines, 100));
+    state.counters["documents_in_year"] = documents;
+    state.counters["lines_in_document"] = lines;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int many = qEnvironmentVariableIsSet("QX_BENCH_DOCUMENTS") ? qEnvironmentVariableIntValue("QX_BENCH_DOCUMENTS") : 20000;
+    for (int documents : {300, many})
+        for (int lines : {100, 500, 1000})
+            benchmark::RegisterBenchmark("BM_EnterLines", BM_EnterLines)
+                ->Args({documents, lines})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1)
+                ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
