@@ -14,6 +14,7 @@
 #include "invoicing/RegisterMaintenance.h"
 #include <algorithm>
 #include "invoicing/ui/DictionaryListWindow.h"
+#include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
 
 #include <QAction>
@@ -614,6 +615,14 @@ QWidget *InvoiceEditorWindow::buildTotals()
     connect(nextButton_, &QPushButton::clicked, this, [this] { moveTo(true); });
     h->addWidget(previousButton_);
     h->addWidget(nextButton_);
+    auto *vat = new QPushButton(QStringLiteral("VAT"), box);
+    vat->setObjectName(QStringLiteral("vatSummaryButton"));
+    vat->setToolTip(QStringLiteral("Rozliczenie VAT"));
+    connect(vat, &QPushButton::clicked, this, [this] {
+        VatSummaryWindow window(VatSummary::of(shownLines()), this);
+        window.exec();
+    });
+    h->addWidget(vat);
     h->addStretch();
     const QString rd = dm_.headers.string(QStringLiteral("RD"));
     const bool bill = !rd.isEmpty() && isBill(rd.at(0).toUpper());
@@ -636,6 +645,23 @@ QWidget *InvoiceEditorWindow::buildTotals()
         totals_.insert(QLatin1String(t.field), edit);
     }
     return box;
+}
+
+QList<DocumentTotals::Line> InvoiceEditorWindow::shownLines() const
+{
+    QList<DocumentTotals::Line> lines;
+    for (int row = 0; row < lineModel_->rowCount(); ++row) {
+        if (lineModel_->isPendingRow(row))
+            continue;
+        auto money = [&](const char *field) {
+            return Money::fromUnits(lineModel_->storedValue(row, QLatin1String(field)).toLongLong());
+        };
+        const QVariant vat = lineModel_->storedValue(row, QStringLiteral("VAT"));
+        lines.append({lineModel_->storedValue(row, QStringLiteral("SVAT")).toString(), money("WNETTO"),
+                      vat.isNull() ? std::nullopt : std::optional<Money>(money("VAT")), money("WBRUTTO"),
+                      int(lineModel_->storedValue(row, QStringLiteral("POZ")).toLongLong())});
+    }
+    return lines;
 }
 
 QString InvoiceEditorWindow::totalText(const QString &field) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ui/TableModel.h"
+#include "invoicing/DocumentTotals.h"
 
 #include <QDialog>
 #include <QHash>
@@ -57,6 +58,8 @@ public:
     QPushButton *saveButton() const { return saveButton_; }
     // The shown header totals: "NETTO", "VAT", "KWOTA", "DOZAP".
     QString totalText(const QString &field) const;
+    // The saved lines the grid shows (for "Rozliczenie VAT").
+    QList<DocumentTotals::Line> shownLines() const;
 
     // "ZAPISZ": saves the header; a document saved for the first time gets its number.
     bool saveHeader();

@@ -8,7 +8,9 @@
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
+#include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
+#include <QTableWidget>
 #include <QPushButton>
 #include "tests/support/TestSupport.h"
 
@@ -522,6 +524,46 @@ TEST_F(InvoiceEditorWindowTest, WorkingDateWindowChangesTheWorkingDateOnly)
         EXPECT_EQ(shown("DATA"), documentDate);
         EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), documentDate);
     }
+}
+
+// "Rozliczenie VAT" of a typed document: one row per rate, then RAZEM matching the header.
+TEST_F(InvoiceEditorWindowTest, VatSummaryOfTheTypedLines)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+    open();
+    const struct {
+        const char *rate, *quantity, *price;
+    } lines[] = {{"23", "3", "10"}, {"8", "2", "50"}, {"23", "1", "5"}};
+    for (int i = 0; i < 3; ++i) {
+        window->navigator()->action(TableNavigator::Insert)->trigger();
+        typeCell(i, "SVAT", QLatin1String(lines[i].rate));
+        typeCell(i, "ILOSC", QLatin1String(lines[i].quantity));
+        typeCell(i, "CENA", QLatin1String(lines[i].price));
+    }
+    expectTotals("135,00", "16,05", "151,05");
+    QStringList rows;
+    auto *poll = new QTimer(window.get());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &rows] {
+        auto *summary = qobject_cast<VatSummaryWindow *>(QApplication::activeModalWidget());
+        if (!summary)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QTableWidget *t = summary->table();
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < t->columnCount(); ++c)
+                cells << t->item(r, c)->text();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        summary->close();
+    });
+    poll->start();
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("vatSummaryButton")), Qt::LeftButton);
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("23|35,00|8,05|43,05"), QStringLiteral("8|100,00|8,00|108,00"),
+                                 QStringLiteral("RAZEM|135,00|16,05|151,05")}));
 }
 
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
