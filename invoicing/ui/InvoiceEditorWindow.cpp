@@ -14,6 +14,7 @@
 #include "invoicing/RegisterMaintenance.h"
 #include <algorithm>
 #include "invoicing/ui/DictionaryListWindow.h"
+#include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
 
@@ -341,6 +342,15 @@ QWidget *InvoiceEditorWindow::buildHeader()
     QLineEdit *rate = lineEdit(QStringLiteral("L1"), 90);
     rate->setToolTip(QStringLiteral("Przelicznik"));
     ch->addWidget(rate);
+    auto *rates = new QPushButton(QStringLiteral("..."), this);
+    rates->setObjectName(QStringLiteral("exchangeRatesButton"));
+    rates->setToolTip(QStringLiteral("Tabela kursów"));
+    rates->setFixedWidth(28);
+    connect(rates, &QPushButton::clicked, this, [this] {
+        ExchangeRateWindow window(dm_.exchangeRates, dm_.currencies, dm_.context().today, this);
+        window.exec();
+    });
+    ch->addWidget(rates);
     ch->addStretch();
     form->addRow(QStringLiteral("Waluta :"), currency);
 

@@ -8,6 +8,7 @@
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
+#include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
 #include <QTableWidget>
@@ -564,6 +565,29 @@ TEST_F(InvoiceEditorWindowTest, VatSummaryOfTheTypedLines)
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("vatSummaryButton")), Qt::LeftButton);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("23|35,00|8,05|43,05"), QStringLiteral("8|100,00|8,00|108,00"),
                                  QStringLiteral("RAZEM|135,00|16,05|151,05")}));
+}
+
+// The button beside the exchange rate opens the exchange-rate tables.
+TEST_F(InvoiceEditorWindowTest, ExchangeRateTablesFromTheCurrency)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    dm->headers.last();
+    open();
+    bool opened = false;
+    auto *poll = new QTimer(window.get());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &opened] {
+        auto *rates = qobject_cast<ExchangeRateWindow *>(QApplication::activeModalWidget());
+        if (!rates)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        opened = true;
+        rates->close();
+    });
+    poll->start();
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("exchangeRatesButton")), Qt::LeftButton);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
