@@ -12,6 +12,7 @@
 #include "foundation/ui/SettingsWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/YearChangeWindow.h"
+#include "invoicing/ClipboardDocument.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/AttachmentTextWindow.h"
@@ -23,6 +24,8 @@
 #include "invoicing/ui/RegistersWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -492,9 +495,32 @@ void DocumentIndexWindow::updateStatus()
 
 void DocumentIndexWindow::handleCommandLine()
 {
-    if (dm_.context().commandLine.command() != CommandLine::CommandWord::Search)
+    const CommandLine &commandLine = dm_.context().commandLine;
+    if (commandLine.command() == CommandLine::CommandWord::New) {
+        // Only the register is taken from the command line; nothing else is written.
+        chooseRegister(commandLine.value(QStringLiteral("RD")));
+        if (index_.currentRegister() == commandLine.value(QStringLiteral("RD")).trimmed())
+            newDocument();
         return;
-    index_.showFromCommandLine(dm_.context().commandLine);
+    }
+    if (commandLine.command() == CommandLine::CommandWord::Clipboard) {
+        QString error;
+        const auto document = ClipboardDocument::parse(QGuiApplication::clipboard()->text(), &error);
+        if (!document) {
+            showError(error);
+            return;
+        }
+        chooseRegister(document->registerCode);
+        if (!document->create(dm_, &error)) {
+            showError(error);
+            return;
+        }
+        runEditor();
+        return;
+    }
+    if (commandLine.command() != CommandLine::CommandWord::Search)
+        return;
+    index_.showFromCommandLine(commandLine);
     const int row = registers_->findData(index_.currentRegister());
     if (row >= 0) {
         applying_ = true;

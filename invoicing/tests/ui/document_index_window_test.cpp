@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTimer>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -208,4 +210,45 @@ TEST_F(DocumentIndexWindowTest, CommandLineShowsTheDocument)
     EXPECT_EQ(window->grid()->currentIndex().row(), 11);
     if (!qEnvironmentVariableIsEmpty("QX_SCREENSHOT_DIR"))
         saveScreenshot(window.get(), qEnvironmentVariable("QX_SCREENSHOT_DIR") + QStringLiteral("/main-window.png"));
+}
+
+TEST_F(DocumentIndexWindowTest, CommandWordsNewAndClipboardOpenTheEditor)
+{
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        QString clipboard;
+        QString expectedRegister;
+    } cases[] = {
+        {"nowy", {QStringLiteral("nowy"), QStringLiteral("RD=EPRO")}, QString(), QStringLiteral("EPRO")},
+        {"schowek", {QStringLiteral("schowek")},
+         QStringLiteral("DOKUMENT      RD=AFV ONAZ1=Firma_ze_schowka\nILOSC=3 CENA=10.00 SVAT=23\n"), QStringLiteral("AFV")},
+    };
+    for (const Case &c : cases) {
+        window.reset();
+        ctx.commandLine = CommandLine::parse(c.arguments);
+        if (!c.clipboard.isNull())
+            QGuiApplication::clipboard()->setText(c.clipboard);
+        window = std::make_unique<DocumentIndexWindow>(*dm);
+        show();
+        Table before;
+        ASSERT_TRUE(before.open(dir.file(QStringLiteral("2026/FIN/NAGFAKS.DB"))));
+        const qint64 count = before.recordCount();
+        QString shown;
+        QTimer::singleShot(300, [&shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = modal->windowTitle();
+                modal->close();
+            }
+        });
+        window->handleCommandLine();
+        EXPECT_EQ(window->index().currentRegister(), c.expectedRegister) << c.what;
+        EXPECT_FALSE(shown.isEmpty()) << c.what << ": the editor was shown";
+        before.refresh();
+        if (!c.clipboard.isNull()) {
+            EXPECT_EQ(before.recordCount(), count + 1) << c.what;
+            EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")), QStringLiteral("Firma ze schowka")) << c.what;
+            EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), Money::fromUnits(369000)) << c.what;
+        }
+    }
 }
