@@ -191,10 +191,10 @@ QList<Bookmark> DocumentIndex::markByContractorGroup(const QString &symbol, Prog
 
 QString DocumentIndex::whereOfView(QVariantList &binds) const
 {
-    QString where = QStringLiteral("ifnull(RD,'') = ? AND ifnull(ROK,'') = ?");
+    QString where = QStringLiteral("_V_RD = ? AND _V_ROK = ?"); // the primary index's columns
     binds << register_ << dm_.context().workingYear;
     if (month_ != QStringLiteral("13")) {
-        where += QStringLiteral(" AND ifnull(MC,'') = ?");
+        where += QStringLiteral(" AND _V_MC = ?");
         binds << month_;
     }
     if (unsettled_)

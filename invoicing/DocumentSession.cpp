@@ -1,5 +1,7 @@
 #include "invoicing/DocumentSession.h"
 
+#include "invoicing/InvoicingTables.h"
+
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
@@ -131,8 +133,7 @@ bool DocumentSession::discard()
         return true;
     // Lines and payment entries share the document's key; one statement takes both.
     const auto removed = dm_.lines.scalar(
-        QStringLiteral("DELETE FROM %1 WHERE RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') AND NRD = ?")
-            .arg(dm_.lines.sqlName()),
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(dm_.lines.sqlName(), InvoicingTables::documentKeyCondition()),
         {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
          h.integer(QStringLiteral("NRD"))});
     if (!removed || !h.remove()) {
@@ -247,9 +248,8 @@ int DocumentSession::nextPaymentPosition() const
 {
     const Table &h = dm_.headers;
     const auto last = dm_.payments.scalar(
-        QStringLiteral("SELECT max(POZ) FROM %1 WHERE RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') "
-                       "AND NRD = ? AND AUTO = 1")
-            .arg(dm_.payments.sqlName()),
+        QStringLiteral("SELECT max(POZ) FROM %1 WHERE %2 AND _V_AUTO = 1")
+            .arg(dm_.payments.sqlName(), InvoicingTables::documentKeyCondition()),
         {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
          h.integer(QStringLiteral("NRD"))});
     return last && !last->isNull() ? int(last->toLongLong()) + 1 : 1;
@@ -266,9 +266,8 @@ Money DocumentSession::paymentsTotal() const
     // Money is stored as whole ten-thousandths, so the file's sum is exact.
     const Table &h = dm_.headers;
     const auto sum = dm_.payments.scalar(
-        QStringLiteral("SELECT sum(WBRUTTO) FROM %1 WHERE RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') "
-                       "AND NRD = ? AND AUTO = 1")
-            .arg(dm_.payments.sqlName()),
+        QStringLiteral("SELECT sum(WBRUTTO) FROM %1 WHERE %2 AND _V_AUTO = 1")
+            .arg(dm_.payments.sqlName(), InvoicingTables::documentKeyCondition()),
         {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
          h.integer(QStringLiteral("NRD"))});
     return Money::fromUnits(sum ? sum->toLongLong() : 0);

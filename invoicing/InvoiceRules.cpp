@@ -1,5 +1,7 @@
 #include "invoicing/InvoiceRules.h"
 
+#include "invoicing/InvoicingTables.h"
+
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "invoicing/CurrencyRate.h"
@@ -32,7 +34,7 @@ constexpr std::array<FieldOfLine, 9> kLineFields{{
 
 constexpr qint64 kFourDecimalPrices = 16; // bit of the settings' L3
 
-const QString kDocumentKey = QStringLiteral("RD = ? AND ROK = ? AND ifnull(MC,'') = ifnull(?,'') AND NRD = ?");
+const QString kDocumentKey = InvoicingTables::documentKeyCondition();
 
 QVariantList documentKeyOf(const Table &header)
 {
@@ -146,7 +148,7 @@ int InvoiceRules::nextPosition(InvoicingDataModule &dm)
     if (!dm.lines.isOpen())
         return 1;
     const auto last = dm.lines.scalar(
-        QStringLiteral("SELECT max(POZ) FROM %1 WHERE %2 AND AUTO = 0").arg(dm.lines.sqlName(), kDocumentKey),
+        QStringLiteral("SELECT max(POZ) FROM %1 WHERE %2 AND _V_AUTO = 0").arg(dm.lines.sqlName(), kDocumentKey),
         documentKeyOf(dm.headers));
     return last ? int(last->toLongLong()) + 1 : 1;
 }

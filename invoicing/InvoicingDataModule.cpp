@@ -84,8 +84,8 @@ void InvoicingDataModule::setUpCalculatedFields()
             return;
         // Each partial sum of the lines' values in the currency is rounded to the grosz.
         QSqlQuery q(linesLookup_.database());
-        q.prepare(QStringLiteral("SELECT ILOSC, L3 FROM POZFAKS WHERE RD = ? AND ROK = ? AND "
-                                 "ifnull(MC,'') = ? AND NRD = ? AND AUTO = 0 ORDER BY POZ"));
+        q.prepare(QStringLiteral("SELECT ILOSC, L3 FROM POZFAKS WHERE %1 AND _V_AUTO = 0 ORDER BY _V_POZ")
+                      .arg(InvoicingTables::documentKeyCondition()));
         q.addBindValue(t.string(QStringLiteral("RD")));
         q.addBindValue(t.string(QStringLiteral("ROK")));
         q.addBindValue(t.string(QStringLiteral("MC")));
@@ -286,7 +286,7 @@ void InvoicingDataModule::selectDocuments(const QString &registerCode, const QSt
     QStringList conditions;
     QVariantList binds;
     if (!allMonths && order != DocumentOrder::Number) {
-        conditions << QStringLiteral("ifnull(MC,'') = ?");
+        conditions << QStringLiteral("_V_MC = ?");
         binds << selectedMonth_;
     }
     if (unsettled)

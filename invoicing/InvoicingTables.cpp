@@ -245,6 +245,12 @@ TableDef InvoicingTables::interestRates()
         .primary(QStringLiteral("DATA"));
 }
 
+QString InvoicingTables::documentKeyCondition()
+{
+    return QStringLiteral("_V_RD = ifnull(?,'') AND _V_ROK = ifnull(?,'') AND _V_MC = ifnull(?,'') "
+                          "AND _V_NRD = ifnull(?,0)");
+}
+
 QList<YearTable> InvoicingTables::yearTables()
 {
     QList<YearTable> list = DataTree::foundationYearTables();

@@ -22,6 +22,10 @@ struct InvoicingTables {
     static TableDef interestRates();   // ODSETKI
     static TableDef issuers();         // WYST
 
+    // The condition selecting a document's records by RD, ROK, MC, NRD (bound in that order) in
+    // NAGFAKS or POZFAKS, written over the primary index's columns so it is one index seek.
+    static QString documentKeyCondition();
+
     // Every FIN table with its path below the year directory, in creation order.
     static QList<YearTable> yearTables();
 };
