@@ -9,6 +9,7 @@
 #include "foundation/ui/TableNavigator.h"
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/DocumentSession.h"
+#include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/RegisterMaintenance.h"
@@ -364,6 +365,11 @@ QWidget *InvoiceEditorWindow::buildHeader()
     paidAmount->setFocusPolicy(Qt::ClickFocus);
     ph->addWidget(paidAmount);
     ph->addWidget(lineEdit(QStringLiteral("DATAZ"), 100));
+    auto *payments = new QPushButton(QStringLiteral("..."), paid);
+    payments->setToolTip(QStringLiteral("Rozliczenie wpłat"));
+    payments->setObjectName(QStringLiteral("paymentsButton"));
+    connect(payments, &QPushButton::clicked, this, &InvoiceEditorWindow::openPayments);
+    ph->addWidget(payments);
     ph->addStretch();
     form->addRow(QStringLiteral("Rozliczenie zapłaty :"), paid);
     return box;
@@ -880,6 +886,22 @@ void InvoiceEditorWindow::done(int result)
     if (const QString warning = session.bookingMonthWarning(dm_.selectedMonth()); !warning.isEmpty())
         showWarning(warning);
     QDialog::done(result);
+}
+
+void InvoiceEditorWindow::openPayments()
+{
+    DocumentSession session(dm_);
+    // Payment entries hang on the document's number: the document is saved (and numbered) first.
+    if (dm_.headers.integer(QStringLiteral("NRD")) == 0 || dm_.headers.state() != TableState::Browse) {
+        if (!session.saveHeader())
+            return;
+    }
+    {
+        PaymentsWindow window(dm_, session, this);
+        window.exec();
+    }
+    loadHeader();
+    loadTotals();
 }
 
 } // namespace qx

@@ -74,6 +74,8 @@ public:
     QPushButton *nextButton() const { return nextButton_; }
 
     void done(int result) override;
+    // "Rozliczenie zapłaty": the payment entries of the document.
+    void openPayments();
 
 private:
     QWidget *buildHeader();
