@@ -13,6 +13,7 @@
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/YearChangeWindow.h"
 #include "invoicing/ClipboardDocument.h"
+#include "invoicing/DocumentSession.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/AttachmentTextWindow.h"
@@ -21,6 +22,7 @@
 #include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
 #include "invoicing/ui/IssuerWindow.h"
+#include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/ui/RegistersWindow.h"
 
 #include <QApplication>
@@ -240,6 +242,12 @@ void DocumentIndexWindow::buildCentral()
     searchLayout->addSpacing(12);
     searchLayout->addWidget(paidCaption);
     searchLayout->addWidget(paidLabel_);
+    auto *payments = new QPushButton(QStringLiteral("..."), searchBox);
+    payments->setToolTip(QStringLiteral("Słownik - sposób zapłaty"));
+    payments->setObjectName(QStringLiteral("paymentsButton"));
+    payments->setMaximumWidth(32);
+    searchLayout->addWidget(payments);
+    connect(payments, &QPushButton::clicked, this, &DocumentIndexWindow::openPayments);
     layout->addWidget(searchBox);
     setCentralWidget(central);
 
@@ -649,6 +657,22 @@ void DocumentIndexWindow::closeEvent(QCloseEvent *event)
 {
     GridLayoutStore::save(grid_->horizontalHeader(), QLatin1String(LayoutFile), DocumentIndexModel::fieldsOfColumns());
     event->accept();
+}
+
+void DocumentIndexWindow::openPayments()
+{
+    if (dm_.headers.isEmpty())
+        return;
+    const Bookmark document = dm_.headers.bookmark();
+    {
+        DocumentSession session(dm_);
+        PaymentsWindow window(dm_, session, this);
+        window.exec();
+    }
+    model_->reload();
+    dm_.headers.gotoBookmark(document);
+    grid_->followCursor();
+    updateTotals();
 }
 
 } // namespace qx

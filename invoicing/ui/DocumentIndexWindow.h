@@ -63,6 +63,8 @@ public:
     // "Oznacz wg Kontrahentów" with the symbol given (the window asks for it).
     void markByContractorGroup(const QString &symbol);
     void askContractorGroup();
+    // "Rozliczenie zapłaty" of the current document.
+    void openPayments();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -4,6 +4,7 @@
 #include "foundation/ui/TableGrid.h"
 #include "invoicing/DemoData.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
+#include "invoicing/ui/PaymentsWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -251,4 +252,30 @@ TEST_F(DocumentIndexWindowTest, CommandWordsNewAndClipboardOpenTheEditor)
             EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), Money::fromUnits(369000)) << c.what;
         }
     }
+}
+
+TEST_F(DocumentIndexWindowTest, PaymentsOfTheCurrentDocumentFromTheMainWindow)
+{
+    QTest::mouseClick(monthButton(QStringLiteral("VI")), Qt::LeftButton);
+    // An unpaid document of the month.
+    dm->headers.first();
+    while (!dm->headers.eof() && dm->headers.money(QStringLiteral("KWOTAZ")) == dm->headers.money(QStringLiteral("KWOTA")))
+        dm->headers.next();
+    ASSERT_FALSE(dm->headers.eof());
+    const Bookmark document = dm->headers.bookmark();
+    const Money amount = dm->headers.money(QStringLiteral("KWOTA"));
+    QString shown;
+    QTimer::singleShot(300, [&shown] {
+        if (auto *payments = qobject_cast<PaymentsWindow *>(QApplication::activeModalWidget())) {
+            shown = payments->windowTitle();
+            // Whatever was paid already is listed; one entry for the rest pays it in full.
+            payments->addEntry();
+            payments->accept();
+        }
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("paymentsButton")), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Rozliczenie zapłaty"));
+    ASSERT_TRUE(dm->headers.gotoBookmark(document));
+    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), amount);
+    EXPECT_TRUE(dm->headers.money(QStringLiteral("DOZAP")).isZero());
 }
