@@ -8,11 +8,13 @@
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
 #include "invoicing/DocumentNumbering.h"
+#include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentSession.h"
 #include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/RegisterMaintenance.h"
+#include "invoicing/SettlementsHandOff.h"
 #include <algorithm>
 #include "invoicing/ui/DictionaryListWindow.h"
 #include "invoicing/ui/ExchangeRateWindow.h"
@@ -885,6 +887,10 @@ void InvoiceEditorWindow::done(int result)
     }
     if (const QString warning = session.bookingMonthWarning(dm_.selectedMonth()); !warning.isEmpty())
         showWarning(warning);
+    if (dm_.headers.state() == TableState::Browse && !dm_.headers.isEmpty()) {
+        const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
+        SettlementsHandOff::run(dm_, kind && kind->editor == EditorKind::Purchase);
+    }
     QDialog::done(result);
 }
 
