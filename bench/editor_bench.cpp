@@ -2,6 +2,7 @@
 // calculated, saved and the header totals recomputed. Measured per line at several document
 // sizes, in a year with few documents and in one with many (QX_BENCH_DOCUMENTS, default 20,000),
 // to show that a line's cost does not grow with the year and stays reasonable with the lines.
+#include "bench/BenchCompany.h"
 #include "foundation/core/Messages.h"
 #include "invoicing/DemoData.h"
 #include "invoicing/DocumentSession.h"
@@ -15,28 +16,6 @@
 
 namespace {
 
-QString companyWith(int documents)
-{
-    QString cache = qEnvironmentVariable("QX_BENCH_CACHE");
-    if (cache.isEmpty())
-        cache = QStringLiteral("/tmp/qx-bench-cache");
-    const QString dir = QStringLiteral("%1/editor-v1-%2/").arg(cache).arg(documents);
-    if (QFileInfo::exists(dir + QStringLiteral("FIRMA.DB")))
-        return dir;
-    const QString part = dir.chopped(1) + QStringLiteral(".part/");
-    QDir(part).removeRecursively();
-    qx::DemoOptions options;
-    options.documents = documents;
-    options.seed = 3;
-    options.year = 2026;
-    QString error;
-    if (!qx::DemoData::create(part, options, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
-    QDir().rename(part.chopped(1), dir.chopped(1));
-    return dir;
-}
 
 // Adds `lines` lines to a new document; the time per line of the last `measured` lines is what
 // the benchmark reports.
@@ -44,7 +23,7 @@ void BM_EnterLines(benchmark::State &state)
 {
     const int documents = int(state.range(0));
     const int lines = int(state.range(1));
-    const QString company = companyWith(documents);
+    const QString company = qx::bench::cachedDemoCompany(documents, 3);
     for (auto _ : state) {
         state.PauseTiming();
         // A copy of the company for each run: the document is entered into a fresh year.

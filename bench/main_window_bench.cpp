@@ -2,6 +2,7 @@
 // jumping to its last row and sorting it by amount. The model must read a few pages, never the
 // whole register. QX_BENCH_DOCUMENTS sets the number of documents, QX_BENCH_CACHE where the demo
 // company is kept between runs.
+#include "bench/BenchCompany.h"
 #include "foundation/core/Messages.h"
 #include "invoicing/DemoData.h"
 #include "invoicing/DocumentIndex.h"
@@ -17,29 +18,6 @@ namespace {
 QString g_dir;
 int g_documents = 200000;
 
-QString cachedDemo()
-{
-    QString cache = qEnvironmentVariable("QX_BENCH_CACHE");
-    if (cache.isEmpty())
-        cache = QStringLiteral("/tmp/qx-bench-cache");
-    const QString dir = QStringLiteral("%1/demo-v1-%2/").arg(cache).arg(g_documents);
-    if (QFileInfo::exists(dir + QStringLiteral("FIRMA.DB")))
-        return dir;
-    const QString part = dir.chopped(1) + QStringLiteral(".part/");
-    QDir(part).removeRecursively();
-    qx::DemoOptions options;
-    options.documents = g_documents;
-    options.seed = 1;
-    options.year = 2026;
-    QString error;
-    std::fprintf(stderr, "Generating a demo company of %d documents...\n", g_documents);
-    if (!qx::DemoData::create(part, options, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
-    QDir().rename(part.chopped(1), dir.chopped(1));
-    return dir;
-}
 
 struct Fixture {
     qx::AppContext ctx;
@@ -132,7 +110,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("QX_BENCH_DOCUMENTS"))
         g_documents = qEnvironmentVariableIntValue("QX_BENCH_DOCUMENTS");
-    g_dir = cachedDemo();
+    g_dir = qx::bench::cachedDemoCompany(g_documents, 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
