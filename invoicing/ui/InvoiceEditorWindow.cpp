@@ -10,6 +10,7 @@
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentSession.h"
+#include "invoicing/ui/NotesWindow.h"
 #include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
@@ -150,6 +151,10 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     QMenu *tasks = menu->addMenu(QStringLiteral("&Dokument"));
     catalogAction_ = tasks->addAction(QStringLiteral("Katalog kontrahentów"), this, &InvoiceEditorWindow::chooseContractor);
     catalogAction_->setShortcut(Qt::Key_F6);
+    tasks->addAction(QStringLiteral("Przypisy do faktury"), this, [this] {
+        NotesWindow notes(dm_.headers, readOnly_, this);
+        notes.exec();
+    });
     layout->setMenuBar(menu);
     auto *top = new QHBoxLayout;
     top->addWidget(buildHeader(), 1);
