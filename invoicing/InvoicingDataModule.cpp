@@ -307,10 +307,9 @@ void InvoicingDataModule::selectDocuments(const QString &registerCode, const QSt
 void InvoicingDataModule::showAllRegisters(bool all)
 {
     allRegisters_ = all;
+    // The filter set up with the views reads the flag; the view is read again.
     if (registers.isOpen())
-        registers.setFilter([this](const RecordView &r) {
-            return allRegisters_ || !DocumentKinds::isHidden(r.string(QStringLiteral("RD")));
-        });
+        registers.first();
 }
 
 void InvoicingDataModule::selectRegisterHeaders(const QString &registerCode)

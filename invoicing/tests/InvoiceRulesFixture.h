@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include "invoicing/tests/TestCompany.h"
 
 namespace qx::test {
 
@@ -18,13 +19,7 @@ class InvoiceRulesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctx = AppContext::forToday(QDate(2026, 4, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        QString error;
-        ASSERT_TRUE(dm->createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Test"), &error))
-            << qPrintable(error);
-        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        ASSERT_EQ(test::startNewCompany(dir.path(), QDate(2026, 4, 15), ctx, dm), QString());
         Table rd;
         ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
         // code, VAT per line, EU register

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include "invoicing/tests/TestCompany.h"
 
 namespace qx::test {
 
@@ -24,13 +25,7 @@ protected:
         dirHolder = std::make_unique<TempDir>();
         const TempDir &dir = *dirHolder;
         messages.clear();
-        ctx = AppContext::forToday(QDate(2026, 4, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        QString error;
-        ASSERT_TRUE(dm->createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Test"), &error))
-            << qPrintable(error);
-        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        ASSERT_EQ(test::startNewCompany(dir.path(), QDate(2026, 4, 15), ctx, dm), QString());
         numbering = std::make_unique<DocumentNumbering>(*dm);
     }
 

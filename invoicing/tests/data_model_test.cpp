@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include "invoicing/tests/TestCompany.h"
 
 using namespace qx;
 
@@ -17,13 +18,7 @@ class DataModelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctx = AppContext::forToday(QDate(2026, 4, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        QString error;
-        ASSERT_TRUE(dm->createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Test"), &error))
-            << qPrintable(error);
-        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        ASSERT_EQ(test::startNewCompany(dir.path(), QDate(2026, 4, 15), ctx, dm), QString());
     }
     QString fin(const QString &table) const { return dir.path() + QStringLiteral("2026/FIN/") + table; }
 

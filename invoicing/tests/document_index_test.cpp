@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include "invoicing/tests/TestCompany.h"
 
 using namespace qx;
 
@@ -25,11 +26,7 @@ class DocumentIndexTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctx = AppContext::forToday(QDate(2026, 4, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        QString error;
-        ASSERT_TRUE(dm->createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Test"), &error));
+        ASSERT_EQ(test::startNewCompany(dir.path(), QDate(2026, 4, 15), ctx, dm), QString());
         const Doc docs[] = {
             {"AFV", "03", 1, "2026.03.02", "111", "Zakład Łukasiewicz", 10000, 10000},
             {"AFV", "03", 2, "2026.03.20", "333", "Alfa", 25000, 0, "2026.04.01"},

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "invoicing/tests/TestCompany.h"
 
 using namespace qx;
 
@@ -18,12 +19,7 @@ class PaymentsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctx = AppContext::forToday(QDate(2026, 5, 20), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        QString error;
-        ASSERT_TRUE(dm->createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Test"), &error));
-        ASSERT_TRUE(dm->start());
+        ASSERT_EQ(test::startNewCompany(dir.path(), QDate(2026, 5, 20), ctx, dm), QString());
         session = std::make_unique<DocumentSession>(*dm);
         ASSERT_TRUE(session->create(QStringLiteral("AFV")));
         ASSERT_TRUE(session->addLine());

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "invoicing/InvoicingDataModule.h"
+
+#include <QDate>
+#include <memory>
+
+namespace qx::test {
+
+// Creates a new company tree for 2026 in dir (the working directory is also the company
+// directory) and starts an invoicing data module on it as if the program started on `today`.
+// Returns "" on success, otherwise what went wrong.
+inline QString startNewCompany(const QString &dir, const QDate &today, AppContext &ctx,
+                               std::unique_ptr<InvoicingDataModule> &dm)
+{
+    ctx = AppContext::forToday(today, AppContext::InvoicingProgram);
+    ctx.workingDirectory = dir;
+    dm = std::make_unique<InvoicingDataModule>(ctx);
+    QString error;
+    if (!dm->createTree(dir, dir, QStringLiteral("2026"), QStringLiteral("Test"), &error))
+        return error;
+    if (!dm->start())
+        return QStringLiteral("the data module did not start");
+    return {};
+}
+
+} // namespace qx::test
