@@ -5,6 +5,7 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "invoicing/CurrencyRate.h"
+#include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentTotals.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/PaymentTerms.h"
@@ -153,6 +154,60 @@ int InvoiceRules::nextPosition(InvoicingDataModule &dm)
     return last ? int(last->toLongLong()) + 1 : 1;
 }
 
+namespace {
+
+// Positions the material lookup cursor on an item; false for a blank or unknown number.
+bool findMaterial(InvoicingDataModule &dm, const QString &number)
+{
+    Table &m = dm.materialLookup;
+    return m.isOpen() && !number.trimmed().isEmpty() && m.findKey({number});
+}
+
+QString registerOfLine(InvoicingDataModule &dm)
+{
+    const QString rd = dm.lines.string(QStringLiteral("RD"));
+    return rd.isEmpty() ? dm.headers.string(QStringLiteral("RD")) : rd;
+}
+
+} // namespace
+
+void InvoiceRules::goodsChosen(InvoicingDataModule &dm)
+{
+    Table &line = dm.lines;
+    Table &item = dm.materialLookup;
+    if (!findMaterial(dm, line.string(QStringLiteral("INDEKS"))))
+        return;
+    const LineSettings settings = settingsFor(dm);
+    const QString currency = dm.headers.string(QStringLiteral("WALUTA")).trimmed();
+    const bool inCurrency = !currency.isEmpty() && currency.compare(QLatin1String("PLN"), Qt::CaseInsensitive) != 0;
+    {
+        CalculationOffGuard off(dm.switches);
+        for (const char *field : {"NAZWA", "JM", "KWIU", "FF", "SVAT"})
+            line.setValue(QLatin1String(field), item.value(QLatin1String(field)));
+        if (settings.euRegister && (settings.kind == u'A' || settings.kind == u'B'))
+            line.setValue(QStringLiteral("SVAT"), QStringLiteral("0"));
+        line.setMoney(inCurrency ? QStringLiteral("L2") : QStringLiteral("CENA"),
+                      item.money(inCurrency ? QStringLiteral("CENAE") : QStringLiteral("CENA")));
+    }
+    calculateLine(dm, inCurrency ? LineField::CurrencyPrice : LineField::Price);
+    saveLine(dm);
+}
+
+void InvoiceRules::fillPurchaseValue(InvoicingDataModule &dm)
+{
+    const DocumentKind *kind = DocumentKinds::of(registerOfLine(dm));
+    if (!kind || kind->editor != EditorKind::Sales)
+        return;
+    Table &line = dm.lines;
+    CalculationOffGuard off(dm.switches);
+    if (findMaterial(dm, line.string(QStringLiteral("INDEKS"))) && dm.materialLookup.logical(QStringLiteral("KARA")))
+        line.setMoney(QStringLiteral("WZAKUP"),
+                      round2(Decimal::fromDouble(line.number(QStringLiteral("ILOSC")))
+                             * dm.materialLookup.money(QStringLiteral("CENAZ")).toDecimal()));
+    else if (!line.isNull(QStringLiteral("WZAKUP")))
+        line.clearValue(QStringLiteral("WZAKUP"));
+}
+
 void InvoiceRules::updateDueDate(InvoicingDataModule &dm)
 {
     CalculationOffGuard off(dm.switches);
@@ -177,6 +232,13 @@ void InvoiceRules::install(InvoicingDataModule &dm)
             saveLine(dm);
         });
     }
+
+    dm.lines.setChangeHandler(QStringLiteral("INDEKS"), [&dm](Table &, const QString &) {
+        if (!dm.switches.isCalculationOff())
+            goodsChosen(dm);
+    });
+    // Payment entries share the file but not this cursor: only document lines get the value.
+    dm.lines.setBeforePostHandler([&dm](Table &) { fillPurchaseValue(dm); });
 
     auto headerRule = [&dm](void (*rule)(InvoicingDataModule &)) {
         return [&dm, rule](Table &, const QString &) {

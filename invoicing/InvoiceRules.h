@@ -43,6 +43,15 @@ public:
     // The POZ of the next new line of the document under dm.headers: its last line's POZ + 1.
     static int nextPosition(InvoicingDataModule &dm);
 
+    // A material index number typed or chosen into the current line: name, unit, PKWiU,
+    // description and rate come from the index, then its price (in the document's currency,
+    // its export price) is set and the line is calculated and saved. An unknown number only
+    // stays typed.
+    static void goodsChosen(InvoicingDataModule &dm);
+    // The purchase value of a sales line about to be saved: its quantity at the warehouse
+    // card's purchase price, blank for goods not kept on the card.
+    static void fillPurchaseValue(InvoicingDataModule &dm);
+
     // Header rules, also called by the handlers: the due date from DATA and SPZ; the advance
     // Kwotazal copied to KWOTAZ.
     static void updateDueDate(InvoicingDataModule &dm);

@@ -213,8 +213,10 @@ void InvoicingDataModule::openYearTables()
         open(linesLookup_, fin("POZFAKS"));
     }
     OldDocumentCompletion::runIfNeeded(registers, headers, lines);
-    if (open(materials, fin("INDMAT"), QStringLiteral("Baza Indeksu materiałowego")))
+    if (open(materials, fin("INDMAT"), QStringLiteral("Baza Indeksu materiałowego"))) {
         open(warehouseCard, fin("INDMAT"));
+        open(materialLookup, fin("INDMAT"));
+    }
     if (!open(receipts, fin("POZFAKS")) || !open(issues, fin("POZFAKS")))
         showError(QStringLiteral("Błąd otwarcia bazy : Baza Pozycji Kartoteki Materiałowej"));
     else {

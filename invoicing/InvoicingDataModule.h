@@ -62,6 +62,9 @@ public:
     Table exchangeRates{QStringLiteral("KURSY")};
     Table interestRates{QStringLiteral("ODSETKI")};
     Table issuers{QStringLiteral("WYST")};
+    // The material index read by the editor's rules (goods typed into a line, the purchase
+    // value from the warehouse card), apart from the cursors the windows move.
+    Table materialLookup{QStringLiteral("INDMAT")};
 
     // The header's value in its currency is computed only while the editor shows the document.
     void setCurrencyValueShown(bool shown) { currencyValueShown_ = shown; }

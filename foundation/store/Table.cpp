@@ -1206,6 +1206,8 @@ bool Table::post()
     if (state_ == TableState::Browse || state_ == TableState::Inactive)
         return true;
     lastError_.clear();
+    if (beforePostHandler_)
+        beforePostHandler_(*this);
     if (!checkBeforePost())
         return false;
     QSqlDatabase db = connection_->database();

@@ -133,6 +133,9 @@ public:
     }
     bool clearValue(const QString &field) { return setValue(field, QVariant()); }
     void setChangeHandler(const QString &field, ChangeHandler handler);
+    // Runs as a pending insert or edit is about to be written, before the fields are checked;
+    // it may still set fields. One per cursor; an empty handler removes it.
+    void setBeforePostHandler(CalcHandler handler) { beforePostHandler_ = std::move(handler); }
 
     // --- editing ----------------------------------------------------------------------------
     void insert();
@@ -243,6 +246,7 @@ private:
     mutable bool calculating_ = false;
     CalcHandler calcHandler_;
     QHash<QString, ChangeHandler> changeHandlers_;
+    CalcHandler beforePostHandler_;
 
     // Prepared statements by their SQL, reused while the table is open.
     mutable QHash<QString, QSqlQuery> statements_;

@@ -329,6 +329,29 @@ TEST_F(CursorTest, BookmarksCalculatedFieldsAndChangeHooks)
     EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Gamma"));
 }
 
+TEST_F(CursorTest, BeforePostHookFillsFieldsOfWhatIsWrittenOnly)
+{
+    // The hook sees the record about to be written and may still fill it; a browse post
+    // (nothing pending) does not call it.
+    int runs = 0;
+    table.setBeforePostHandler([&runs](Table &t) {
+        ++runs;
+        t.setValue(QStringLiteral("NIP"), t.string(QStringLiteral("NAZWA")).toUpper());
+    });
+    add(1, QStringLiteral("alfa"));
+    EXPECT_EQ(runs, 1);
+    ASSERT_TRUE(table.edit());
+    table.setValue(QStringLiteral("NAZWA"), QStringLiteral("beta"));
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(runs, 2);
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(runs, 2);
+    Table other;
+    ASSERT_TRUE(other.open(path));
+    ASSERT_TRUE(other.findKey({1}));
+    EXPECT_EQ(other.string(QStringLiteral("NIP")), QStringLiteral("BETA"));
+}
+
 TEST_F(CursorTest, ValuesKeepTheirTypes)
 {
     table.append();

@@ -221,3 +221,141 @@ TEST_F(InvoiceRulesTest, HeaderRulesDueDateAndAdvance)
     EXPECT_EQ(h.string(QStringLiteral("TERMINZ")), QStringLiteral("2020.02.20"));
     h.cancel();
 }
+
+namespace {
+
+// The material index items the goods tests choose from.
+class GoodsTest : public InvoiceRulesFixture {
+protected:
+    void SetUp() override
+    {
+        InvoiceRulesFixture::SetUp();
+        Table m;
+        ASSERT_TRUE(m.open(fin(QStringLiteral("INDMAT.DB"))));
+        const struct {
+            const char *nr, *name, *unit, *pkwiu, *rate, *price, *exportPrice, *purchasePrice;
+            bool onCard;
+        } items[] = {
+            {"SR-8", "Śruba M8", "szt.", "25.94.11", "8", "10.00", "2.50", "6.1234", true},
+            {"USL-1", "Usługa montażu", "godz", "43.21", "23", "120.00", "0", "0", false},
+        };
+        for (const auto &i : items) {
+            m.insert();
+            m.setValue(QStringLiteral("NR"), QString::fromUtf8(i.nr));
+            m.setValue(QStringLiteral("NAZWA"), QString::fromUtf8(i.name));
+            m.setValue(QStringLiteral("JM"), QString::fromUtf8(i.unit));
+            m.setValue(QStringLiteral("KWIU"), QString::fromUtf8(i.pkwiu));
+            m.setValue(QStringLiteral("SVAT"), QString::fromUtf8(i.rate));
+            m.setValue(QStringLiteral("FF"), QString(QStringLiteral("opis ") + QString::fromUtf8(i.nr)));
+            m.setMoney(QStringLiteral("CENA"), money(i.price));
+            m.setMoney(QStringLiteral("CENAE"), money(i.exportPrice));
+            m.setMoney(QStringLiteral("CENAZ"), money(i.purchasePrice));
+            m.setValue(QStringLiteral("KARA"), i.onCard);
+            ASSERT_TRUE(m.post()) << qPrintable(m.lastError());
+        }
+        dm->materialLookup.refresh();
+    }
+};
+
+} // namespace
+
+TEST_F(GoodsTest, ChosenGoodsFillTheLineAndPriceIt)
+{
+    setPricing(true);
+    const struct {
+        const char *rd;
+        const char *currency;
+        const char *rate; // header exchange rate
+        const char *lineRate, *price, *net, *vat, *gross;
+    } cases[] = {
+        {"AT", "PLN", nullptr, "8", "10.00", "30.00", "2.40", "32.40"},
+        // An EU register sells at 0 %; its zero VAT stays blank.
+        {"AU", "PLN", nullptr, "0", "10.00", "30.00", nullptr, "30.00"},
+        // In a currency the export price is the currency price, recomputed at the rate.
+        {"AT", "EUR", "4.3000", "8", "10.75", "32.25", "2.58", "34.83"},
+    };
+    qint64 nrd = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rd) + " " + c.currency);
+        openDocument(QLatin1String(c.rd), ++nrd);
+        if (c.rate) {
+            CalculationOffGuard off(dm->switches);
+            ASSERT_TRUE(dm->headers.edit());
+            dm->headers.setValue(QStringLiteral("WALUTA"), QLatin1String(c.currency));
+            dm->headers.setMoney(QStringLiteral("L1"), money(c.rate));
+            ASSERT_TRUE(dm->headers.post());
+        }
+        newLine(QStringLiteral("23"), 3);
+        type("INDEKS", QStringLiteral("SR-8"));
+        Table &l = dm->lines;
+        EXPECT_EQ(l.state(), TableState::Browse) << "the priced line is saved";
+        EXPECT_EQ(l.string(QStringLiteral("NAZWA")), QStringLiteral("Śruba M8"));
+        EXPECT_EQ(l.string(QStringLiteral("JM")), QStringLiteral("szt."));
+        EXPECT_EQ(l.string(QStringLiteral("KWIU")), QStringLiteral("25.94.11"));
+        EXPECT_EQ(l.string(QStringLiteral("FF")), QStringLiteral("opis SR-8"));
+        EXPECT_EQ(l.string(QStringLiteral("SVAT")), QLatin1String(c.lineRate));
+        EXPECT_EQ(l.money(QStringLiteral("CENA")), money(c.price));
+        const auto stored = storedLines(QLatin1String(c.rd), nrd);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].net, money(c.net));
+        EXPECT_EQ(stored[0].vatBlank, c.vat == nullptr);
+        if (c.vat) {
+            EXPECT_EQ(stored[0].vat, money(c.vat));
+        }
+        EXPECT_EQ(stored[0].gross, money(c.gross));
+        EXPECT_EQ(storedHeader(QLatin1String(c.rd), nrd).gross, money(c.gross));
+    }
+}
+
+TEST_F(GoodsTest, UnknownNumberOnlyStaysTyped)
+{
+    setPricing(true);
+    openDocument(QStringLiteral("AT"));
+    newLine(QStringLiteral("23"), 2);
+    type("INDEKS", QStringLiteral("NIEMA-1"));
+    EXPECT_EQ(dm->lines.state(), TableState::Insert);
+    EXPECT_TRUE(dm->lines.string(QStringLiteral("NAZWA")).isEmpty());
+    EXPECT_TRUE(dm->lines.isNull(QStringLiteral("CENA")));
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST_F(GoodsTest, SalesLinesCarryThePurchaseValueOfGoodsOnTheCard)
+{
+    setPricing(true);
+    const struct {
+        const char *rd, *item;
+        double quantity;
+        qint64 expected; // units, -1 for blank
+    } cases[] = {
+        {"AT", "SR-8", 3, money("18.37").units()},    // 3 x 6.1234 = 18.3702
+        {"AT", "SR-8", 0.5, money("3.06").units()},   // 3.0617
+        {"AT", "USL-1", 2, -1},                       // not kept on the card
+        {"AT", "BRAK", 1, -1},                        // not in the index
+        {"CFZ", "SR-8", 3, -1},                       // purchases carry none
+    };
+    qint64 nrd = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rd) + " " + c.item);
+        openDocument(QLatin1String(c.rd), ++nrd);
+        newLine(QStringLiteral("23"), c.quantity);
+        type("INDEKS", QLatin1String(c.item));
+        typeMoney("CENA", "1.00");
+        Table l;
+        ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
+        ASSERT_TRUE(l.locate({QStringLiteral("RD"), QStringLiteral("NRD")}, {QLatin1String(c.rd), nrd}));
+        if (c.expected < 0) {
+            EXPECT_TRUE(l.isNull(QStringLiteral("WZAKUP"))) << l.money(QStringLiteral("WZAKUP")).format().toStdString();
+        } else {
+            EXPECT_EQ(l.money(QStringLiteral("WZAKUP")), Money::fromUnits(c.expected));
+        }
+    }
+    // A changed quantity is valued again when the line is saved.
+    openDocument(QStringLiteral("AT"), ++nrd);
+    newLine(QStringLiteral("23"), 1);
+    type("INDEKS", QStringLiteral("SR-8"));
+    type("ILOSC", 10.0);
+    Table l;
+    ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
+    ASSERT_TRUE(l.locate({QStringLiteral("RD"), QStringLiteral("NRD")}, {QStringLiteral("AT"), nrd}));
+    EXPECT_EQ(l.money(QStringLiteral("WZAKUP")), money("61.23"));
+}

@@ -2,6 +2,10 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Failed expectations show Qt strings as text (found by argument lookup on QString).
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qx::test {
 
