@@ -305,6 +305,35 @@ bool ContractorCatalog::takeOver(Table &header, Document document) const
     return true;
 }
 
+qint64 ContractorCatalog::saveFrom(Table &header)
+{
+    if (!catalog_.isOpen() || !header.isOpen() || !save())
+        return 0;
+    const QString typed = header.string(QStringLiteral("ONR"));
+    qint64 number = 0;
+    if (findByNumber(typed)) {
+        number = catalog_.integer(kNr);
+        ensureEditing(catalog_);
+    } else {
+        number = addNew();
+        if (number == 0)
+            return 0;
+        ensureEditing(catalog_);
+    }
+    for (const auto &f : kBuyerFields)
+        catalog_.setValue(QLatin1String(f.catalog),
+                          fitted(catalog_, QLatin1String(f.catalog), header.string(QLatin1String(f.header))));
+    completeShortName();
+    if (!save())
+        return 0;
+    const QString shown = QString::number(number);
+    if (typed.trimmed() != shown) {
+        ensureEditing(header);
+        header.setValue(QStringLiteral("ONR"), shown);
+    }
+    return number;
+}
+
 bool ContractorCatalog::positionNotes() const
 {
     if (!hasNotes() || !catalog_.isOpen() || catalog_.isEmpty())

@@ -68,6 +68,13 @@ public:
     // takes the description's OSVAT. Returns false when the catalog has no current contractor.
     bool takeOver(Table &header, Document document) const;
 
+    // "Zapisz w Katalogu Kontrahentów": the buyer (supplier) fields of a document header are
+    // written into the catalog: over the contractor of the header's number when the catalog
+    // has it, else into a new contractor with the next number, which the header then carries
+    // (put into edit; saving the header is the caller's). Returns the contractor's number, 0
+    // when nothing was saved (the user was told).
+    qint64 saveFrom(Table &header);
+
     // The description row of the current contractor: positions the description table on it and
     // says whether there is one.
     bool positionNotes() const;

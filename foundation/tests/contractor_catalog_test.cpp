@@ -629,3 +629,60 @@ TEST(EnvelopeMargins, TypedMillimetres)
 }
 
 } // namespace
+
+TEST_F(ContractorCatalogTest, SavingADocumentsBuyerUpdatesItsContractorOrAddsOne)
+{
+    const struct {
+        const char *name;
+        std::vector<qint64> catalogNumbers;
+        const char *headerNumber;
+        qint64 expected;          // the contractor written
+        QList<qint64> numbersAfter;
+    } cases[] = {
+        {"known number: that contractor", {3, 12}, "12", 12, {3, 12}},
+        {"no number: the next one", {3, 12}, "", 13, {3, 12, 13}},
+        {"unknown number: the next one", {3, 12}, "99", 13, {3, 12, 13}},
+        {"empty catalog: the first", {}, " ", 1, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a catalog of its own.
+        catalog.close();
+        notes.close();
+        dir = test::TempDir();
+        SetUp();
+        std::vector<Contractor> list;
+        for (qint64 nr : c.catalogNumbers)
+            list.push_back({nr, QStringLiteral("K%1").arg(nr)});
+        addAll(list);
+
+        Table header;
+        ASSERT_TRUE(Table::create(dir.file(QStringLiteral("NAGFAKS.DB")), headerDef()));
+        ASSERT_TRUE(header.open(dir.file(QStringLiteral("NAGFAKS.DB"))));
+        header.append();
+        header.setValue(QStringLiteral("RD"), QStringLiteral("A"));
+        header.setValue(QStringLiteral("ONR"), QLatin1String(c.headerNumber));
+        header.setValue(QStringLiteral("ONAZ1"), QStringLiteral("Hurtownia „Żuraw” s.c."));
+        header.setValue(QStringLiteral("OMIEJSC"), QStringLiteral("Łódź"));
+        header.setValue(QStringLiteral("ONIP"), QStringLiteral("725-000-11-22"));
+        header.setValue(QStringLiteral("OBANK"), QStringLiteral("PKO BP"));
+        ASSERT_TRUE(header.post());
+
+        EXPECT_EQ(rules.saveFrom(header), c.expected);
+        EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHI.DB")), c.numbersAfter);
+        EXPECT_EQ(header.string(QStringLiteral("ONR")).trimmed(), QString::number(c.expected));
+        Table check;
+        ASSERT_TRUE(check.open(dir.file(QStringLiteral("KONTRAHI.DB"))));
+        ASSERT_TRUE(check.findKey({c.expected}));
+        EXPECT_EQ(check.string(QStringLiteral("NAZWA1")), QStringLiteral("Hurtownia „Żuraw” s.c."));
+        EXPECT_EQ(check.string(QStringLiteral("MIEJSC")), QStringLiteral("Łódź"));
+        EXPECT_EQ(check.string(QStringLiteral("NIP")), QStringLiteral("725-000-11-22"));
+        EXPECT_EQ(check.string(QStringLiteral("BANK")), QStringLiteral("PKO BP"));
+        // A known contractor keeps its short name; a new one gets the name.
+        EXPECT_EQ(check.string(QStringLiteral("SKROT")),
+                  c.expected == 12 ? QStringLiteral("K12") : QStringLiteral("Hurtownia „Żuraw” s.c.").left(check.string(QStringLiteral("SKROT")).size()));
+        EXPECT_FALSE(check.string(QStringLiteral("SKROT")).isEmpty());
+        EXPECT_TRUE(header.post()) << qPrintable(header.lastError());
+        EXPECT_TRUE(messages.texts().isEmpty());
+    }
+}
