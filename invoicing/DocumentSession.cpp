@@ -1,5 +1,7 @@
 #include "invoicing/DocumentSession.h"
 
+#include "vatregister/PurchaseVatCode.h"
+
 #include "invoicing/InvoicingTables.h"
 
 #include "foundation/core/Messages.h"
@@ -379,6 +381,30 @@ bool DocumentSession::settlePayment()
         return true;
     const QString paidOn = h.string(QStringLiteral("DATAZ"));
     return addPayment(total - sum, isDate(paidOn) ? paidOn : h.string(QStringLiteral("DATAS")));
+}
+
+bool DocumentSession::normalizePurchaseCodes()
+{
+    Table &l = dm_.lines;
+    if (!l.isOpen() || isEditing(l))
+        return !isEditing(l);
+    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const QChar registerClass = rd.isEmpty() ? QChar() : rd.at(0);
+    const Bookmark here = l.bookmark();
+    bool saved = true;
+    for (l.first(); !l.eof(); l.next()) {
+        const QString code = l.string(QStringLiteral("DEK"));
+        if (!code.startsWith(u'V'))
+            continue;
+        const QString normal = PurchaseVatCode::decode(registerClass, code).code;
+        if (normal == code)
+            continue;
+        ensureEditing(l);
+        l.setValue(QStringLiteral("DEK"), normal);
+        saved = saveTable(l) && saved;
+    }
+    l.gotoBookmark(here);
+    return saved;
 }
 
 QString DocumentSession::bookingMonthWarning(const QString &monthFilter) const

@@ -92,6 +92,10 @@ public:
     // Yes to "Czy rozliczyć zapłatę ": the document is paid in full, dated with its issue
     // (sales) or document (purchase) date; existing entries get one for the difference.
     bool settlePayment();
+    // What the purchase editor does after the save questions: every line whose declaration
+    // code is a purchase code ("V...") is rewritten in the normalized form for its register and
+    // saved. Returns false when a save failed.
+    bool normalizePurchaseCodes();
     // The warning the sales editor shows on closing under the month filter, "" for none.
     QString bookingMonthWarning(const QString &monthFilter) const;
 

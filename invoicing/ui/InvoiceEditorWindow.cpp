@@ -5,12 +5,12 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
+#include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentSession.h"
-#include "invoicing/ui/NotesWindow.h"
 #include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
@@ -21,8 +21,17 @@
 #include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
+#include "invoicing/ui/AttachmentTextWindow.h"
+#if __has_include("invoicing/ui/MaterialIndexWindow.h") // TEMP until the window lands
+#include "invoicing/ui/MaterialIndexWindow.h"
+#define QX_HAS_MATERIAL_WINDOW 1
+#endif
+#include "vatregister/PurchaseVatCode.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -32,7 +41,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qx {
@@ -151,8 +162,15 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     QMenu *tasks = menu->addMenu(QStringLiteral("&Dokument"));
     catalogAction_ = tasks->addAction(QStringLiteral("Katalog kontrahentów"), this, &InvoiceEditorWindow::chooseContractor);
     catalogAction_->setShortcut(Qt::Key_F6);
+    QAction *goods = tasks->addAction(QStringLiteral("Indeks materiałowy"), this, &InvoiceEditorWindow::chooseGoods);
+    goods->setShortcut(Qt::Key_F3);
+    QAction *attachment = tasks->addAction(QStringLiteral("Edycja załącznika"), this, &InvoiceEditorWindow::editAttachment);
+    attachment->setShortcut(Qt::Key_F4);
+    tasks->addAction(QStringLiteral("Zmiana numeru dokumentu"), this, &InvoiceEditorWindow::changeNumber);
+    tasks->addAction(QStringLiteral("Zapisz w Katalogu Kontrahentów"), this, &InvoiceEditorWindow::saveToCatalog);
     tasks->addAction(QStringLiteral("Przypisy do faktury"), this, [this] {
-        NotesWindow notes(dm_.headers, readOnly_, this);
+        MemoWindow notes(dm_.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"),
+                         QStringLiteral("Linie należy oddzielać klawiszem ENTER"), readOnly_, this);
         notes.exec();
     });
     layout->setMenuBar(menu);
@@ -298,8 +316,30 @@ QWidget *InvoiceEditorWindow::buildHeader()
         editors_.insert(QStringLiteral("MC"), month);
         nh->addWidget(month);
     }
+    if (mode_ == Mode::Sales) {
+        // The cash-accounting mark: shown while set, switched by a double click on its place.
+        cashMark_ = new QLabel(this);
+        cashMark_->setObjectName(QStringLiteral("cashMark"));
+        cashMark_->setMinimumWidth(30);
+        cashMark_->setToolTip(QStringLiteral("Metoda kasowa (MP) - dwukrotne kliknięcie zaznacza lub usuwa"));
+        QFont bold = cashMark_->font();
+        bold.setBold(true);
+        cashMark_->setFont(bold);
+        cashMark_->setStyleSheet(QStringLiteral("color: #b00000"));
+        cashMark_->installEventFilter(this);
+        nh->addWidget(cashMark_);
+    }
     nh->addStretch();
     form->addRow(text(c.number), numberRow);
+    if (mode_ == Mode::Purchase) {
+        auto *cash = new QCheckBox(QStringLiteral("Doredov typu MP"), this);
+        cash->setObjectName(QStringLiteral("B2"));
+        connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(QStringLiteral("B2"), on ? QStringLiteral("1") : QString()); });
+        editors_.insert(QStringLiteral("B2"), cash);
+        form->addRow(QString(), cash);
+    }
+    if (const DocumentKind *k = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD"))); k && k->correction)
+        form->addRow(buildCorrection());
     // The document an advance or pro forma was turned into.
     const QString kind = dm_.headers.string(QStringLiteral("RD")).left(1).toUpper();
     if (mode_ == Mode::Sales && !kind.isEmpty() && QStringLiteral("EFX").contains(kind)) {
@@ -340,6 +380,10 @@ QWidget *InvoiceEditorWindow::buildHeader()
                             dictionaryButton(QStringLiteral("TYT1"), int(DictionaryListWindow::Kind::DeliveryMethods))));
     form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(QStringLiteral("NRZAM")));
     form->addRow(text(c.bank), lineEdit(QStringLiteral("ZBANK")));
+    if (mode_ == Mode::Sales) {
+        form->addRow(QStringLiteral("Adres banku :"), lineEdit(QStringLiteral("ZBANK2")));
+        form->addRow(QStringLiteral("Nr konta :"), lineEdit(QStringLiteral("A1")));
+    }
     form->addRow(QStringLiteral("Uwagi :"), lineEdit(QStringLiteral("TYT2")));
     form->addRow(QStringLiteral("Wystawił :"), comboBox(QStringLiteral("WYSTAWIA"), dm_.issuers, QStringLiteral("NAZWA")));
 
@@ -402,6 +446,12 @@ QWidget *InvoiceEditorWindow::buildParty()
     auto *numberRow = new QHBoxLayout;
     numberRow->addWidget(number);
     numberRow->addWidget(catalog);
+    auto *toCatalog = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), this);
+    toCatalog->setObjectName(QStringLiteral("saveToCatalogButton"));
+    toCatalog->setToolTip(QStringLiteral("Zapisz w Katalogu Kontrahentów"));
+    toCatalog->setFixedWidth(28);
+    connect(toCatalog, &QPushButton::clicked, this, &InvoiceEditorWindow::saveToCatalog);
+    numberRow->addWidget(toCatalog);
     numberRow->addStretch();
     grid->addLayout(numberRow, 0, 1);
 
@@ -479,6 +529,10 @@ QWidget *InvoiceEditorWindow::buildLines()
     for (const QString &field : columns.hidden)
         grid_->setColumnHidden(lineModel_->columnOf(field), true);
     v->addWidget(grid_, 1);
+    // A double click opens the line's comment; typing, F2 or a click on the current cell edit.
+    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                           | QAbstractItemView::SelectedClicked);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &InvoiceEditorWindow::openLineComment);
 
     navigator_ = new TableNavigator(lineModel_, grid_,
                                     {TableNavigator::Insert, TableNavigator::Delete, TableNavigator::Post,
@@ -558,7 +612,56 @@ QWidget *InvoiceEditorWindow::buildLineFields()
         grid->addWidget(addCombo(QStringLiteral("KKONTO"), choicesOf(kLedgerCodes), false), 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("Kod VAT:"), this), 1, 2, Qt::AlignRight);
         grid->addWidget(addCombo(QStringLiteral("DEK"), choicesOf(kSalesVatCodes), false), 1, 3, 1, 3);
+    } else {
+        // The purchase declaration code as its three parts.
+        const struct {
+            const char16_t *label;
+            const QStringList &choices;
+        } parts[] = {{u"VAT Należny:", PurchaseVatCode::kinds()},
+                     {u"VAT Naliczony:", PurchaseVatCode::types()},
+                     {u"VAT Udział:", PurchaseVatCode::deductions()}};
+        auto *codes = new QHBoxLayout;
+        int part = 0;
+        for (const auto &p : parts) {
+            auto *box = new QComboBox(this);
+            box->setObjectName(QStringLiteral("purchaseCode%1").arg(part++));
+            box->addItems(p.choices);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(8);
+            box->installEventFilter(this);
+            connect(box, &QComboBox::activated, this, &InvoiceEditorWindow::purchaseCodeChosen);
+            codes->addWidget(new QLabel(QString::fromUtf16(p.label), this));
+            codes->addWidget(box);
+            purchaseCodeBoxes_.append(box);
+        }
+        codes->addStretch();
+        grid->addLayout(codes, 1, 0, 1, 6);
     }
+    marginEdit_ = new QLineEdit(this);
+    marginEdit_->setObjectName(QStringLiteral("line.MARZA"));
+    marginEdit_->setReadOnly(true);
+    marginEdit_->setFocusPolicy(Qt::ClickFocus);
+    marginEdit_->setToolTip(QStringLiteral("Marża uzyskana na podstawie ostatniej ceny zakupu z kartoteki magazynowej"));
+    grid->addWidget(new QLabel(QStringLiteral("Marża :"), this), 2, 0, Qt::AlignRight);
+    grid->addWidget(marginEdit_, 2, 1);
+    // The posting periods are the document's (YYYY.MM), shown with its line fields.
+    auto *periods = new QHBoxLayout;
+    QLineEdit *ledgerPeriod = lineEdit(QStringLiteral("A2"), 80);
+    ledgerPeriod->setToolTip(QStringLiteral("Okres księgowania do Książki Przychodów i Rozchodów"));
+    QLineEdit *vatPeriod = lineEdit(QStringLiteral("A3"), 80);
+    vatPeriod->setToolTip(QStringLiteral("Okres księgowania do Ewidencji VAT"));
+    periods->addWidget(new QLabel(QStringLiteral("KPiR :"), this));
+    periods->addWidget(ledgerPeriod);
+    periods->addWidget(new QLabel(QStringLiteral("VAT :"), this));
+    periods->addWidget(vatPeriod);
+    periods->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Okres księgowania :"), this), 2, 2, Qt::AlignRight);
+    grid->addLayout(periods, 2, 3);
+    auto *goods = new QPushButton(QStringLiteral("Indeks"), this);
+    goods->setObjectName(QStringLiteral("goodsButton"));
+    goods->setToolTip(QStringLiteral("Indeks materiałowy"));
+    connect(goods, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseGoods);
+    grid->addWidget(goods, 2, 5);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
     return box;
@@ -568,6 +671,17 @@ void InvoiceEditorWindow::loadLineFields()
 {
     const Table &l = dm_.lines;
     const bool hasLine = !l.isEmpty() || l.state() == TableState::Insert;
+    marginEdit_->setText(hasLine && !l.isNull(QStringLiteral("MARZA")) ? l.money(QStringLiteral("MARZA")).format() : QString());
+    if (!purchaseCodeBoxes_.isEmpty()) {
+        const QString rd = dm_.headers.string(QStringLiteral("RD"));
+        const auto decoded = PurchaseVatCode::decode(rd.isEmpty() ? QChar() : rd.at(0), hasLine ? l.string(QStringLiteral("DEK")) : QString());
+        const QString shown[] = {decoded.kind, decoded.type, decoded.deduction};
+        for (int i = 0; i < purchaseCodeBoxes_.size(); ++i) {
+            QComboBox *box = purchaseCodeBoxes_[i];
+            box->setEnabled(hasLine && !readOnly_);
+            box->setCurrentIndex(hasLine ? box->findText(shown[i]) : -1);
+        }
+    }
     for (auto it = lineEditors_.cbegin(); it != lineEditors_.cend(); ++it) {
         it.value()->setEnabled(hasLine && !readOnly_);
         QString value;
@@ -714,8 +828,13 @@ void InvoiceEditorWindow::loadHeader()
                 combo->setEditText(value);
             else
                 combo->setCurrentIndex(combo->findText(value));
+        } else if (auto *check = qobject_cast<QCheckBox *>(it.value())) {
+            check->setChecked(h.logical(it.key()));
         }
     }
+    if (cashMark_)
+        cashMark_->setText(h.logical(QStringLiteral("B2")) ? QStringLiteral("MP") : QString());
+    loadCorrection();
     // The month stays with the number once it is given.
     if (QWidget *month = editors_.value(QStringLiteral("MC")))
         month->setEnabled(!readOnly_ && h.integer(QStringLiteral("NRD")) == 0);
@@ -749,6 +868,18 @@ void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed
     }
     if (dates.contains(field) || optionalDates.contains(field))
         value = typed.trimmed();
+    static const QStringList periods{QStringLiteral("A2"), QStringLiteral("A3")};
+    if (periods.contains(field)) {
+        const QString period = typed.trimmed();
+        if (!period.isEmpty() && !Dates::isValidStoredDate(period + QStringLiteral(".01"))) {
+            showError(QStringLiteral("Niepoprawny okres: %1\nOkres podaje się jako RRRR.MM.").arg(typed));
+            loadHeader();
+            return;
+        }
+        value = period;
+    }
+    if (f && f->type == FieldType::Logical)
+        value = !typed.isEmpty();
     if (f && f->type == FieldType::Money) {
         const auto amount = typed.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
         if (!amount) {
@@ -758,7 +889,8 @@ void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed
         }
         value = QVariant(qint64(amount->units()));
     }
-    if (h.value(field).toString().trimmed() == value.toString().trimmed() && f && f->type != FieldType::Money)
+    if (h.value(field).toString().trimmed() == value.toString().trimmed() && f && f->type != FieldType::Money
+        && f->type != FieldType::Logical)
         return;
     // The field's rules run as it is set (due date, closed months, currency).
     ensureEditing(h);
@@ -890,6 +1022,8 @@ void InvoiceEditorWindow::done(int result)
             && next->kind == DocumentSession::Question::SaveHeader)
             return QDialog::done(result);
     }
+    if (mode_ == Mode::Purchase && !purchaseCodeBoxes_.isEmpty() && !dm_.headers.isEmpty())
+        session.normalizePurchaseCodes();
     if (const QString warning = session.bookingMonthWarning(dm_.selectedMonth()); !warning.isEmpty())
         showWarning(warning);
     if (dm_.headers.state() == TableState::Browse && !dm_.headers.isEmpty()) {
@@ -897,6 +1031,199 @@ void InvoiceEditorWindow::done(int result)
         SettlementsHandOff::run(dm_, kind && kind->editor == EditorKind::Purchase);
     }
     QDialog::done(result);
+}
+
+QWidget *InvoiceEditorWindow::buildCorrection()
+{
+    auto *box = new QGroupBox(QStringLiteral("Korekta :"), this);
+    box->setObjectName(QStringLiteral("correctionGroup"));
+    auto *h = new QHBoxLayout(box);
+    correctionYear_ = new QLineEdit(box);
+    correctionYear_->setObjectName(QStringLiteral("correctionYear"));
+    correctionYear_->setMaxLength(4);
+    correctionYear_->setMaximumWidth(50);
+    correctionMonth_ = new QComboBox(box);
+    correctionMonth_->setObjectName(QStringLiteral("correctionMonth"));
+    for (int m = 1; m <= 12; ++m)
+        correctionMonth_->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
+    correctionNumber_ = new QLineEdit(box);
+    correctionNumber_->setObjectName(QStringLiteral("correctionNumber"));
+    correctionNumber_->setMaxLength(6);
+    correctionNumber_->setMaximumWidth(70);
+    h->addWidget(new QLabel(QStringLiteral("Rok :"), box));
+    h->addWidget(correctionYear_);
+    h->addWidget(correctionMonth_);
+    h->addWidget(new QLabel(QStringLiteral("Numer :"), box));
+    h->addWidget(correctionNumber_);
+    h->addStretch();
+    for (QLineEdit *edit : {correctionYear_, correctionNumber_})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                correctionEdited();
+            }
+        });
+    connect(correctionMonth_, &QComboBox::activated, this, &InvoiceEditorWindow::correctionEdited);
+    return box;
+}
+
+void InvoiceEditorWindow::loadCorrection()
+{
+    if (!correctionYear_)
+        return;
+    // NRDZ1: the corrected document's year (4), month (2) and number.
+    const QString key = dm_.headers.string(QStringLiteral("NRDZ1"));
+    correctionYear_->setText(key.left(4).trimmed());
+    correctionMonth_->setCurrentIndex(correctionMonth_->findText(key.mid(4, 2)));
+    correctionNumber_->setText(key.mid(6).trimmed());
+    for (QWidget *w : std::initializer_list<QWidget *>{correctionYear_, correctionMonth_, correctionNumber_})
+        w->setEnabled(!readOnly_);
+}
+
+void InvoiceEditorWindow::correctionEdited()
+{
+    auto fitted = [](const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); };
+    const QString month = correctionMonth_->currentIndex() >= 0 ? correctionMonth_->currentText() : QString();
+    fieldEdited(QStringLiteral("NRDZ1"), fitted(correctionYear_->text(), 4) + fitted(month, 2)
+                                             + correctionNumber_->text().trimmed());
+}
+
+void InvoiceEditorWindow::purchaseCodeChosen()
+{
+    if (purchaseCodeBoxes_.size() != 3)
+        return;
+    const QString code = PurchaseVatCode::build(purchaseCodeBoxes_[0]->currentText(), purchaseCodeBoxes_[1]->currentText(),
+                                                purchaseCodeBoxes_[2]->currentText());
+    lineFieldEdited(QStringLiteral("DEK"), code);
+}
+
+void InvoiceEditorWindow::toggleCashMark()
+{
+    if (readOnly_)
+        return;
+    fieldEdited(QStringLiteral("B2"), dm_.headers.logical(QStringLiteral("B2")) ? QString() : QStringLiteral("1"));
+}
+
+void InvoiceEditorWindow::saveToCatalog()
+{
+    if (readOnly_)
+        return;
+    ContractorCatalog catalog(dm_.contractors, dm_.contractorNotes);
+    if (catalog.saveFrom(dm_.headers) == 0)
+        return;
+    // The header may now carry the contractor's number: it is saved with it.
+    DocumentSession(dm_).saveHeader();
+    loadHeader();
+}
+
+void InvoiceEditorWindow::openLineComment()
+{
+    Table &l = dm_.lines;
+    if (l.isEmpty() && l.state() != TableState::Insert)
+        return;
+    grid_->commitEditor();
+    {
+        MemoWindow comment(l, QStringLiteral("FF"), QStringLiteral("Komentarz do pozycji na fakturze"),
+                           QStringLiteral("Linie należy oddzielać klawiszem ENTER"), readOnly_, this);
+        comment.exec();
+    }
+    lineModel_->hasPendingRow() ? lineModel_->reload() : lineModel_->refreshRows();
+    grid_->followCursor();
+}
+
+void InvoiceEditorWindow::chooseGoods()
+{
+    if (readOnly_ || !dm_.materials.isOpen())
+        return;
+    QStringList chosen;
+#ifdef QX_HAS_MATERIAL_WINDOW
+    {
+        MaterialIndexWindow window(dm_, this);
+        if (window.exec() != QDialog::Accepted)
+            return;
+        chosen = window.chosenNumbers();
+    }
+#endif
+    // Each item becomes a new line, as if its number were typed into it.
+    for (const QString &number : chosen) {
+        if (!finishLine())
+            break;
+        if ((dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0) && !saveHeader())
+            break;
+        DocumentSession session(dm_);
+        if (!session.addLine() || !session.setLineField(QStringLiteral("INDEKS"), number) || !session.saveLine())
+            break;
+    }
+    lineModel_->reload();
+    grid_->followCursor();
+    loadLineFields();
+    loadTotals();
+}
+
+void InvoiceEditorWindow::editAttachment()
+{
+    Table &h = dm_.headers;
+    MemoWindow attachment(h, QStringLiteral("Ff"), QStringLiteral("Załącznik do faktury"),
+                          QStringLiteral("linie należy rozdzielić klawiszem ENTER"), readOnly_, this);
+    attachment.setObjectName(QStringLiteral("attachmentWindow"));
+    // "..." fills the text from the attachment-text dictionary.
+    auto *texts = new QPushButton(QStringLiteral("..."), &attachment);
+    texts->setObjectName(QStringLiteral("attachmentTextsButton"));
+    texts->setToolTip(QStringLiteral("Słownik tekstów załącznika"));
+    texts->setEnabled(!readOnly_ && dm_.descriptions.isOpen());
+    connect(texts, &QPushButton::clicked, &attachment, [this, &attachment] {
+        AttachmentTextWindow window(dm_.descriptions, &attachment);
+        window.setChoosing(true);
+        if (window.exec() == QDialog::Accepted && window.hasChoice())
+            attachment.editor()->setPlainText(window.chosenText());
+    });
+    attachment.layout()->addWidget(texts);
+    attachment.exec();
+    loadHeader();
+}
+
+void InvoiceEditorWindow::changeNumber()
+{
+    Table &h = dm_.headers;
+    if (readOnly_ || h.integer(QStringLiteral("NRD")) == 0 || !finishLine())
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Zmiana numeru"));
+    auto *form = new QFormLayout(&dialog);
+    auto *number = new QLineEdit(QString::number(h.integer(QStringLiteral("NRD"))), &dialog);
+    number->setObjectName(QStringLiteral("newNumber"));
+    form->addRow(QStringLiteral("Nowy numer dokumentu"), number);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Zapisz"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Zrezygnuj"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    bool ok = false;
+    const qint64 typed = number->text().trimmed().toLongLong(&ok);
+    // A text that is not a number is refused by the numbering in its own words.
+    DocumentNumbering(dm_).changeNumber(h, ok ? typed : -1);
+    dm_.lines.refresh();
+    lineModel_->reload();
+    loadHeader();
+}
+
+bool InvoiceEditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cashMark_ && event->type() == QEvent::MouseButtonDblClick) {
+        toggleCashMark();
+        return true;
+    }
+    // A purchase code box shows its whole choice while it has the focus.
+    if (auto *box = qobject_cast<QComboBox *>(watched); box && purchaseCodeBoxes_.contains(box)) {
+        if (event->type() == QEvent::FocusIn)
+            box->setMinimumWidth(box->sizeHint().width() + box->fontMetrics().horizontalAdvance(box->currentText()));
+        else if (event->type() == QEvent::FocusOut)
+            box->setMinimumWidth(0);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void InvoiceEditorWindow::openPayments()

@@ -7,6 +7,7 @@
 #include <QHash>
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,31 @@ public:
     // "Rozliczenie zapłaty": the payment entries of the document.
     void openPayments();
 
+    // "Zapisz w Katalogu Kontrahentów": the buyer (supplier) fields into the catalog.
+    void saveToCatalog();
+    // The "MP" mark of a sales document (double click on it): cash accounting on or off.
+    void toggleCashMark();
+    QLabel *cashMark() const { return cashMark_; }
+    // "Komentarz do pozycji na fakturze": the current line's description (a double click on
+    // a line).
+    void openLineComment();
+    // "Indeks materiałowy": the chosen items become lines, as if their numbers were typed.
+    void chooseGoods();
+    // "Edycja załącznika": the document's attachment text.
+    void editAttachment();
+    // "Zmiana numeru dokumentu".
+    void changeNumber();
+    // The purchase declaration code of the current line as three choices (purchase editor):
+    // 0 kind, 1 purchase type, 2 deduction.
+    QComboBox *purchaseCodeBox(int part) const { return purchaseCodeBoxes_.value(part); }
+    // The corrected document of a correction ("Korekta :"): year, month and number edits.
+    QLineEdit *correctionYear() const { return correctionYear_; }
+    QComboBox *correctionMonth() const { return correctionMonth_; }
+    QLineEdit *correctionNumber() const { return correctionNumber_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildParty();
@@ -85,6 +111,10 @@ private:
     // The current line's fields below the grid; each change is saved at once.
     QWidget *buildLineFields();
     void loadLineFields();
+    void purchaseCodeChosen();
+    void correctionEdited();
+    void loadCorrection();
+    QWidget *buildCorrection();
     void lineFieldEdited(const QString &field, const QString &typed);
     QLineEdit *lineEdit(const QString &field, int maxWidth = 0);
     QComboBox *comboBox(const QString &field, Table &dictionary, const QString &nameField);
@@ -114,6 +144,12 @@ private:
     QAction *catalogAction_ = nullptr;
     QPushButton *previousButton_ = nullptr;
     QPushButton *nextButton_ = nullptr;
+    QLabel *cashMark_ = nullptr;
+    QList<QComboBox *> purchaseCodeBoxes_;
+    QLineEdit *marginEdit_ = nullptr;
+    QLineEdit *correctionYear_ = nullptr;
+    QComboBox *correctionMonth_ = nullptr;
+    QLineEdit *correctionNumber_ = nullptr;
     int linesListener_ = -1;
     bool loading_ = false;
     bool readOnly_ = false;

@@ -8,6 +8,7 @@
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
+#include "invoicing/tests/ui/InvoiceEditorFixture.h"
 #include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
@@ -26,114 +27,7 @@
 
 using namespace qx;
 
-namespace {
-
-// A small demo company with net pricing; the editor is driven as a user would drive it.
-class InvoiceEditorWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
-        DemoOptions options;
-        options.documents = 120;
-        options.seed = 5;
-        options.year = 2026;
-        QString error;
-        ASSERT_TRUE(DemoData::create(dir.path(), options, &error)) << qPrintable(error);
-        ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
-        dm->settings.edit();
-        dm->settings.setValue(QStringLiteral("NETTO"), true);
-        ASSERT_TRUE(dm->settings.post());
-    }
-    void TearDown() override { window.reset(); }
-
-    void open()
-    {
-        window = std::make_unique<InvoiceEditorWindow>(*dm);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
-    QLineEdit *edit(const char *field) const
-    {
-        return qobject_cast<QLineEdit *>(window->editor(QLatin1String(field)));
-    }
-    QString shown(const char *field) const
-    {
-        if (QLineEdit *e = edit(field))
-            return e->text();
-        if (auto *c = qobject_cast<QComboBox *>(window->editor(QLatin1String(field))))
-            return c->currentText();
-        return QStringLiteral("<no editor>");
-    }
-    // Types into a header field and leaves it with Enter.
-    void typeInto(const char *field, const QString &text)
-    {
-        QLineEdit *e = edit(field);
-        ASSERT_TRUE(e);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(e, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    // Opens the cell editor of the line's field, types the text and confirms with Enter.
-    void typeCell(int row, const char *field, const QString &text)
-    {
-        TableGrid *grid = window->grid();
-        const QModelIndex index = window->lineModel()->index(row, window->lineModel()->columnOf(QLatin1String(field)));
-        grid->setFocus();
-        grid->setCurrentIndex(index);
-        grid->edit(index);
-        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        ASSERT_TRUE(editor) << field << " has no cell editor";
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Delete);
-        for (QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-    }
-    QString cell(int row, const char *field) const
-    {
-        const TableModel *m = window->lineModel();
-        return m->data(m->index(row, m->columnOf(QLatin1String(field)))).toString();
-    }
-    void expectTotals(const char *net, const char *vat, const char *gross)
-    {
-        EXPECT_EQ(window->totalText(QStringLiteral("NETTO")), QLatin1String(net));
-        EXPECT_EQ(window->totalText(QStringLiteral("VAT")), QLatin1String(vat));
-        EXPECT_EQ(window->totalText(QStringLiteral("KWOTA")), QLatin1String(gross));
-        EXPECT_EQ(window->totalText(QStringLiteral("DOZAP")), QLatin1String(gross)) << "nothing paid yet";
-    }
-    // A contractor of the demo catalog (number, tax number, name), the n-th in number order.
-    struct Contractor {
-        QString number, nip, name;
-    };
-    Contractor contractor(int n)
-    {
-        Table &k = dm->contractors;
-        k.first();
-        for (int i = 0; i < n; ++i)
-            k.next();
-        return {k.string(QStringLiteral("NR")), k.string(QStringLiteral("NIP")).trimmed(),
-                k.string(QStringLiteral("NAZWA1")).trimmed()};
-    }
-
-    test::TempDir dir;
-    ScriptedMessages messages;
-    ScopedMessageSink sink{&messages};
-    AppContext ctx;
-    std::unique_ptr<InvoicingDataModule> dm;
-    std::unique_ptr<InvoiceEditorWindow> window;
-};
-
-} // namespace
+using InvoiceEditorWindowTest = test::InvoiceEditorWindowTest;
 
 TEST(InvoiceEditorColumns, TitlesAndReadOnlyValuesByKindAndPricing)
 {

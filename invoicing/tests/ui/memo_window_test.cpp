@@ -1,7 +1,7 @@
 #include "foundation/core/Messages.h"
 #include "invoicing/DocumentSession.h"
 #include "invoicing/InvoicingDataModule.h"
-#include "invoicing/ui/NotesWindow.h"
+#include "foundation/ui/MemoWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QPlainTextEdit>
@@ -10,7 +10,7 @@
 
 using namespace qx;
 
-TEST(NotesWindow, NotesAreSavedOnClosingAndReadOnlyDocumentsKeepTheirs)
+TEST(MemoWindow, DocumentNotesAreSavedOnClosingAndReadOnlyDocumentsKeepTheirs)
 {
     test::TempDir dir;
     ScriptedMessages messages;
@@ -24,7 +24,8 @@ TEST(NotesWindow, NotesAreSavedOnClosingAndReadOnlyDocumentsKeepTheirs)
     DocumentSession session(dm);
     ASSERT_TRUE(session.create(QStringLiteral("AFV")));
     {
-        NotesWindow notes(dm.headers, false);
+        MemoWindow notes(dm.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"),
+                         QStringLiteral("Linie należy oddzielać klawiszem ENTER"), false);
         EXPECT_EQ(notes.windowTitle(), QStringLiteral("Przypisy do faktury"));
         notes.show();
         notes.editor()->setFocus();
@@ -38,7 +39,7 @@ TEST(NotesWindow, NotesAreSavedOnClosingAndReadOnlyDocumentsKeepTheirs)
     ASSERT_TRUE(fresh.locate({QStringLiteral("RD")}, {QStringLiteral("AFV")}));
     EXPECT_EQ(fresh.string(QStringLiteral("UWAGI")), QStringLiteral("Dostawa do 15 czerwca\nPalety zwrotne"));
     {
-        NotesWindow notes(dm.headers, true);
+        MemoWindow notes(dm.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"), QString(), true);
         EXPECT_TRUE(notes.editor()->isReadOnly());
         notes.editor()->setPlainText(QStringLiteral("zmiana"));
         notes.accept();
