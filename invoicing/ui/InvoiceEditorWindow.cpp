@@ -5,6 +5,7 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
+#include "foundation/ui/GroupedHeaderView.h"
 #include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
@@ -525,7 +526,13 @@ QWidget *InvoiceEditorWindow::buildLines()
     grid_ = new TableGrid(box);
     grid_->setObjectName(QStringLiteral("lines"));
     grid_->setMinimumHeight(200);
+    // "WARTOŚĆ" stands over the value columns.
+    auto *header = new GroupedHeaderView(grid_);
+    header->setStretchLastSection(true);
+    grid_->setHorizontalHeader(header);
     grid_->setTableModel(lineModel_);
+    header->addGroup(QStringLiteral("WARTOŚĆ"), lineModel_->columnOf(QStringLiteral("WNETTO")),
+                     lineModel_->columnOf(QStringLiteral("WBRUTTO")));
     for (const QString &field : columns.hidden)
         grid_->setColumnHidden(lineModel_->columnOf(field), true);
     v->addWidget(grid_, 1);

@@ -1,3 +1,4 @@
+#include "foundation/ui/GroupedHeaderView.h"
 #include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableNavigator.h"
 #include "invoicing/NewDocument.h"
@@ -286,4 +287,33 @@ TEST_F(InvoiceEditorFieldsTest, NumberChangeOfADocumentWithoutLines)
     EXPECT_NE(was, 777);
     EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 777);
     EXPECT_EQ(stored("NRD").toLongLong(), 777);
+}
+
+TEST_F(InvoiceEditorFieldsTest, ValueColumnsStandUnderOneTitle)
+{
+    const struct {
+        const char *code;
+        QStringList grouped, hidden;
+    } cases[] = {
+        {"AFV", {QStringLiteral("WNETTO"), QStringLiteral("VAT"), QStringLiteral("WBRUTTO")}, {}},
+        // A bill shows only its gross value under the title.
+        {"RRA", {QStringLiteral("WBRUTTO")}, {QStringLiteral("WNETTO"), QStringLiteral("VAT")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        window.reset();
+        openNew(c.code);
+        auto *header = qobject_cast<GroupedHeaderView *>(window->grid()->horizontalHeader());
+        ASSERT_TRUE(header);
+        const TableModel *m = window->lineModel();
+        for (const char *field : {"POZ", "NAZWA", "CENA", "SVAT"})
+            EXPECT_EQ(header->groupTitle(m->columnOf(QLatin1String(field))), QString()) << field;
+        for (const QString &field : c.grouped) {
+            EXPECT_EQ(header->groupTitle(m->columnOf(field)), QStringLiteral("WARTOŚĆ")) << field.toStdString();
+            EXPECT_FALSE(header->isSectionHidden(m->columnOf(field)));
+        }
+        for (const QString &field : c.hidden)
+            EXPECT_TRUE(header->isSectionHidden(m->columnOf(field))) << field.toStdString();
+        EXPECT_GT(header->height(), 2 * header->fontMetrics().height()) << "two lines of titles";
+    }
 }
