@@ -22,6 +22,7 @@
 #include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
 #include "invoicing/ui/IssuerWindow.h"
+#include "invoicing/ui/MaterialIndexWindow.h"
 #include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/ui/RegistersWindow.h"
 
@@ -306,6 +307,10 @@ void DocumentIndexWindow::buildMenus()
     quit->setShortcut(Qt::Key_Escape);
 
     QMenu *dictionaries = menuBar()->addMenu(QStringLiteral("&Słowniki"));
+    dictionaries->addAction(QStringLiteral("Indeks materiałów"), this, [this] {
+        MaterialIndexWindow window(dm_, this);
+        window.exec();
+    });
     QAction *catalog = dictionaries->addAction(QStringLiteral("Katalog kontrahentów"), this, &DocumentIndexWindow::openCatalog);
     dictionaries->addAction(QStringLiteral("Tabela kursów"), this, [this] {
         openDictionary(new ExchangeRateWindow(dm_.exchangeRates, dm_.currencies, dm_.context().today, this));
