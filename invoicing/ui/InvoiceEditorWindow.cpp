@@ -23,10 +23,7 @@
 #include "invoicing/ui/VatSummaryWindow.h"
 #include "invoicing/ui/WorkingDateWindow.h"
 #include "invoicing/ui/AttachmentTextWindow.h"
-#if __has_include("invoicing/ui/MaterialIndexWindow.h") // TEMP until the window lands
 #include "invoicing/ui/MaterialIndexWindow.h"
-#define QX_HAS_MATERIAL_WINDOW 1
-#endif
 #include "vatregister/PurchaseVatCode.h"
 
 #include <QAction>
@@ -1143,14 +1140,12 @@ void InvoiceEditorWindow::chooseGoods()
     if (readOnly_ || !dm_.materials.isOpen())
         return;
     QStringList chosen;
-#ifdef QX_HAS_MATERIAL_WINDOW
     {
         MaterialIndexWindow window(dm_, this);
         if (window.exec() != QDialog::Accepted)
             return;
         chosen = window.chosenNumbers();
     }
-#endif
     // Each item becomes a new line, as if its number were typed into it.
     for (const QString &number : chosen) {
         if (!finishLine())

@@ -4,6 +4,7 @@
 #include "invoicing/NewDocument.h"
 #include "invoicing/tests/ui/InvoiceEditorFixture.h"
 #include "invoicing/ui/AttachmentTextWindow.h"
+#include "invoicing/ui/MaterialIndexWindow.h"
 #include "vatregister/PurchaseVatCode.h"
 #include "tests/support/ModalDriver.h"
 
@@ -316,4 +317,42 @@ TEST_F(InvoiceEditorFieldsTest, ValueColumnsStandUnderOneTitle)
             EXPECT_TRUE(header->isSectionHidden(m->columnOf(field))) << field.toStdString();
         EXPECT_GT(header->height(), 2 * header->fontMetrics().height()) << "two lines of titles";
     }
+}
+
+TEST_F(InvoiceEditorFieldsTest, GoodsChosenFromTheMaterialIndexBecomeLines)
+{
+    openNew("AFV");
+    // Two items marked in the index, as the user marks them (a click, then Ctrl+click).
+    QStringList marked;
+    const auto watch = whenModalShown<MaterialIndexWindow>([&marked](MaterialIndexWindow *index) {
+        TableGrid *grid = index->grid();
+        ASSERT_GE(grid->model()->rowCount(), 4);
+        const int rows[] = {3, 1};
+        for (int i = 0; i < 2; ++i) {
+            const QRect r = grid->visualRect(grid->model()->index(rows[i], 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, r.center());
+        }
+        for (int row : {1, 3})
+            marked << grid->model()->index(row, 0).data().toString().trimmed();
+        QTest::mouseClick(index->transferButton(), Qt::LeftButton);
+    });
+    auto *goods = window->findChild<QPushButton *>(QStringLiteral("goodsButton"));
+    ASSERT_TRUE(goods);
+    QTest::mouseClick(goods, Qt::LeftButton);
+    ASSERT_EQ(marked.size(), 2);
+    ASSERT_EQ(window->lineModel()->rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(marked[row].toStdString());
+        EXPECT_EQ(cell(row, "INDEKS").trimmed(), marked[row]) << "in the order of the index";
+        ASSERT_TRUE(dm->materialLookup.findKey({marked[row]}));
+        EXPECT_EQ(cell(row, "NAZWA").trimmed(), dm->materialLookup.string(QStringLiteral("NAZWA")).trimmed());
+        EXPECT_EQ(cell(row, "CENA"), dm->materialLookup.money(QStringLiteral("CENA")).format());
+        EXPECT_EQ(cell(row, "ILOSC"), QString()) << "the quantity is the user's to type";
+    }
+    // A quantity typed into the first line values it; the totals follow.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typeCell(0, "ILOSC", QStringLiteral("2"));
+    EXPECT_NE(window->totalText(QStringLiteral("NETTO")), QStringLiteral("0,00"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
