@@ -130,7 +130,7 @@ DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()
         entries->first();
         while (!entries->isEmpty() && !entries->eof()) {
             if (!entries->remove()) {
-                showError(QStringLiteral("Błąd zapisu\n") + entries->lastError());
+                showSaveError(entries->lastError());
                 break;
             }
         }
@@ -138,7 +138,7 @@ DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()
     if (dm_.lines.recordCount() > 0 || dm_.payments.recordCount() > 0)
         return DeleteResult::LinesRemain;
     if (!h.remove()) {
-        showError(QStringLiteral("Błąd zapisu\n") + h.lastError());
+        showSaveError(h.lastError());
         return DeleteResult::LinesRemain;
     }
     return DeleteResult::Deleted;

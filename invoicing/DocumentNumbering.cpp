@@ -177,17 +177,17 @@ qint64 DocumentNumbering::assign(Table &header)
         if (!writeNumber(header, number) && !writeNumber(header, lastNumber(code, year, month) + 1)) {
             const QString reason = header.lastError();
             dm_.registers.rollbackTransaction();
-            showError(QStringLiteral("Błąd zapisu\r") + reason);
+            showSaveError(reason);
             return 0;
         }
         number = header.integer(QStringLiteral("NRD"));
         if (!production && !writeCounter(code, counterField, number)) {
             dm_.registers.rollbackTransaction();
-            showError(QStringLiteral("Błąd zapisu\r") + dm_.registers.lastError());
+            showSaveError(dm_.registers.lastError());
             return number;
         }
         if (!dm_.registers.commitTransaction())
-            showError(QStringLiteral("Błąd zapisu\r") + dm_.registers.lastError());
+            showSaveError(dm_.registers.lastError());
         afterCommit();
         return number;
     }
@@ -227,12 +227,12 @@ DocumentNumbering::Change DocumentNumbering::changeNumber(Table &header, qint64 
     if (!writeNumber(header, newNumber)) {
         const QString reason = header.lastError();
         dm_.registers.rollbackTransaction();
-        showError(QStringLiteral("Błąd zapisu\r") + reason);
+        showSaveError(reason);
         return Change::Failed;
     }
     if (!writeCounter(code, QStringLiteral("NR"), newNumber) || !dm_.registers.commitTransaction()) {
         dm_.registers.rollbackTransaction();
-        showError(QStringLiteral("Błąd zapisu\r") + dm_.registers.lastError());
+        showSaveError(dm_.registers.lastError());
         return Change::Failed;
     }
     afterCommit();

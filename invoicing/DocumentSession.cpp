@@ -139,7 +139,7 @@ bool DocumentSession::discard()
         {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
          h.integer(QStringLiteral("NRD"))});
     if (!removed || !h.remove()) {
-        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + (removed ? h.lastError() : dm_.lines.lastError()));
+        showSaveError(removed ? h.lastError() : dm_.lines.lastError());
         return false;
     }
     h.flush();

@@ -135,13 +135,7 @@ bool InvoiceRules::deleteLine(InvoicingDataModule &dm)
     }
     if (lines.isEmpty())
         return true;
-    if (!lines.remove()) {
-        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + lines.lastError());
-        lines.refresh();
-        return false;
-    }
-    lines.flush();
-    return DocumentTotals::recompute(dm);
+    return removeRecord(lines) && DocumentTotals::recompute(dm);
 }
 
 int InvoiceRules::nextPosition(InvoicingDataModule &dm)

@@ -195,13 +195,7 @@ bool MaterialIndex::removeCurrent()
         items_.cancel();
     if (items_.isEmpty() || !checkDeletion())
         return false;
-    if (!items_.remove()) {
-        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + items_.lastError());
-        items_.refresh();
-        return false;
-    }
-    items_.flush();
-    return true;
+    return removeRecord(items_);
 }
 
 QString MaterialIndex::indexName(Order order)

@@ -1,6 +1,7 @@
 #include "invoicing/RegisterMaintenance.h"
 
 #include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
 #include "foundation/core/TextHelpers.h"
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/Table.h"
@@ -67,7 +68,7 @@ bool RegisterMaintenance::remove(Table &registers, const Table &headers)
         return false;
     }
     if (!registers.remove()) {
-        showError(QStringLiteral("Błąd zapisu\r") + registers.lastError());
+        showSaveError(registers.lastError());
         return false;
     }
     return true;

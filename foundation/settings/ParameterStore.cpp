@@ -37,7 +37,7 @@ bool ParameterStore::findOrCreate(int number)
     table_.refresh();
     if (table_.findKey({number}))
         return true;
-    showError(QStringLiteral("Błąd zapisu\n") + reason);
+    showSaveError(reason);
     return false;
 }
 

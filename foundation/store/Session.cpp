@@ -116,14 +116,29 @@ bool saveTable(Table &table)
             const QString reason = table.lastError();
             table.cancel();
             table.refresh();
-            showError(QStringLiteral("Błąd zapisu")
-                      + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
+            showSaveError(reason);
             table.flush();
             return false;
         }
     }
     table.flush();
     return true;
+}
+
+bool removeRecord(Table &table)
+{
+    if (!table.remove()) {
+        showSaveError(table.lastError());
+        table.refresh();
+        return false;
+    }
+    table.flush();
+    return true;
+}
+
+void showSaveError(const QString &reason)
+{
+    showError(QStringLiteral("Błąd zapisu") + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason));
 }
 
 SavedPosition rememberPosition(Table &table)
@@ -195,7 +210,7 @@ bool copyStructure(Table &source, const QString &newFilePath, bool copyAndBlank,
     else
         target.rollbackTransaction();
     if (!ok)
-        showError(QStringLiteral("Błąd zapisu") + QLatin1Char('\n') + target.lastError());
+        showSaveError(target.lastError());
     target.close();
     return ok;
 }

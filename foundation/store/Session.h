@@ -41,6 +41,11 @@ void ensureEditing(Table &table);
 // Posts a pending change. A failed post cancels the change, re-reads the record and shows
 // "Błąd zapisu" with the reason. Returns whether the change is on disk.
 bool saveTable(Table &table);
+// Deletes the current record the same way: on failure "Błąd zapisu" with the reason and the
+// record re-read; flushed when done.
+bool removeRecord(Table &table);
+// "Błąd zapisu" followed by the reason on the next line, as every failed write is reported.
+void showSaveError(const QString &reason);
 
 struct SavedPosition {
     QString tableName;

@@ -88,7 +88,7 @@ void PaymentsWindow::deleteEntry()
     if (dm_.payments.isEmpty() || !askYesNo(QStringLiteral("Czy Kasować ?")))
         return;
     if (!dm_.payments.remove())
-        showError(QStringLiteral("Błąd zapisu\n") + dm_.payments.lastError());
+        showSaveError(dm_.payments.lastError());
     model_->reload();
     grid_->followCursor();
 }
