@@ -179,8 +179,8 @@ bool DocumentSession::addLine()
         dek = QLatin1String(reg->eu ? d.euDek : d.dek);
         // C and D take the highest rate in every register, the others not in EU registers.
         const bool euBlank = reg->eu && letter != QLatin1Char('C') && letter != QLatin1Char('D');
-        if (d.rate == RateDefault::Highest && !euBlank && dm_.context().highestVatRate > 0)
-            rate = QString::number(dm_.context().highestVatRate / Money::UnitsPerZloty).rightJustified(2, QLatin1Char(' '));
+        if (d.rate == RateDefault::Highest && !euBlank)
+            rate = dm_.highestRateCode();
     }
     QString ledgerColumn;
     if (const auto k = dm_.registers.scalar(QStringLiteral("SELECT KKONTO FROM %1 WHERE RD = ?").arg(dm_.registers.sqlName()),

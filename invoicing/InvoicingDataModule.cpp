@@ -243,6 +243,12 @@ void InvoicingDataModule::openYearTables()
         headers.setRange({QStringLiteral("\x01")}, {QStringLiteral("\x01")}); // nothing until a register is chosen
 }
 
+QString InvoicingDataModule::highestRateCode()
+{
+    const qint64 units = context().highestVatRate;
+    return units > 0 ? QString::number(units / Money::UnitsPerZloty).rightJustified(2, QLatin1Char(' ')) : QString();
+}
+
 qint64 InvoicingDataModule::highestVatRate(Table &vatRates)
 {
     qint64 highest = 0;

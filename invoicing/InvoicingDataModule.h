@@ -71,6 +71,9 @@ public:
 
     // The highest numeric rate of the VAT-rate dictionary, times 10000.
     static qint64 highestVatRate(Table &vatRates);
+    // The highest rate as a rate code, written as the VAT dictionary writes its codes (" 8",
+    // "23"); empty when the dictionary has no numeric rate.
+    QString highestRateCode();
 
 protected:
     void openYearTables() override;

@@ -104,11 +104,7 @@ bool MaterialIndex::fourDecimalPrices() const
 
 QString MaterialIndex::highestRateCode() const
 {
-    const qint64 units = dm_.context().highestVatRate;
-    if (units <= 0)
-        return {};
-    // Written as the VAT dictionary writes its codes, so the two compare equal.
-    return QString::number(units / Money::UnitsPerZloty).rightJustified(2, QLatin1Char(' '));
+    return dm_.highestRateCode();
 }
 
 void MaterialIndex::fillNewItem()
