@@ -8,6 +8,7 @@
 #include "invoicing/NewDocument.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
+#include "invoicing/ui/MaterialIndexWindow.h"
 #include "invoicing/tests/ui/InvoiceEditorFixture.h"
 #include "invoicing/ui/ExchangeRateWindow.h"
 #include "invoicing/ui/VatSummaryWindow.h"
@@ -596,4 +597,8 @@ TEST_F(InvoiceEditorWindowTest, Screenshots)
         EXPECT_TRUE(saveScreenshot(window.get(), target + QLatin1String(e.file)));
         window.reset();
     }
+    // The material index the editors choose goods from.
+    MaterialIndexWindow index(*dm);
+    index.show();
+    EXPECT_TRUE(saveScreenshot(&index, target + QStringLiteral("/material-index.png")));
 }
