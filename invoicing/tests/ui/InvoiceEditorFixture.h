@@ -4,6 +4,7 @@
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
 #include "invoicing/DemoData.h"
+#include "invoicing/tests/ui/DemoCompanyFixture.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
 #include "tests/support/TestSupport.h"
@@ -18,21 +19,13 @@
 namespace qx::test {
 
 // A small demo company with net pricing; the editor is driven as a user would drive it.
-class InvoiceEditorWindowTest : public ::testing::Test {
+class InvoiceEditorWindowTest : public DemoCompanyTest {
 protected:
     void SetUp() override
     {
-        qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
-        DemoOptions options;
-        options.documents = 120;
-        options.seed = 5;
-        options.year = 2026;
-        QString error;
-        ASSERT_TRUE(DemoData::create(dir.path(), options, &error)) << qPrintable(error);
-        ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        startDemo(120, 5);
+        if (HasFatalFailure())
+            return;
         dm->settings.edit();
         dm->settings.setValue(QStringLiteral("NETTO"), true);
         ASSERT_TRUE(dm->settings.post());
@@ -114,11 +107,6 @@ protected:
                 k.string(QStringLiteral("NAZWA1")).trimmed()};
     }
 
-    test::TempDir dir;
-    ScriptedMessages messages;
-    ScopedMessageSink sink{&messages};
-    AppContext ctx;
-    std::unique_ptr<InvoicingDataModule> dm;
     std::unique_ptr<InvoiceEditorWindow> window;
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/ui/TableGrid.h"
 #include "invoicing/DemoData.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
+#include "invoicing/tests/ui/DemoCompanyFixture.h"
 #include "invoicing/ui/PaymentsWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,21 +24,13 @@ using namespace qx;
 namespace {
 
 // A small demo company; the window is driven as a user would drive it.
-class DocumentIndexWindowTest : public ::testing::Test {
+class DocumentIndexWindowTest : public test::DemoCompanyTest {
 protected:
     void SetUp() override
     {
-        qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
-        DemoOptions options;
-        options.documents = 400;
-        options.seed = 11;
-        options.year = 2026;
-        QString error;
-        ASSERT_TRUE(DemoData::create(dir.path(), options, &error)) << qPrintable(error);
-        ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
-        ctx.workingDirectory = dir.path();
-        dm = std::make_unique<InvoicingDataModule>(ctx);
-        ASSERT_TRUE(dm->start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        startDemo(400, 11);
+        if (HasFatalFailure())
+            return;
         window = std::make_unique<DocumentIndexWindow>(*dm);
         show();
     }
@@ -69,11 +62,6 @@ protected:
         return nullptr;
     }
 
-    test::TempDir dir;
-    ScriptedMessages messages;
-    ScopedMessageSink sink{&messages};
-    AppContext ctx;
-    std::unique_ptr<InvoicingDataModule> dm;
     std::unique_ptr<DocumentIndexWindow> window;
 };
 
