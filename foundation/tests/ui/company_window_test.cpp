@@ -5,6 +5,7 @@
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,16 +23,7 @@ using namespace qx;
 
 namespace {
 
-// Types like a Polish keyboard: QTest::keyClicks knows only ASCII letters.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
-    }
-}
+using qx::test::typeText;
 
 class CompanyWindowTest : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "foundation/ui/TableModel.h"
 #include "foundation/ui/TableNavigator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,16 +34,7 @@ namespace {
 
 const QString NR = QStringLiteral("NR");
 
-// Types like a Polish keyboard: QTest::keyClicks knows only ASCII letters.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
-    }
-}
+using qx::test::typeText;
 
 void clearAndType(QWidget *widget, const QString &text)
 {

@@ -1,4 +1,5 @@
 #include "foundation/ui/SettingsWindow.h"
+#include "tests/support/Typing.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -26,16 +27,7 @@ const struct {
     qint64 bit;
 } FlagTicks[] = {{IndexColumn, 1}, {DiscountedPrice, 2}, {FourDecimals, 16}, {Signatures, 256}};
 
-// Types like a Polish keyboard: QTest::keyClicks knows only ASCII letters.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
-    }
-}
+using qx::test::typeText;
 
 class SettingsWindowTest : public ::testing::Test {
 protected:

@@ -23,20 +23,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tests/support/Typing.h"
+
 using namespace qx;
 
 namespace {
 
-// Types like a Polish keyboard: QTest::keyClicks knows only ASCII letters.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
-    }
-}
+using qx::test::typeText;
 
 // Receives what the program asks the desktop to open.
 class UrlCatcher : public QObject {

@@ -9,6 +9,7 @@
 #include "invoicing/ui/MaterialIndexWindow.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,16 +28,7 @@ namespace {
 
 using Order = MaterialIndex::Order;
 
-// Types like a Polish keyboard: QTest::keyClicks knows only ASCII letters.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
-    }
-}
+using qx::test::typeText;
 
 // A new company whose index holds four items (number order A100, B200, B250, C300; name order
 // Łącznik, Nakrętka, Śruba, Wkręt), driven through the window as a user would.
