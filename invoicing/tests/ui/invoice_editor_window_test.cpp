@@ -586,7 +586,7 @@ TEST_F(InvoiceEditorWindowTest, Screenshots)
     const struct {
         const char *code;
         const char *file;
-    } editors[] = {{"AFV", "/editor-sales.png"}, {"CFZ", "/editor-purchase.png"}};
+    } editors[] = {{"AFV", "/editor-sales.png"}, {"CFZ", "/editor-purchase.png"}, {"BFV", "/editor-correction.png"}};
     for (const auto &e : editors) {
         dm->selectDocuments(QLatin1String(e.code), QStringLiteral("13"), false);
         // A document with a few lines looks like a real one.
