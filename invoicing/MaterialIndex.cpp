@@ -160,7 +160,7 @@ bool MaterialIndex::save()
     return saveTable(items_);
 }
 
-bool MaterialIndex::hasSpecification() const
+bool MaterialIndex::hasBillOfMaterials() const
 {
     const Table &components = dm_.billOfMaterials;
     if (!components.isOpen() || !items_.isOpen() || (items_.isEmpty() && items_.state() != TableState::Insert))
@@ -172,7 +172,7 @@ bool MaterialIndex::hasSpecification() const
 
 bool MaterialIndex::checkDeletion() const
 {
-    if (!hasSpecification())
+    if (!hasBillOfMaterials())
         return true;
     showWarning(QStringLiteral("Brak możliwosci kasowania. Istnieje specyfikacja dla wyrobu."));
     return false;

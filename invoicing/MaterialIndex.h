@@ -16,7 +16,7 @@ class InvoicingDataModule;
 // The rules of the material index (INDMAT) on one of its cursors, shared by every window that
 // edits items: a new item's defaults, the selling price that follows the planned margin, the
 // save that refuses an index number another item holds, the deletion that keeps a product
-// with a specification, the two orders with their searches, and, while a window asks for it,
+// with a bill of materials, the two orders with their searches, and, while a window asks for it,
 // the question before an edited item is saved.
 //
 // The margin rule is installed as field-change handlers of the cursor, so it runs whichever
@@ -59,8 +59,8 @@ public:
     // refused with a message and the record stays in edit, with everything typed into it.
     bool save();
 
-    // Whether the current item is a product with specification rows.
-    bool hasSpecification() const;
+    // Whether the current item is a product with bill-of-materials rows.
+    bool hasBillOfMaterials() const;
     // False, with the warning, when the current item must not be deleted.
     bool checkDeletion() const;
     // Deletes the current item unless checkDeletion refuses; a record being inserted is only

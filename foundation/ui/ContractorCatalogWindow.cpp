@@ -98,17 +98,17 @@ ContractorCatalogWindow::ContractorCatalogWindow(Table &catalog, Table &notes,
     setModal(true);
     setSizeGripEnabled(true);
 
-    QList<ColumnSpec> columns;
+    QList<GridColumn> columns;
     for (const auto &c : kColumns) {
-        ColumnSpec spec{.field = QString::fromLatin1(c.field), .caption = QString::fromUtf8(c.caption),
+        GridColumn def{.field = QString::fromLatin1(c.field), .caption = QString::fromUtf8(c.caption),
                         .width = c.width};
         if (c.order == Order::Number) {
-            spec.alignment = Qt::AlignCenter;
-            spec.formatter = [](const QVariant &v) {
+            def.alignment = Qt::AlignCenter;
+            def.formatter = [](const QVariant &v) {
                 return v.isNull() ? QString() : ContractorCatalog::formatNumber(v.toLongLong());
             };
         }
-        columns << spec;
+        columns << def;
     }
     model_ = new TableModel(catalog, columns, this);
     model_->setReadOnly(true);

@@ -28,10 +28,10 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        const ColumnSpec &spec = model_->column(index.column());
-        if (!spec.choices.isEmpty()) {
+        const GridColumn &def = model_->column(index.column());
+        if (!def.choices.isEmpty()) {
             auto *combo = new QComboBox(parent);
-            combo->addItems(spec.choices);
+            combo->addItems(def.choices);
             editor_ = combo;
             return combo;
         }
@@ -39,7 +39,7 @@ public:
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             for (const FieldDef &f : model_->table().fields())
                 if (f.type == FieldType::Alpha && f.size > 0
-                    && f.name.compare(spec.field, Qt::CaseInsensitive) == 0)
+                    && f.name.compare(def.field, Qt::CaseInsensitive) == 0)
                     line->setMaxLength(f.size);
         }
         editor_ = editor;

@@ -54,7 +54,7 @@ bool isNumeric(FieldType type)
 
 } // namespace
 
-TableModel::TableModel(Table &table, QList<ColumnSpec> columns, QObject *parent)
+TableModel::TableModel(Table &table, QList<GridColumn> columns, QObject *parent)
     : QAbstractTableModel(parent), table_(table), columns_(std::move(columns))
 {
     invalidate();
@@ -75,10 +75,10 @@ void TableModel::invalidate()
     pages_.clear();
     fieldIndexes_.clear();
     const QList<FieldDef> &fields = table_.fields();
-    for (const ColumnSpec &spec : columns_) {
+    for (const GridColumn &def : columns_) {
         int found = -1;
         for (int i = 0; i < fields.size() && found < 0; ++i)
-            if (fields[i].name.compare(spec.field, Qt::CaseInsensitive) == 0)
+            if (fields[i].name.compare(def.field, Qt::CaseInsensitive) == 0)
                 found = i;
         fieldIndexes_ << found;
     }
@@ -218,7 +218,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= columns_.size())
         return {};
-    const ColumnSpec &spec = columns_[index.column()];
+    const GridColumn &def = columns_[index.column()];
     const FieldDef *field = fieldOf(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -226,16 +226,16 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
         if (!field)
             return {};
         const QVariant value = fieldValue(index.row(), index.column());
-        if (role == Qt::DisplayRole && spec.formatter)
-            return spec.formatter(value);
+        if (role == Qt::DisplayRole && def.formatter)
+            return def.formatter(value);
         if (role == Qt::EditRole && field->type == FieldType::Memo)
             return value.toString();
-        return displayText(*field, value, spec.moneyDecimals);
+        return displayText(*field, value, def.moneyDecimals);
     }
     case ValueRole:
         return fieldValue(index.row(), index.column());
     case Qt::TextAlignmentRole: {
-        Qt::Alignment a = spec.alignment;
+        Qt::Alignment a = def.alignment;
         if (!(a & Qt::AlignHorizontal_Mask))
             a |= field && isNumeric(field->type) ? Qt::AlignRight : Qt::AlignLeft;
         if (!(a & Qt::AlignVertical_Mask))
@@ -253,9 +253,9 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
     if (section < 0 || section >= columns_.size())
         return {};
-    const ColumnSpec &spec = columns_[section];
+    const GridColumn &def = columns_[section];
     if (role == Qt::DisplayRole)
-        return spec.caption.isEmpty() ? spec.field : spec.caption;
+        return def.caption.isEmpty() ? def.field : def.caption;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     return {};
@@ -271,11 +271,11 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     return f;
 }
 
-std::optional<QVariant> TableModel::parse(const FieldDef &field, const ColumnSpec &spec,
+std::optional<QVariant> TableModel::parse(const FieldDef &field, const GridColumn &def,
                                           const QString &text, QString *message) const
 {
-    if (spec.check) {
-        *message = spec.check(text);
+    if (def.check) {
+        *message = def.check(text);
         if (!message->isEmpty())
             return std::nullopt;
     }

@@ -12,7 +12,7 @@
 namespace qx {
 
 // One column of a grid: which field it shows and how.
-struct ColumnSpec {
+struct GridColumn {
     QString field = {};
     QString caption = {};
     int width = 0;                 // pixels; 0 leaves the view's default
@@ -43,11 +43,11 @@ public:
     // The stored value, unformatted.
     static constexpr int ValueRole = Qt::UserRole + 1;
 
-    TableModel(Table &table, QList<ColumnSpec> columns, QObject *parent = nullptr);
+    TableModel(Table &table, QList<GridColumn> columns, QObject *parent = nullptr);
 
     Table &table() const { return table_; }
-    const QList<ColumnSpec> &columns() const { return columns_; }
-    const ColumnSpec &column(int column) const { return columns_.at(column); }
+    const QList<GridColumn> &columns() const { return columns_; }
+    const GridColumn &column(int column) const { return columns_.at(column); }
     // Column showing the field, -1 when none does.
     int columnOf(const QString &field) const;
     // A column's title changes with what the view shows (supplier or buyer).
@@ -115,14 +115,14 @@ private:
     QVariant fieldValue(int row, int column) const;
     const FieldDef *fieldOf(int column) const;
     // The edited text converted to what the field stores; a message when it is not valid.
-    std::optional<QVariant> parse(const FieldDef &field, const ColumnSpec &spec,
+    std::optional<QVariant> parse(const FieldDef &field, const GridColumn &def,
                                   const QString &text, QString *message) const;
     void invalidate();
     // After the pending row was saved or refused.
     void settlePendingRow();
 
     Table &table_;
-    QList<ColumnSpec> columns_;
+    QList<GridColumn> columns_;
     QList<int> fieldIndexes_; // stored-field index of each column, -1 when not a stored field
     bool readOnly_ = false;
     bool pendingInsert_ = false;

@@ -90,7 +90,7 @@ protected:
         dm->materials.first();
     }
 
-    void writeSpecification(const QString &product, const QString &component)
+    void writeBillOfMaterials(const QString &product, const QString &component)
     {
         Table t;
         ASSERT_TRUE(t.open(fin(QStringLiteral("SPEC.DB"))));
@@ -250,16 +250,16 @@ TEST_F(MaterialIndexTest, AnItemKeepsItsOwnNumberWhenSavedAgain)
     EXPECT_EQ(onDisk().value(QStringLiteral("A1")), QStringLiteral("Śruba M8"));
 }
 
-TEST_F(MaterialIndexTest, ProductWithSpecificationIsNotDeleted)
+TEST_F(MaterialIndexTest, ProductWithABillOfMaterialsIsNotDeleted)
 {
     write({{"P1", "Regał"}, {"M1", "Półka"}, {"M2", "Wspornik"}, {"X9", "Farba"}});
-    writeSpecification(QStringLiteral("P1"), QStringLiteral("M1"));
-    writeSpecification(QStringLiteral("P1"), QStringLiteral("M2"));
+    writeBillOfMaterials(QStringLiteral("P1"), QStringLiteral("M1"));
+    writeBillOfMaterials(QStringLiteral("P1"), QStringLiteral("M2"));
     const struct {
         const char *nr;
         bool deleted;
     } cases[] = {
-        {"P1", false}, // a product with its specification
+        {"P1", false}, // a product with its bill of materials
         {"M1", true},  // only a component of another product
         {"X9", true},
     };

@@ -18,11 +18,11 @@ QString checkCode(const QString &text)
 
 } // namespace
 
-QList<ColumnSpec> CurrencyWindow::columns()
+QList<GridColumn> CurrencyWindow::columns()
 {
     const QString unit = QStringLiteral("JEDNOSTKA\n");
     const QString fraction = QStringLiteral("JEDNOSTKA ZDAWKOWA\n");
-    QList<ColumnSpec> list = {
+    QList<GridColumn> list = {
         {.field = QStringLiteral("KOD"), .caption = QStringLiteral("KOL."), .width = 44,
          .alignment = Qt::AlignCenter, .check = checkCode},
         {.field = QStringLiteral("WALUTA"), .caption = QStringLiteral("OZNACZENIE\nWALUTY"),

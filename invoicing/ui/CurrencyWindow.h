@@ -12,7 +12,7 @@ class CurrencyWindow : public DictionaryWindow {
 public:
     explicit CurrencyWindow(Table &currencies, QWidget *parent = nullptr);
 
-    static QList<ColumnSpec> columns();
+    static QList<GridColumn> columns();
 };
 
 } // namespace qx

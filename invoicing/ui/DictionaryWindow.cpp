@@ -9,7 +9,7 @@
 
 namespace qx {
 
-DictionaryWindow::DictionaryWindow(Table &table, QList<ColumnSpec> columns, const QString &caption,
+DictionaryWindow::DictionaryWindow(Table &table, QList<GridColumn> columns, const QString &caption,
                                    QWidget *parent)
     : QDialog(parent), table_(table)
 {

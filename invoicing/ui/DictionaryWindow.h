@@ -20,7 +20,7 @@ class TableNavigator;
 class DictionaryWindow : public QDialog {
     Q_OBJECT
 public:
-    DictionaryWindow(Table &table, QList<ColumnSpec> columns, const QString &caption,
+    DictionaryWindow(Table &table, QList<GridColumn> columns, const QString &caption,
                      QWidget *parent = nullptr);
 
     Table &table() const { return table_; }

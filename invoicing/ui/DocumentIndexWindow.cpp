@@ -70,18 +70,18 @@ constexpr int kInvoiceNumberColumn = 11;
 const QColor kDue(0xC0, 0xDC, 0xC0);
 const QColor kOverdue(0xFF, 0x97, 0x2F);
 
-QList<ColumnSpec> columnSpecs()
+QList<GridColumn> gridColumns()
 {
-    QList<ColumnSpec> specs;
+    QList<GridColumn> columns;
     for (const Column &c : kColumns) {
-        ColumnSpec spec;
-        spec.field = QLatin1String(c.field);
-        spec.caption = *c.caption ? QString::fromUtf8(c.caption) : QLatin1String(c.field);
-        spec.width = c.width;
-        spec.readOnly = true;
-        specs << spec;
+        GridColumn def;
+        def.field = QLatin1String(c.field);
+        def.caption = *c.caption ? QString::fromUtf8(c.caption) : QLatin1String(c.field);
+        def.width = c.width;
+        def.readOnly = true;
+        columns << def;
     }
-    return specs;
+    return columns;
 }
 
 const char *kMonths[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
@@ -91,7 +91,7 @@ const char *kMonths[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX",
 // --- model -------------------------------------------------------------------------------------
 
 DocumentIndexModel::DocumentIndexModel(InvoicingDataModule &dm, QObject *parent)
-    : TableModel(dm.headers, columnSpecs(), parent), dm_(dm)
+    : TableModel(dm.headers, gridColumns(), parent), dm_(dm)
 {
     setReadOnly(true);
 }

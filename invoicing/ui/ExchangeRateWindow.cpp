@@ -24,15 +24,15 @@ QString checkDate(const QString &text)
 
 } // namespace
 
-QList<ColumnSpec> ExchangeRateWindow::columns(const QList<ExchangeRateColumns::Column> &rateColumns)
+QList<GridColumn> ExchangeRateWindow::columns(const QList<ExchangeRateColumns::Column> &rateColumns)
 {
-    QList<ColumnSpec> list = {
+    QList<GridColumn> list = {
         {.field = QStringLiteral("DATA"), .caption = QStringLiteral("DATA"), .width = 96,
          .alignment = Qt::AlignCenter, .check = checkDate},
         {.field = QStringLiteral("TABELA"), .caption = QStringLiteral("TABELA"), .width = 150},
     };
     for (int code = 1; code <= RateFields; ++code) {
-        ColumnSpec rate{.field = QStringLiteral("W%1").arg(code), .width = 84, .moneyDecimals = 4};
+        GridColumn rate{.field = QStringLiteral("W%1").arg(code), .width = 84, .moneyDecimals = 4};
         for (const auto &c : rateColumns)
             if (c.code == code)
                 rate.caption = c.title;

@@ -29,7 +29,7 @@ public:
     void openRatesPage();
 
     const QList<ExchangeRateColumns::Column> &rateColumns() const { return rateColumns_; }
-    static QList<ColumnSpec> columns(const QList<ExchangeRateColumns::Column> &rateColumns);
+    static QList<GridColumn> columns(const QList<ExchangeRateColumns::Column> &rateColumns);
 
 private:
     QList<ExchangeRateColumns::Column> rateColumns_;

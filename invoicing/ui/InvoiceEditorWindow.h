@@ -42,7 +42,7 @@ public:
     // The line grid's columns for a register kind (its first letter) and pricing: titles,
     // read-only value column, and which columns bills hide.
     struct LineColumns {
-        QList<ColumnSpec> columns;
+        QList<GridColumn> columns;
         QStringList hidden;
     };
     static LineColumns lineColumns(QChar kind, bool netPricing, bool fourDecimalPrices,

@@ -55,9 +55,9 @@ MaterialIndexWindow::MaterialIndexWindow(InvoicingDataModule &dm, QWidget *paren
     setSizeGripEnabled(true);
 
     const int priceDecimals = rules_.fourDecimalPrices() ? 4 : 2;
-    QList<ColumnSpec> columns;
+    QList<GridColumn> columns;
     for (const auto &c : kColumns) {
-        ColumnSpec column{.field = QString::fromLatin1(c.field), .caption = QString::fromUtf8(c.caption),
+        GridColumn column{.field = QString::fromLatin1(c.field), .caption = QString::fromUtf8(c.caption),
                           .width = c.width};
         if (c.price)
             column.moneyDecimals = priceDecimals;
@@ -82,7 +82,7 @@ MaterialIndexWindow::MaterialIndexWindow(InvoicingDataModule &dm, QWidget *paren
 
     navigator_ = new TableNavigator(model_, grid_, TableNavigator::dictionaryButtons(), this);
     navigator_->setNewRecordHandler([this](Table &) { rules_.fillNewItem(); });
-    // Saving and deleting go through the item rules (duplicate numbers, specifications), not
+    // Saving and deleting go through the item rules (duplicate numbers, bills of materials), not
     // through the navigator's plain save routine.
     const std::pair<TableNavigator::Button, void (MaterialIndexWindow::*)()> ruled[] = {
         {TableNavigator::Post, &MaterialIndexWindow::post},

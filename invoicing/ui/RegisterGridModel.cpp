@@ -10,15 +10,15 @@ const QStringList kYesNo = {QStringLiteral("Tak"), QStringLiteral("Nie")};
 
 } // namespace
 
-QList<ColumnSpec> RegisterGridModel::registerColumns()
+QList<GridColumn> RegisterGridModel::registerColumns()
 {
-    ColumnSpec ledger{QStringLiteral("KKONTO"), QStringLiteral("Kolumna Księgi"), 372};
+    GridColumn ledger{QStringLiteral("KKONTO"), QStringLiteral("Kolumna Księgi"), 372};
     ledger.choices = RegisterMaintenance::ledgerColumnChoices();
     ledger.formatter = [](const QVariant &v) { return RegisterMaintenance::ledgerColumnChoice(v.toString()); };
     auto flag = [](const char *field, const QString &caption, int width) {
-        ColumnSpec spec{QLatin1String(field), caption, width, Qt::AlignCenter};
-        spec.choices = kYesNo;
-        return spec;
+        GridColumn def{QLatin1String(field), caption, width, Qt::AlignCenter};
+        def.choices = kYesNo;
+        return def;
     };
     return {
         {QStringLiteral("RD"), QStringLiteral("REJESTR"), 72, {}, true},

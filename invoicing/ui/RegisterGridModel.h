@@ -14,7 +14,7 @@ class RegisterGridModel : public TableModel {
 public:
     RegisterGridModel(Table &registers, const Table &headers, QObject *parent = nullptr);
 
-    static QList<ColumnSpec> registerColumns();
+    static QList<GridColumn> registerColumns();
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // Long captions wrap onto a second line rather than being cut.

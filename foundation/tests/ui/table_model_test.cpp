@@ -29,7 +29,7 @@ QString nameOf(int nr)
     return QStringLiteral("Pozycja %1").arg(nr, 5, 10, QLatin1Char('0'));
 }
 
-QList<ColumnSpec> listColumns()
+QList<GridColumn> listColumns()
 {
     return {
         {.field = QStringLiteral("NR"), .caption = QStringLiteral("Lp."), .width = 60},

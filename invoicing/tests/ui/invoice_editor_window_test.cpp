@@ -53,11 +53,11 @@ TEST(InvoiceEditorColumns, TitlesAndReadOnlyValuesByKindAndPricing)
         SCOPED_TRACE(std::string(1, c.kind) + (c.net ? " net" : " gross"));
         const auto columns = InvoiceEditorWindow::lineColumns(QLatin1Char(c.kind), c.net, false, c.valuesEditable);
         auto column = [&](const char *field) {
-            for (const ColumnSpec &s : columns.columns)
+            for (const GridColumn &s : columns.columns)
                 if (s.field == QLatin1String(field))
                     return s;
             ADD_FAILURE() << "no column " << field;
-            return ColumnSpec{};
+            return GridColumn{};
         };
         EXPECT_EQ(column("CENA").caption, QString::fromUtf8(c.price));
         EXPECT_EQ(column("WNETTO").caption, QString::fromUtf8(c.netTitle));

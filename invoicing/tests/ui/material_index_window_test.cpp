@@ -355,7 +355,7 @@ TEST_F(MaterialIndexWindowTest, NumberOfAnotherItemIsRefusedAsItIsTyped)
     }
 }
 
-TEST_F(MaterialIndexWindowTest, ProductWithSpecificationIsNotDeleted)
+TEST_F(MaterialIndexWindowTest, ProductWithABillOfMaterialsIsNotDeleted)
 {
     Table components;
     ASSERT_TRUE(components.open(file(QStringLiteral("SPEC.DB"))));
