@@ -620,6 +620,25 @@ private:
         return false;
     }
 
+    // Appends one record per row to a FIN table in one transaction, fill setting its fields;
+    // a refused record leaves the table as it was.
+    template <typename Rows, typename Fill>
+    bool appendAll(const QString &table, const Rows &rows, Fill fill, QString *error)
+    {
+        Table t;
+        if (!t.open(fin_ + table + QStringLiteral(".DB")) || !t.beginTransaction())
+            return fail(error, t.lastError());
+        for (const auto &row : rows) {
+            t.insert();
+            fill(t, row);
+            if (!t.post()) {
+                t.rollbackTransaction();
+                return fail(error, t.lastError());
+            }
+        }
+        return t.commitTransaction() || fail(error, t.lastError());
+    }
+
     bool prepareYear(QString *error);
     bool writeCompany(QString *error);
     bool writeDictionaries(QString *error);
@@ -1070,11 +1089,7 @@ bool Generator::setUpRegisters(QString *error)
 
 bool Generator::writeContractors(QString *error)
 {
-    Table t;
-    if (!t.open(fin_ + QStringLiteral("KONTRAHI.DB")) || !t.beginTransaction())
-        return fail(error, t.lastError());
-    for (const Contractor &c : contractors_) {
-        t.insert();
+    const bool written = appendAll(QStringLiteral("KONTRAHI"), contractors_, [](Table &t, const Contractor &c) {
         t.setValue(QStringLiteral("NR"), c.nr);
         t.setValue(QStringLiteral("NIP"), c.nip);
         t.setValue(QStringLiteral("SKROT"), c.shortName);
@@ -1087,24 +1102,16 @@ bool Generator::writeContractors(QString *error)
         t.setValue(QStringLiteral("NUM1"), c.num1);
         t.setValue(QStringLiteral("NUM2"), c.num2);
         t.setValue(QStringLiteral("NUM3"), c.num3);
-        if (!t.post()) {
-            t.rollbackTransaction();
-            return fail(error, t.lastError());
-        }
-    }
-    if (!t.commitTransaction())
-        return fail(error, t.lastError());
+    }, error);
+    if (!written)
+        return false;
     summary_.contractors = int(contractors_.size());
     return true;
 }
 
 bool Generator::writeMaterials(QString *error)
 {
-    Table t;
-    if (!t.open(fin_ + QStringLiteral("INDMAT.DB")) || !t.beginTransaction())
-        return fail(error, t.lastError());
-    for (const Material &m : materials_) {
-        t.insert();
+    const bool written = appendAll(QStringLiteral("INDMAT"), materials_, [this](Table &t, const Material &m) {
         t.setValue(QStringLiteral("NR"), m.nr);
         t.setValue(QStringLiteral("NAZWA"), m.name);
         t.setValue(QStringLiteral("JM"), m.unit);
@@ -1126,13 +1133,9 @@ bool Generator::writeMaterials(QString *error)
             t.setMoney(QStringLiteral("BOWARTOSC"), value);
             t.setValue(QStringLiteral("STANMIN"), double(between(1, 4) * 5));
         }
-        if (!t.post()) {
-            t.rollbackTransaction();
-            return fail(error, t.lastError());
-        }
-    }
-    if (!t.commitTransaction())
-        return fail(error, t.lastError());
+    }, error);
+    if (!written)
+        return false;
     summary_.materials = int(materials_.size());
     return true;
 }
@@ -1169,11 +1172,7 @@ bool Generator::writeExchangeRates(QString *error)
         tableOfDay_.push_back(int(rateTables_.size()) - 1);
     }
 
-    Table t;
-    if (!t.open(fin_ + QStringLiteral("KURSY.DB")) || !t.beginTransaction())
-        return fail(error, t.lastError());
-    for (const RateTable &r : rateTables_) {
-        t.insert();
+    const bool written = appendAll(QStringLiteral("KURSY"), rateTables_, [](Table &t, const RateTable &r) {
         t.setValue(QStringLiteral("DATA"), r.date);
         t.setValue(QStringLiteral("TABELA"), r.number);
         // Columns follow the currencies' KOD: 1 EUR, 2 USD, 3 GBP, 4 CHF.
@@ -1181,13 +1180,9 @@ bool Generator::writeExchangeRates(QString *error)
         t.setMoney(QStringLiteral("W2"), r.usd);
         t.setMoney(QStringLiteral("W3"), r.gbp);
         t.setMoney(QStringLiteral("W4"), r.chf);
-        if (!t.post()) {
-            t.rollbackTransaction();
-            return fail(error, t.lastError());
-        }
-    }
-    if (!t.commitTransaction())
-        return fail(error, t.lastError());
+    }, error);
+    if (!written)
+        return false;
     summary_.exchangeTables = int(rateTables_.size());
     return true;
 }

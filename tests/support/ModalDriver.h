@@ -4,32 +4,41 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <functional>
-#include <memory>
 
 namespace qx::test {
 
-// Acts on the next modal window of the given type once it is shown (a dialog's exec() does not
-// return to the test until it closes). Gives up quietly after the timeout, so a window that
-// never opens leaves the expectations that follow to fail. The watch ends with the returned
-// object, so it never reaches into a later test.
-template <class Window>
-[[nodiscard]] std::unique_ptr<QTimer> whenModalShown(std::function<void(Window *)> act, int timeoutMs = 5000)
-{
-    auto owned = std::make_unique<QTimer>();
-    QTimer *timer = owned.get();
-    timer->setInterval(20);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
-        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
-        if (!window && clock->elapsed() < timeoutMs)
-            return;
-        timer->stop();
-        if (window)
-            act(window);
-    });
-    timer->start();
-    return owned;
-}
+// Runs `act` on the next modal window of type W once it is open (a dialog's exec() does not
+// return to the test until it closes). Gives up after a few seconds so that a fault cannot
+// hang the test; `seen` says whether the window came. The watch ends with the object, so it
+// never reaches into a later test.
+template <class W>
+class WhenModal {
+public:
+    explicit WhenModal(std::function<void(W *)> act, int timeoutMs = 5000) : act_(std::move(act))
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this, timeoutMs] {
+            auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+            if (!window) {
+                if (clock_.elapsed() > timeoutMs)
+                    timer_.stop();
+                return;
+            }
+            timer_.stop();
+            seen = true;
+            act_(window);
+        });
+        timer_.start(10);
+    }
+    WhenModal(const WhenModal &) = delete;
+    WhenModal &operator=(const WhenModal &) = delete;
+
+    bool seen = false;
+
+private:
+    std::function<void(W *)> act_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
 
 } // namespace qx::test

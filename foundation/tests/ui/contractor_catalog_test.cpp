@@ -11,6 +11,7 @@
 #include "foundation/ui/TableModel.h"
 #include "foundation/ui/TableNavigator.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/Typing.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@ namespace {
 const QString NR = QStringLiteral("NR");
 
 using qx::test::typeText;
+using qx::test::WhenModal;
 
 void clearAndType(QWidget *widget, const QString &text)
 {
@@ -43,34 +45,6 @@ void clearAndType(QWidget *widget, const QString &text)
     QTest::keyClick(widget, Qt::Key_Delete);
     typeText(widget, text);
 }
-
-// Runs `act` on the modal window of type W once it is open (a window opened with exec()).
-// Gives up after a few seconds so that a fault cannot hang the test.
-template <class W>
-class WhenModal {
-public:
-    explicit WhenModal(std::function<void(W *)> act) : act_(std::move(act))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto *w = qobject_cast<W *>(QApplication::activeModalWidget());
-            if (!w) {
-                if (++tries_ > 300)
-                    timer_.stop();
-                return;
-            }
-            timer_.stop();
-            seen = true;
-            act_(w);
-        });
-        timer_.start(10);
-    }
-    bool seen = false;
-
-private:
-    std::function<void(W *)> act_;
-    QTimer timer_;
-    int tries_ = 0;
-};
 
 struct Row {
     qint64 nr;

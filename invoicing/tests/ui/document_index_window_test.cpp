@@ -6,6 +6,7 @@
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/tests/ui/DemoCompanyFixture.h"
 #include "invoicing/ui/PaymentsWindow.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -224,11 +225,9 @@ TEST_F(DocumentIndexWindowTest, CommandWordsNewAndClipboardOpenTheEditor)
         ASSERT_TRUE(before.open(dir.file(QStringLiteral("2026/FIN/NAGFAKS.DB"))));
         const qint64 count = before.recordCount();
         QString shown;
-        QTimer::singleShot(300, [&shown] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                shown = modal->windowTitle();
-                modal->close();
-            }
+        const test::WhenModal<QWidget> watch([&shown](QWidget *modal) {
+            shown = modal->windowTitle();
+            modal->close();
         });
         window->handleCommandLine();
         EXPECT_EQ(window->index().currentRegister(), c.expectedRegister) << c.what;
@@ -253,13 +252,11 @@ TEST_F(DocumentIndexWindowTest, PaymentsOfTheCurrentDocumentFromTheMainWindow)
     const Bookmark document = dm->headers.bookmark();
     const Money amount = dm->headers.money(QStringLiteral("KWOTA"));
     QString shown;
-    QTimer::singleShot(300, [&shown] {
-        if (auto *payments = qobject_cast<PaymentsWindow *>(QApplication::activeModalWidget())) {
-            shown = payments->windowTitle();
-            // Whatever was paid already is listed; one entry for the rest pays it in full.
-            payments->addEntry();
-            payments->accept();
-        }
+    const test::WhenModal<PaymentsWindow> watch([&shown](PaymentsWindow *payments) {
+        shown = payments->windowTitle();
+        // Whatever was paid already is listed; one entry for the rest pays it in full.
+        payments->addEntry();
+        payments->accept();
     });
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("paymentsButton")), Qt::LeftButton);
     EXPECT_EQ(shown, QStringLiteral("Rozliczenie zapłaty"));

@@ -16,7 +16,6 @@
 #include <QPushButton>
 
 using namespace qx;
-using test::whenModalShown;
 
 namespace {
 
@@ -120,7 +119,7 @@ TEST_F(InvoiceEditorFieldsTest, LineCommentOpensOnADoubleClickAndIsSaved)
     typeCell(0, "NAZWA", QStringLiteral("Regał magazynowy"));
     typeCell(0, "CENA", QStringLiteral("100"));
     QString title;
-    const auto watch = whenModalShown<MemoWindow>([&title](MemoWindow *memo) {
+    const test::WhenModal<MemoWindow> watch([&title](MemoWindow *memo) {
         title = memo->windowTitle();
         memo->editor()->setFocus();
         QTest::keyClicks(memo->editor(), QStringLiteral("wys. 2 m"));
@@ -151,9 +150,9 @@ TEST_F(InvoiceEditorFieldsTest, AttachmentTextFromTheDictionary)
         ASSERT_TRUE(texts.post());
     }
     openNew("AFV");
-    const auto watch = whenModalShown<MemoWindow>([](MemoWindow *attachment) {
+    const test::WhenModal<MemoWindow> watch([](MemoWindow *attachment) {
         EXPECT_EQ(attachment->windowTitle(), QStringLiteral("Załącznik do faktury"));
-        const auto inner = whenModalShown<AttachmentTextWindow>([](AttachmentTextWindow *dictionary) {
+        const test::WhenModal<AttachmentTextWindow> inner([](AttachmentTextWindow *dictionary) {
             TableGrid *grid = dictionary->findChild<TableGrid *>();
             ASSERT_TRUE(grid);
             const QModelIndex first = grid->model()->index(0, 0);
@@ -276,7 +275,7 @@ TEST_F(InvoiceEditorFieldsTest, NumberChangeOfADocumentWithoutLines)
 {
     openNew("AFV");
     const qint64 was = dm->headers.integer(QStringLiteral("NRD"));
-    const auto watch = whenModalShown<QDialog>([](QDialog *dialog) {
+    const test::WhenModal<QDialog> watch([](QDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Zmiana numeru"));
         auto *number = dialog->findChild<QLineEdit *>(QStringLiteral("newNumber"));
         ASSERT_TRUE(number);
@@ -324,7 +323,7 @@ TEST_F(InvoiceEditorFieldsTest, GoodsChosenFromTheMaterialIndexBecomeLines)
     openNew("AFV");
     // Two items marked in the index, as the user marks them (a click, then Ctrl+click).
     QStringList marked;
-    const auto watch = whenModalShown<MaterialIndexWindow>([&marked](MaterialIndexWindow *index) {
+    const test::WhenModal<MaterialIndexWindow> watch([&marked](MaterialIndexWindow *index) {
         TableGrid *grid = index->grid();
         ASSERT_GE(grid->model()->rowCount(), 4);
         const int rows[] = {3, 1};

@@ -15,6 +15,7 @@
 #include "invoicing/ui/WorkingDateWindow.h"
 #include <QTableWidget>
 #include <QPushButton>
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -398,21 +399,13 @@ TEST_F(InvoiceEditorWindowTest, WorkingDateWindowChangesTheWorkingDateOnly)
         const QString before = dm->context().workingDate;
         messages.clear();
         QString preset;
-        auto *poll = new QTimer(window.get());
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, &preset, &c] {
-            auto *dateWindow = qobject_cast<WorkingDateWindow *>(QApplication::activeModalWidget());
-            if (!dateWindow)
-                return;
-            poll->stop();
-            poll->deleteLater();
+        const test::WhenModal<WorkingDateWindow> watch([&preset, &c](WorkingDateWindow *dateWindow) {
             preset = dateWindow->dateField()->text();
             dateWindow->dateField()->setText(QLatin1String(c.typed));
             QTest::mouseClick(dateWindow->executeButton(), Qt::LeftButton);
             if (dateWindow->isVisible())
                 dateWindow->reject();
         });
-        poll->start();
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("workingDateButton")), Qt::LeftButton);
         EXPECT_EQ(preset, documentDate);
         EXPECT_EQ(dm->context().workingDate, c.accepted ? QLatin1String(c.typed) : before);
@@ -439,14 +432,7 @@ TEST_F(InvoiceEditorWindowTest, VatSummaryOfTheTypedLines)
     }
     expectTotals("135,00", "16,05", "151,05");
     QStringList rows;
-    auto *poll = new QTimer(window.get());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &rows] {
-        auto *summary = qobject_cast<VatSummaryWindow *>(QApplication::activeModalWidget());
-        if (!summary)
-            return;
-        poll->stop();
-        poll->deleteLater();
+    const test::WhenModal<VatSummaryWindow> watch([&rows](VatSummaryWindow *summary) {
         QTableWidget *t = summary->table();
         for (int r = 0; r < t->rowCount(); ++r) {
             QStringList cells;
@@ -456,7 +442,6 @@ TEST_F(InvoiceEditorWindowTest, VatSummaryOfTheTypedLines)
         }
         summary->close();
     });
-    poll->start();
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("vatSummaryButton")), Qt::LeftButton);
     EXPECT_EQ(rows, (QStringList{QStringLiteral("23|35,00|8,05|43,05"), QStringLiteral("8|100,00|8,00|108,00"),
                                  QStringLiteral("RAZEM|135,00|16,05|151,05")}));
@@ -469,18 +454,10 @@ TEST_F(InvoiceEditorWindowTest, ExchangeRateTablesFromTheCurrency)
     dm->headers.last();
     open();
     bool opened = false;
-    auto *poll = new QTimer(window.get());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &opened] {
-        auto *rates = qobject_cast<ExchangeRateWindow *>(QApplication::activeModalWidget());
-        if (!rates)
-            return;
-        poll->stop();
-        poll->deleteLater();
+    const test::WhenModal<ExchangeRateWindow> watch([&opened](ExchangeRateWindow *rates) {
         opened = true;
         rates->close();
     });
-    poll->start();
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("exchangeRatesButton")), Qt::LeftButton);
     EXPECT_TRUE(opened);
 }
@@ -526,26 +503,18 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
         QString caption, number, supplier;
     };
     // What the modal editor shows, read once it is open; then it is closed as a user would.
-    auto whenOpen = [&main](Seen &seen) {
-        auto *poll = new QTimer(&main);
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen] {
-            auto *editor = qobject_cast<InvoiceEditorWindow *>(QApplication::activeModalWidget());
-            if (!editor)
-                return;
-            poll->stop();
-            poll->deleteLater();
+    auto whenOpen = [](Seen &seen) {
+        return std::make_unique<test::WhenModal<InvoiceEditorWindow>>([&seen](InvoiceEditorWindow *editor) {
             seen.caption = editor->windowTitle();
             seen.number = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("NRD")))->text();
             seen.supplier = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("ONAZ1")))->text();
             editor->close();
         });
-        poll->start();
     };
 
     const qint64 before = dm->headers.recordCount();
     Seen added;
-    whenOpen(added);
+    const auto addedWatch = whenOpen(added);
     messages.queueAnswer(MessageAnswer::No); // "Czy zapisać zmiany ?" for the untouched new header
     QTest::keyClick(&main, Qt::Key_F4);
     EXPECT_EQ(added.caption, QStringLiteral("SPRZEDAŻ"));
@@ -563,7 +532,7 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     QApplication::setActiveWindow(&main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::mouseClick(main.grid()->viewport(), Qt::LeftButton, {}, at);
-    whenOpen(shown);
+    const auto shownWatch = whenOpen(shown);
     QTest::mouseDClick(main.grid()->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(shown.caption, QStringLiteral("ZAKUPY"));
     EXPECT_EQ(shown.number, number);
@@ -572,7 +541,7 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     Seen again;
     QApplication::setActiveWindow(&main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-    whenOpen(again);
+    const auto againWatch = whenOpen(again);
     QTest::keyClick(&main, Qt::Key_F3);
     EXPECT_EQ(again.number, number);
 }

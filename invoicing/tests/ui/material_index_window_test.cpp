@@ -248,7 +248,7 @@ TEST_F(MaterialIndexWindowTest, ShownModallyTheCallerTakesTheChosenItem)
 {
     // As the invoice editor calls it.
     MaterialIndexWindow window(*dm);
-    auto driver = test::whenModalShown<MaterialIndexWindow>([](MaterialIndexWindow *shown) {
+    const test::WhenModal<MaterialIndexWindow> driver([](MaterialIndexWindow *shown) {
         shown->searchField(Order::Name)->setFocus();
         typeText(shown->searchField(Order::Name), QStringLiteral("wk"));
         QTest::mouseClick(shown->transferButton(), Qt::LeftButton);
@@ -397,7 +397,7 @@ TEST_F(MaterialIndexWindowTest, DescriptionIsEditedInTheMemoWindow)
     clickTitle(window, 0);
     clickRow(window, rowOf(window, QStringLiteral("B250")));
     QString title;
-    auto driver = test::whenModalShown<MemoWindow>([&title](MemoWindow *memo) {
+    const test::WhenModal<MemoWindow> driver([&title](MemoWindow *memo) {
         title = memo->windowTitle();
         memo->editor()->setPlainText(QStringLiteral("Łącznik kątowy\nocynkowany"));
         memo->accept();
@@ -423,7 +423,7 @@ TEST_F(MaterialIndexWindowTest, MainWindowOpensTheIndexFromItsDictionaries)
     QAction *first = dictionaries->actions().first();
     EXPECT_EQ(first->text(), QStringLiteral("Indeks materiałów"));
     QString shown;
-    auto driver = test::whenModalShown<MaterialIndexWindow>([&shown](MaterialIndexWindow *window) {
+    const test::WhenModal<MaterialIndexWindow> driver([&shown](MaterialIndexWindow *window) {
         shown = window->windowTitle();
         window->reject();
     });

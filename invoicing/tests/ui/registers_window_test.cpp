@@ -7,11 +7,11 @@
 #include "invoicing/ui/RegisterCreationWindow.h"
 #include "invoicing/ui/RegisterGridModel.h"
 #include "invoicing/ui/RegistersWindow.h"
+#include "tests/support/ModalDriver.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -43,32 +43,6 @@ protected:
                         if (a->text() == text)
                             return a;
         return nullptr;
-    }
-
-    // Runs `act` on the window of type T once it is shown (from inside its own event loop);
-    // a window that never appears does not hang the test.
-    template <typename T>
-    static void whenShown(std::function<void(T *)> act)
-    {
-        auto *timer = new QTimer;
-        auto started = std::make_shared<QElapsedTimer>();
-        started->start();
-        QObject::connect(timer, &QTimer::timeout, [timer, started, act] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *window = qobject_cast<T *>(w); window && window->isVisible()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    act(window);
-                    return;
-                }
-            if (started->elapsed() > 10000) {
-                timer->stop();
-                timer->deleteLater();
-                if (QWidget *modal = QApplication::activeModalWidget())
-                    modal->close();
-            }
-        });
-        timer->start(10);
     }
 
     static QStringList codes(const RegistersWindow &window)
@@ -129,7 +103,7 @@ TEST_F(RegistersWindowTest, CreatesARegisterWithItsCompanion)
     QAction *add = task(window, QStringLiteral("Dodaj nowy dokument"));
     ASSERT_NE(add, nullptr);
     bool filled = false;
-    whenShown<RegisterCreationWindow>([&](RegisterCreationWindow *creation) {
+    const test::WhenModal<RegisterCreationWindow> watch([&](RegisterCreationWindow *creation) {
         EXPECT_EQ(creation->windowTitle(), QStringLiteral("Dodanie nowego dokumentu"));
         auto *kind = creation->findChild<QComboBox *>(QStringLiteral("kind"));
         EXPECT_EQ(kind->currentText(), QStringLiteral("A - Rejestr sprzedaży VAT"));
@@ -298,7 +272,7 @@ TEST_F(RegistersWindowTest, OpenedFromTheMainWindow)
                     registers = a;
     ASSERT_NE(registers, nullptr);
     QStringList listed;
-    whenShown<RegistersWindow>([&](RegistersWindow *window) {
+    const test::WhenModal<RegistersWindow> watch([&](RegistersWindow *window) {
         listed = codes(*window);
         window->close();
     });
