@@ -43,18 +43,6 @@ void applyMarginTo(InvoicingDataModule &dm, Table &items)
     items.setMoney(QStringLiteral("CENA"), *price);
 }
 
-// Values as the file holds them; a blank text and an empty one are the same.
-bool sameStored(const FieldDef &field, const QVariant &a, const QVariant &b)
-{
-    const QVariant x = toStorage(field.type, a);
-    const QVariant y = toStorage(field.type, b);
-    if (field.isText())
-        return x.toString() == y.toString();
-    if (x.isNull() || y.isNull())
-        return x.isNull() == y.isNull();
-    return x == y;
-}
-
 } // namespace
 
 MaterialIndex::MaterialIndex(InvoicingDataModule &dm, Table &items) : dm_(dm), items_(items)
@@ -277,36 +265,9 @@ void MaterialIndex::confirmBeforePost()
     }
     if (items_.state() != TableState::Edit || items_.bookmark().rowid == newItem_)
         return;
-    if (!readStored() || !differsFromStored())
-        return;
-    if (askYesNo(QStringLiteral("Czy zapisać zmiany ?"), MessageIcon::Warning))
-        return;
-    restoreStored();
-}
-
-bool MaterialIndex::readStored() const
-{
-    if (stored_.isOpen() && stored_.filePath() != items_.filePath())
-        stored_.close();
-    if (!stored_.isOpen() && !stored_.open(items_.filePath()))
-        return false;
-    return stored_.gotoBookmark(items_.bookmark());
-}
-
-bool MaterialIndex::differsFromStored() const
-{
-    for (const FieldDef &f : items_.fields())
-        if (!sameStored(f, items_.value(f.name), stored_.value(f.name)))
-            return true;
-    return false;
-}
-
-void MaterialIndex::restoreStored()
-{
-    // Quietly: putting MARZAP back must not price the item again.
-    CalculationOffGuard off(dm_.switches);
-    for (const FieldDef &f : items_.fields())
-        items_.setValue(f.name, stored_.value(f.name));
+    // No puts the record back as it was read, so the save writes nothing new.
+    if (items_.isModified() && !askYesNo(QStringLiteral("Czy zapisać zmiany ?"), MessageIcon::Warning))
+        items_.revertEdits();
 }
 
 } // namespace qx

@@ -90,14 +90,9 @@ private:
     static void installMarginRule(InvoicingDataModule &dm, Table &items);
     void confirmBeforePost();
     void cursorMoved();
-    // Positions the second cursor on the stored version of the record being edited.
-    bool readStored() const;
-    bool differsFromStored() const;
-    void restoreStored();
 
     InvoicingDataModule &dm_;
     Table &items_;
-    mutable Table stored_{QStringLiteral("INDMAT")};
     bool confirming_ = false;
     int listenerId_ = -1;
     // While an insert is being posted: the highest rowid before it, so the new row is known

@@ -1188,6 +1188,30 @@ bool Table::edit()
     return true;
 }
 
+bool Table::isModified() const
+{
+    if (state_ != TableState::Edit)
+        return false;
+    for (int i = 0; i < storedFields_.size(); ++i) {
+        const QVariant &now = editValues_[i];
+        const QVariant &read = originalValues_[i];
+        const bool same = storedFields_[i].isText() ? now.toString() == read.toString()
+                          : now.isNull() || read.isNull() ? now.isNull() == read.isNull()
+                                                           : now == read;
+        if (!same)
+            return true;
+    }
+    return false;
+}
+
+void Table::revertEdits()
+{
+    if (state_ != TableState::Edit)
+        return;
+    editValues_ = originalValues_;
+    calcRowid_ = -1;
+}
+
 bool Table::checkBeforePost()
 {
     for (int i = 0; i < storedFields_.size(); ++i) {

@@ -136,6 +136,11 @@ public:
     // Runs as a pending insert or edit is about to be written, before the fields are checked;
     // it may still set fields. One per cursor; an empty handler removes it.
     void setBeforePostHandler(CalcHandler handler) { beforePostHandler_ = std::move(handler); }
+    // While editing a stored record: whether a stored field differs from the record as it was
+    // read (a blank text and an empty one are the same), and putting every field back as it
+    // was read, without running the change handlers.
+    bool isModified() const;
+    void revertEdits();
 
     // --- editing ----------------------------------------------------------------------------
     void insert();

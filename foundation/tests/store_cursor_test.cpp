@@ -352,6 +352,35 @@ TEST_F(CursorTest, BeforePostHookFillsFieldsOfWhatIsWrittenOnly)
     EXPECT_EQ(other.string(QStringLiteral("NIP")), QStringLiteral("BETA"));
 }
 
+TEST_F(CursorTest, AnEditKnowsWhetherItChangedAnythingAndCanBeTakenBack)
+{
+    add(1, QStringLiteral("Alfa"), QString(), 500);
+    const struct {
+        const char *what;
+        const char *field;
+        QVariant value;
+        bool modified;
+    } cases[] = {
+        {"same text", "NAZWA", QStringLiteral("Alfa"), false},
+        {"empty text for a blank one", "NIP", QString(QLatin1String("")), false},
+        {"other text", "NAZWA", QStringLiteral("Beta"), true},
+        {"same amount", "SALDO", 500, false},
+        {"other amount", "SALDO", 501, true},
+        {"amount cleared", "SALDO", QVariant(), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(table.edit());
+        table.setValue(QLatin1String(c.field), c.value);
+        EXPECT_EQ(table.isModified(), c.modified);
+        table.revertEdits();
+        EXPECT_FALSE(table.isModified());
+        EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Alfa"));
+        EXPECT_EQ(table.integer(QStringLiteral("SALDO")), 500);
+        ASSERT_TRUE(table.post());
+    }
+}
+
 TEST_F(CursorTest, ValuesKeepTheirTypes)
 {
     table.append();
