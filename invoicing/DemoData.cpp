@@ -1,5 +1,7 @@
 #include "invoicing/DemoData.h"
 
+#include "invoicing/DocumentKinds.h"
+
 #include "foundation/core/AppContext.h"
 #include "foundation/core/Dates.h"
 #include "foundation/core/Decimal.h"
@@ -1572,7 +1574,8 @@ void Generator::settle(Document &doc)
     if (!withPayments.contains(kind) || doc.gross.isZero())
         return;
     const Contractor &c = contractors_[size_t(doc.contractor)];
-    const bool purchase = QStringLiteral("CDZ").contains(kind);
+    const DocumentKind *documentKind = DocumentKinds::byLetter(kind);
+    const bool purchase = documentKind && documentKind->purchase();
     const int days = daysOf(doc.paymentMethod);
     const int lastDay = int(days_.size()) - 1;
     auto paymentDocument = [&](bool cash, int day) {
@@ -1680,7 +1683,8 @@ bool Generator::write(const Document &doc, QString *error)
     const Contractor &c = contractors_[size_t(doc.contractor)];
     const QString month = r.monthly ? QStringLiteral("%1").arg(doc.month, 2, 10, QLatin1Char('0')) : QStringLiteral("");
     const QString &date = dayText_[size_t(doc.day)];
-    const bool sales = !QStringLiteral("CDGZ").contains(r.kind);
+    const DocumentKind *documentKind = DocumentKinds::byLetter(r.kind);
+    const bool sales = !(documentKind && documentKind->purchase());
     Money paid;
     QString lastPayment;
     for (const Payment &p : doc.payments) {

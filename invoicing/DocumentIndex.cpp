@@ -78,12 +78,12 @@ std::optional<DocumentIndex::Order> DocumentIndex::orderOfColumn(int column)
 
 bool DocumentIndex::canConvert() const
 {
-    return !register_.isEmpty() && QStringLiteral("EFGZ").contains(register_.at(0));
+    return DocumentKinds::is(register_, &DocumentKind::convertible);
 }
 
 bool DocumentIndex::showsInvoiceNumber() const
 {
-    return !register_.isEmpty() && QStringLiteral("EFG").contains(register_.at(0));
+    return DocumentKinds::is(register_, &DocumentKind::invoiceColumn);
 }
 
 QString DocumentIndex::counterpartyCaption() const { return DocumentKinds::counterpartyCaption(register_); }
@@ -118,9 +118,7 @@ DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()
     Table &h = dm_.headers;
     if (!h.isOpen() || h.isEmpty())
         return DeleteResult::Nothing;
-    const AppContext &ctx = dm_.context();
-    const int month = h.string(QStringLiteral("DATA")).mid(5, 2).toInt();
-    if (ctx.ledgerPresent && month <= ctx.lastClosedMonth) {
+    if (dm_.context().isMonthClosed(h.string(QStringLiteral("DATA")))) {
         showWarning(QStringLiteral("Miesiąc zaksięgowany.\rBrak możliwości kasowania."));
         return DeleteResult::ClosedMonth;
     }
@@ -265,8 +263,7 @@ DocumentIndex::Tone DocumentIndex::toPayTone(Money toPay, const QString &dueDate
 
 DocumentIndex::Tone DocumentIndex::numberTone(const QString &registerCode, const QString &invoiceNumber)
 {
-    if (!registerCode.isEmpty() && QStringLiteral("EFGZ").contains(registerCode.at(0))
-        && invoiceNumber.trimmed().isEmpty())
+    if (DocumentKinds::is(registerCode, &DocumentKind::convertible) && invoiceNumber.trimmed().isEmpty())
         return Tone::NotConverted;
     return Tone::Normal;
 }

@@ -5,25 +5,40 @@ namespace qx {
 const QList<DocumentKind> &DocumentKinds::all()
 {
     // Captions are the words of the creation window's list.
+    using enum StockEffect;
     static const QList<DocumentKind> kinds = {
-        {QLatin1Char('A'), QStringLiteral("A - Rejestr sprzedaży VAT"), EditorKind::Sales, false, QLatin1Char('B'), false, true, true},
-        {QLatin1Char('B'), QString(), EditorKind::Sales, true, QChar(), false, true, false},
-        {QLatin1Char('C'), QStringLiteral("C - Rejestr zakupów"), EditorKind::Purchase, false, QLatin1Char('D'), false, false, true},
-        {QLatin1Char('D'), QString(), EditorKind::Purchase, true, QChar(), false, false, false},
-        {QLatin1Char('E'), QStringLiteral("E - Faktura pro forma"), EditorKind::Sales, false, QChar(), true, true, true},
-        {QLatin1Char('F'), QStringLiteral("F - Rozchód z magazynu"), EditorKind::Sales, false, QChar(), true, true, true},
-        {QLatin1Char('G'), QStringLiteral("G - Przychód na magazyn"), EditorKind::Purchase, false, QChar(), true, true, true},
-        {QLatin1Char('H'), QStringLiteral("H - Dokument"), EditorKind::Sales, false, QChar(), false, false, true},
-        {QLatin1Char('I'), QStringLiteral("I  - Rejestr sprzedaży"), EditorKind::Sales, false, QChar(), false, true, true},
-        {QLatin1Char('N'), QStringLiteral("N - Faktura wewnętrzna"), EditorKind::Sales, false, QLatin1Char('O'), false, true, true},
-        {QLatin1Char('O'), QString(), EditorKind::Sales, false, QChar(), false, true, false},
-        {QLatin1Char('R'), QStringLiteral("R - Rachunek"), EditorKind::Sales, false, QLatin1Char('S'), false, true, true},
-        {QLatin1Char('S'), QStringLiteral("S - Korekta Rachunku"), EditorKind::Sales, true, QChar(), false, true, false},
-        {QLatin1Char('W'), QStringLiteral("W - Dokument wewnętrzny"), EditorKind::Sales, false, QChar(), false, true, true},
-        {QLatin1Char('X'), QStringLiteral("X - Faktura VAT marża"), EditorKind::Sales, false, QLatin1Char('Z'), false, true, true},
-        {QLatin1Char('Z'), QString(), EditorKind::Purchase, false, QChar(), true, false, false},
+        {.letter = QLatin1Char('A'), .caption = QStringLiteral("A - Rejestr sprzedaży VAT"),
+         .companion = QLatin1Char('B'), .printable = true, .creatable = true, .stock = Issue},
+        {.letter = QLatin1Char('B'), .correction = true, .printable = true, .stock = Issue},
+        {.letter = QLatin1Char('C'), .caption = QStringLiteral("C - Rejestr zakupów"), .editor = EditorKind::Purchase,
+         .companion = QLatin1Char('D'), .creatable = true, .supplierColumn = true, .stock = Receipt},
+        {.letter = QLatin1Char('D'), .editor = EditorKind::Purchase, .correction = true, .supplierColumn = true,
+         .stock = Receipt},
+        {.letter = QLatin1Char('E'), .caption = QStringLiteral("E - Faktura pro forma"), .convertible = true,
+         .printable = true, .creatable = true, .showsInvoiceLink = true, .invoiceColumn = true},
+        {.letter = QLatin1Char('F'), .caption = QStringLiteral("F - Rozchód z magazynu"), .convertible = true,
+         .printable = true, .creatable = true, .showsInvoiceLink = true, .invoiceColumn = true,
+         .stock = IssueUntilInvoiced},
+        {.letter = QLatin1Char('G'), .caption = QStringLiteral("G - Przychód na magazyn"), .editor = EditorKind::Purchase,
+         .convertible = true, .printable = true, .creatable = true, .supplierColumn = true,
+         .invoiceColumn = true, .stock = ReceiptUntilInvoiced},
+        {.letter = QLatin1Char('H'), .caption = QStringLiteral("H - Dokument"), .creatable = true},
+        {.letter = QLatin1Char('I'), .caption = QStringLiteral("I  - Rejestr sprzedaży"), .printable = true,
+         .creatable = true, .stock = Issue},
+        {.letter = QLatin1Char('N'), .caption = QStringLiteral("N - Faktura wewnętrzna"), .companion = QLatin1Char('O'),
+         .printable = true, .creatable = true, .supplierColumn = true},
+        {.letter = QLatin1Char('O'), .printable = true, .supplierColumn = true},
+        {.letter = QLatin1Char('R'), .caption = QStringLiteral("R - Rachunek"), .companion = QLatin1Char('S'),
+         .printable = true, .creatable = true, .bill = true, .stock = Issue},
+        {.letter = QLatin1Char('S'), .caption = QStringLiteral("S - Korekta Rachunku"), .correction = true,
+         .printable = true, .bill = true, .stock = Issue},
+        {.letter = QLatin1Char('W'), .caption = QStringLiteral("W - Dokument wewnętrzny"), .printable = true,
+         .creatable = true},
+        {.letter = QLatin1Char('X'), .caption = QStringLiteral("X - Faktura VAT marża"), .companion = QLatin1Char('Z'),
+         .printable = true, .creatable = true, .margin = true, .showsInvoiceLink = true, .stock = BySign},
+        {.letter = QLatin1Char('Z'), .editor = EditorKind::Purchase, .convertible = true, .supplierColumn = true},
         // Production documents and the VAT program's own registers share the register table.
-        {QLatin1Char('P'), QString(), EditorKind::Sales, false, QChar(), false, true, false},
+        {.letter = QLatin1Char('P'), .printable = true, .stock = Production},
     };
     return kinds;
 }
@@ -57,10 +72,7 @@ bool DocumentKinds::isProduction(const QString &registerCode)
 
 QString DocumentKinds::counterpartyCaption(const QString &registerCode)
 {
-    static const QString supplierKinds = QStringLiteral("CDGNOZ");
-    if (!registerCode.isEmpty() && supplierKinds.contains(registerCode.at(0).toUpper()))
-        return QStringLiteral("DOSTAWCA");
-    return QStringLiteral("ODBIORCA");
+    return is(registerCode, &DocumentKind::supplierColumn) ? QStringLiteral("DOSTAWCA") : QStringLiteral("ODBIORCA");
 }
 
 } // namespace qx

@@ -1,5 +1,7 @@
 #include "invoicing/DocumentTotals.h"
 
+#include "invoicing/DocumentKinds.h"
+
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "invoicing/InvoicingDataModule.h"
@@ -73,8 +75,7 @@ DocumentTotals::Result DocumentTotals::compute(const QList<Line> &lines, VatMode
 
 DocumentTotals::VatMode DocumentTotals::modeOf(InvoicingDataModule &dm, const QString &registerCode)
 {
-    const QChar kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
-    if (kind == QLatin1Char('R') || kind == QLatin1Char('S') || kind == QLatin1Char('X'))
+    if (DocumentKinds::is(registerCode, &DocumentKind::vatPerLine))
         return VatMode::PerLine;
     const auto perLine = dm.registers.scalar(QStringLiteral("SELECT L3 FROM RD WHERE RD = ?"), {registerCode});
     // A register not found, or one without the flag, counts VAT per line (the start-up default).

@@ -151,32 +151,31 @@ bool InvoicingDataModule::materialMovementAccepted(const RecordView &line, bool 
     const QString rd = line.string(QStringLiteral("RD"));
     if (rd.isEmpty())
         return false;
-    const QChar kind = rd.at(0).toUpper();
+    const DocumentKind *kind = DocumentKinds::of(rd);
+    if (!kind)
+        return false;
     const qint64 entry = line.integer(QStringLiteral("AUTO"));
-    const double quantity = line.number(QStringLiteral("ILOSC"));
-    const bool negativeValue = line.money(QStringLiteral("WNETTO")).isNegative();
     auto notConverted = [&]() {
-        if (!headerLookup_.findKey({rd, line.string(QStringLiteral("ROK")), line.string(QStringLiteral("MC")),
-                                    line.integer(QStringLiteral("NRD"))}))
+        if (entry != 0
+            || !headerLookup_.findKey({rd, line.string(QStringLiteral("ROK")), line.string(QStringLiteral("MC")),
+                                       line.integer(QStringLiteral("NRD"))}))
             return false;
         return headerLookup_.string(QStringLiteral("NRDZ2")).trimmed().isEmpty();
     };
-    if (receiving) {
-        switch (kind.unicode()) {
-        case 'C': case 'D': return true;
-        case 'G': return entry == 0 && notConverted();
-        case 'P': return entry == 0;
-        case 'X': return quantity >= 0 || !negativeValue;
-        default: return false;
-        }
+    // A margin line or stock correction receives unless both its quantity and its value are negative.
+    auto signReceives = [&]() {
+        return line.number(QStringLiteral("ILOSC")) >= 0 || !line.money(QStringLiteral("WNETTO")).isNegative();
+    };
+    switch (kind->stock) {
+    case StockEffect::None: return false;
+    case StockEffect::Receipt: return receiving;
+    case StockEffect::Issue: return !receiving;
+    case StockEffect::ReceiptUntilInvoiced: return receiving && notConverted();
+    case StockEffect::IssueUntilInvoiced: return !receiving && notConverted();
+    case StockEffect::Production: return receiving == (entry == 0);
+    case StockEffect::BySign: return receiving == signReceives();
     }
-    switch (kind.unicode()) {
-    case 'A': case 'B': case 'I': case 'R': case 'S': return true;
-    case 'F': return entry == 0 && notConverted();
-    case 'P': return entry != 0;
-    case 'X': return quantity < 0 && negativeValue;
-    default: return false;
-    }
+    return false;
 }
 
 void InvoicingDataModule::openYearTables()

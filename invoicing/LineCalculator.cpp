@@ -1,6 +1,20 @@
 #include "invoicing/LineCalculator.h"
 
+#include "invoicing/DocumentKinds.h"
+
 namespace qx {
+
+bool LineSettings::isBill() const
+{
+    const DocumentKind *k = DocumentKinds::byLetter(kind);
+    return k && k->bill;
+}
+
+bool LineSettings::isMargin() const
+{
+    const DocumentKind *k = DocumentKinds::byLetter(kind);
+    return k && k->margin;
+}
 
 namespace {
 

@@ -30,8 +30,8 @@ struct LineSettings {
     bool euRegister = false;        // register L4
     Money exchangeRate;             // header L1; zero for a document in złoty
 
-    bool isBill() const { return kind == QLatin1Char('R') || kind == QLatin1Char('S'); }
-    bool isMargin() const { return kind == QLatin1Char('X'); }
+    bool isBill() const;
+    bool isMargin() const;
 };
 
 // The calculated fields of one line, in and out of the calculation.

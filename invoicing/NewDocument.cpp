@@ -135,7 +135,7 @@ bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const
     if (month == 0)
         return true; // not a date yet
     bool accepted = true;
-    if (ctx.ledgerPresent && month <= ctx.lastClosedMonth) {
+    if (ctx.isMonthClosed(month)) {
         if (ctx.lastClosedMonth >= 12) {
             // There is no month 13 to move to.
             showError(kClosedYear.arg(date.left(4)));

@@ -16,6 +16,11 @@ AppContext AppContext::forToday(const QDate &today, int programNumber)
     return context;
 }
 
+bool AppContext::isMonthClosed(const QString &date) const
+{
+    return Dates::isValidStoredDate(date) && isMonthClosed(date.mid(5, 2).toInt());
+}
+
 QString AppContext::yearDirectory() const
 {
     return companyDirectory + workingYear + u'/';

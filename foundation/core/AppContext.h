@@ -35,6 +35,11 @@ struct AppContext {
     // The date values for a program started on the given day.
     static AppContext forToday(const QDate &today, int programNumber);
 
+    // A stored date ("YYYY.MM.DD") in a month the bookkeeping program has closed: documents
+    // dated there are neither added, changed nor deleted. Not a date: not closed.
+    bool isMonthClosed(const QString &date) const;
+    bool isMonthClosed(int month) const { return ledgerPresent && month >= 1 && month <= lastClosedMonth; }
+
     // companyDirectory + workingYear + "/".
     QString yearDirectory() const;
     // A table of the year's FIN directory, by its base path: ".../2019/FIN/NAGFAKS".

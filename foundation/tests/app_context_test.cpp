@@ -35,3 +35,24 @@ TEST(AppContext, PathsUnderTheYearDirectory)
 }
 
 } // namespace
+
+TEST(AppContext, ClosedMonthsAreThoseUpToTheLedgersLastClosedMonth)
+{
+    AppContext context = AppContext::forToday(QDate(2026, 5, 10), AppContext::InvoicingProgram);
+    context.ledgerPresent = true;
+    context.lastClosedMonth = 3;
+    const struct {
+        const char *date;
+        bool closed;
+    } cases[] = {
+        {"2026.01.01", true},  {"2026.03.31", true}, {"2026.04.01", false}, {"2026.12.31", false},
+        {"", false},           // a document not dated yet is not in a closed month
+        {"2026.00.10", false}, // nor is a text that is not a date
+        {"abc", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(context.isMonthClosed(QString::fromLatin1(c.date)), c.closed) << c.date;
+
+    context.ledgerPresent = false; // without the bookkeeping program nothing is closed
+    EXPECT_FALSE(context.isMonthClosed(QStringLiteral("2026.01.15")));
+}

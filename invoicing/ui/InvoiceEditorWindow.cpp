@@ -89,7 +89,11 @@ QString codeOfChoice(const QString &choice)
     return code == QLatin1String("brak") ? QString() : code;
 }
 
-bool isBill(QChar kind) { return kind == QLatin1Char('R') || kind == QLatin1Char('S'); }
+bool isBill(QChar kind)
+{
+    const DocumentKind *k = DocumentKinds::byLetter(kind);
+    return k && k->bill;
+}
 
 const FieldDef *fieldDef(const Table &table, const QString &name)
 {
@@ -103,8 +107,7 @@ const FieldDef *fieldDef(const Table &table, const QString &name)
 
 InvoiceEditorWindow::Mode InvoiceEditorWindow::modeOf(const QString &registerCode)
 {
-    const QChar kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
-    return QStringLiteral("CDGZ").contains(kind) && !kind.isNull() ? Mode::Purchase : Mode::Sales;
+    return DocumentKinds::is(registerCode, &DocumentKind::purchase) ? Mode::Purchase : Mode::Sales;
 }
 
 QString InvoiceEditorWindow::captionOf(Mode mode)
@@ -116,7 +119,8 @@ InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bo
                                                                   bool fourDecimalPrices,
                                                                   bool valuesEditable)
 {
-    const bool margin = kind == QLatin1Char('X');
+    const DocumentKind *documentKind = DocumentKinds::byLetter(kind);
+    const bool margin = documentKind && documentKind->margin;
     const QString price = isBill(kind) || margin ? QStringLiteral("CENA")
                           : netPricing           ? QStringLiteral("CENA NETTO")
                                                  : QStringLiteral("CENA BRUTTO");
@@ -192,11 +196,6 @@ InvoiceEditorWindow::~InvoiceEditorWindow()
     dm_.setCurrencyValueShown(false);
 }
 
-bool InvoiceEditorWindow::isClosedMonth(const AppContext &context, const QString &date)
-{
-    return context.ledgerPresent && Dates::isValidStoredDate(date) && date.mid(5, 2).toInt() <= context.lastClosedMonth;
-}
-
 void InvoiceEditorWindow::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
@@ -217,7 +216,7 @@ void InvoiceEditorWindow::setReadOnly(bool readOnly)
 void InvoiceEditorWindow::showCurrent()
 {
     const bool closed = dm_.headers.state() != TableState::Insert
-                        && isClosedMonth(dm_.context(), dm_.headers.string(QStringLiteral("DATA")));
+                        && dm_.context().isMonthClosed(dm_.headers.string(QStringLiteral("DATA")));
     setReadOnly(closed);
     lineModel_->reload();
     loadHeader();
@@ -330,7 +329,7 @@ QWidget *InvoiceEditorWindow::buildHeader()
     nh->addStretch();
     form->addRow(text(c.number), numberRow);
     if (mode_ == Mode::Purchase) {
-        auto *cash = new QCheckBox(QStringLiteral("Doredov typu MP"), this);
+        auto *cash = new QCheckBox(QStringLiteral("Faktura typu MP"), this);
         cash->setObjectName(QStringLiteral("B2"));
         connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(QStringLiteral("B2"), on ? QStringLiteral("1") : QString()); });
         editors_.insert(QStringLiteral("B2"), cash);
@@ -339,10 +338,9 @@ QWidget *InvoiceEditorWindow::buildHeader()
     if (const DocumentKind *k = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD"))); k && k->correction)
         form->addRow(buildCorrection());
     // The document an advance or pro forma was turned into.
-    const QString kind = dm_.headers.string(QStringLiteral("RD")).left(1).toUpper();
-    if (mode_ == Mode::Sales && !kind.isEmpty() && QStringLiteral("EFX").contains(kind)) {
+    if (mode_ == Mode::Sales && DocumentKinds::is(dm_.headers.string(QStringLiteral("RD")), &DocumentKind::showsInvoiceLink)) {
         QLineEdit *invoice = lineEdit(QStringLiteral("NRDZ2"), 160);
-        form->addRow(QStringLiteral("Doredov :"), invoice);
+        form->addRow(QStringLiteral("Faktura :"), invoice);
     }
     auto *issueRow = new QWidget(this);
     auto *ih = new QHBoxLayout(issueRow);
@@ -766,7 +764,7 @@ QWidget *InvoiceEditorWindow::buildTotals()
     h->addWidget(vat);
     h->addStretch();
     const QString rd = dm_.headers.string(QStringLiteral("RD"));
-    const bool bill = !rd.isEmpty() && isBill(rd.at(0).toUpper());
+    const bool bill = DocumentKinds::is(rd, &DocumentKind::bill);
     const struct {
         const char *field;
         const char16_t *label;

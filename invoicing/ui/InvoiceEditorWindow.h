@@ -34,7 +34,6 @@ public:
 
     static Mode modeOf(const QString &registerCode);
     // A document dated in a month the bookkeeping ledger has closed opens read-only.
-    static bool isClosedMonth(const AppContext &context, const QString &date);
     bool isReadOnly() const { return readOnly_; }
     static QString captionOf(Mode mode);
     Mode mode() const { return mode_; }

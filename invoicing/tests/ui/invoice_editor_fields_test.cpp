@@ -262,7 +262,7 @@ TEST_F(InvoiceEditorFieldsTest, PurchaseCashMarkIsATickBox)
     open();
     auto *cash = qobject_cast<QCheckBox *>(window->editor(QStringLiteral("B2")));
     ASSERT_TRUE(cash);
-    EXPECT_EQ(cash->text(), QStringLiteral("Doredov typu MP"));
+    EXPECT_EQ(cash->text(), QStringLiteral("Faktura typu MP"));
     EXPECT_EQ(window->cashMark(), nullptr);
     const bool before = cash->isChecked();
     // On the box itself: the tick box takes clicks on its indicator and text only.
