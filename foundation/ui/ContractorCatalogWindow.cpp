@@ -5,6 +5,7 @@
 #include "foundation/ui/ContractorNotesWindow.h"
 #include "foundation/ui/ContractorRenumberWindow.h"
 #include "foundation/ui/EnvelopeMarginsWindow.h"
+#include "foundation/ui/RecordForm.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
 #include "foundation/ui/TableNavigator.h"
@@ -92,7 +93,11 @@ QFormLayout *formOn(QWidget *widget)
 ContractorCatalogWindow::ContractorCatalogWindow(Table &catalog, Table &notes,
                                                  const QString &workingDirectory, QWidget *parent)
     : QDialog(parent), rules_(catalog, notes), workingDirectory_(workingDirectory)
+    , form_(new RecordForm([this]() -> const Table * { return &rules_.catalog(); }, this))
 {
+    // Every keystroke goes into the record, so the grid shows what is being typed.
+    connect(form_, &RecordForm::edited, this,
+            [this](const QString &field, const QString &text) { model_->setCurrentValue(field, text); });
     setWindowTitle(QStringLiteral("KATALOG KONTRAHENTÓW"));
     setObjectName(QStringLiteral("contractorCatalogWindow"));
     setModal(true);
@@ -245,14 +250,8 @@ QWidget *ContractorCatalogWindow::buildCatalogSide()
 QLineEdit *ContractorCatalogWindow::fieldEditor(const QString &field)
 {
     auto *edit = new QLineEdit(this);
-    edit->setObjectName(field);
-    for (const FieldDef &f : rules_.catalog().fields())
-        if (f.type == FieldType::Alpha && f.size > 0 && f.name.compare(field, Qt::CaseInsensitive) == 0)
-            edit->setMaxLength(f.size);
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, field](const QString &text) { model_->setCurrentValue(field, text); });
+    form_->bind(field, edit, {.report = RecordForm::Report::EveryChange});
     edit->installEventFilter(this);
-    editors_.insert(field, edit);
     return edit;
 }
 
@@ -357,10 +356,7 @@ QWidget *ContractorCatalogWindow::editor(const QString &field) const
 {
     if (field.compare(kNr, Qt::CaseInsensitive) == 0)
         return number_;
-    for (auto it = editors_.constBegin(); it != editors_.constEnd(); ++it)
-        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return nullptr;
+    return form_->widget(field);
 }
 
 ContractorNotesWindow *ContractorCatalogWindow::notesWindow() const { return notesWindow_.data(); }
@@ -384,10 +380,7 @@ void ContractorCatalogWindow::load()
             edit->setText(text);
     };
     show(number_, any ? ContractorCatalog::formatNumber(catalog.integer(kNr)) : QString());
-    for (auto it = editors_.constBegin(); it != editors_.constEnd(); ++it) {
-        show(it.value(), any ? catalog.string(it.key()) : QString());
-        it.value()->setEnabled(any);
-    }
+    form_->load();
     for (Command c : {Command::Delete, Command::TakeOver})
         actions_.value(c)->setEnabled(any);
     for (Command c : {Command::Delete, Command::TakeOver})
@@ -440,8 +433,7 @@ void ContractorCatalogWindow::addNew()
     const qint64 number = rules_.addNew();
     reloadRows();
     if (number > 0) {
-        QLineEdit *shortName = editors_.value(QStringLiteral("SKROT"));
-        shortName->setFocus(Qt::OtherFocusReason);
+        form_->widget(QStringLiteral("SKROT"))->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -537,7 +529,7 @@ bool ContractorCatalogWindow::eventFilter(QObject *watched, QEvent *event)
         renumber();
         return true;
     }
-    if (event->type() == QEvent::FocusOut && watched == editors_.value(QStringLiteral("NAZWA1"))
+    if (event->type() == QEvent::FocusOut && watched == form_->widget(QStringLiteral("NAZWA1"))
         && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         if (rules_.completeShortName()) {
             model_->refreshRows();

@@ -15,6 +15,7 @@ class QStatusBar;
 namespace qx {
 
 class ContractorNotesWindow;
+class RecordForm;
 class Table;
 class TableGrid;
 class TableModel;
@@ -85,7 +86,7 @@ private:
     TableGrid *grid_ = nullptr;
     TableNavigator *navigator_ = nullptr;
     QHash<ContractorCatalog::Order, QLineEdit *> searches_;
-    QHash<QString, QLineEdit *> editors_;
+    RecordForm *form_;
     QLineEdit *number_ = nullptr;
     QHash<Command, QAction *> actions_;
     QHash<Command, QPushButton *> buttons_;
