@@ -253,7 +253,7 @@ QString InvoicingTables::documentKeyCondition()
 
 QList<YearTable> InvoicingTables::yearTables()
 {
-    QList<YearTable> list = DataTree::foundationYearTables();
+    QList<YearTable> list = FoundationTables::yearTables();
     const QList<std::pair<const char *, TableDef>> fin = {
         {"KONTRAHI", FoundationTables::contractors()}, {"KONTRAHO", FoundationTables::contractorNotes()}, {"RD", registers()},
         {"NAGFAKS", headers()},        {"POZFAKS", lines()},            {"INDMAT", materials()},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/startup/DataTree.h"
+#include "foundation/startup/FoundationTables.h"
 #include "foundation/store/FieldDef.h"
 
 namespace qx {

@@ -43,12 +43,7 @@ bool appendRecord(const QString &basePath, const QList<QPair<QString, QVariant>>
 
 } // namespace
 
-QList<YearTable> DataTree::foundationYearTables()
-{
-    // The bookkeeping program's KSIEGA tables are its own: a new tree does not make them, so
-    // their absence keeps meaning "no bookkeeping program".
-    return {{QStringLiteral("FIN/SOPIS"), FoundationTables::descriptions()}};
-}
+QList<YearTable> DataTree::foundationYearTables() { return FoundationTables::yearTables(); }
 
 bool DataTree::ensureTable(const QString &basePath, const TableDef &definition, QString *error)
 {

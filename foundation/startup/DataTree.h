@@ -1,17 +1,11 @@
 #pragma once
 
-#include "foundation/store/FieldDef.h"
+#include "foundation/startup/FoundationTables.h"
 
 #include <QList>
 #include <QString>
 
 namespace qx {
-
-// A table of a year directory, by its path below the year ("FIN/SOPIS").
-struct YearTable {
-    QString relativePath;
-    TableDef definition;
-};
 
 // Creates the files of a company's data tree: the working directory's company record and
 // settings tables, the parameter store, and the year directories with their tables.

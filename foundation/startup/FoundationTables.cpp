@@ -181,4 +181,11 @@ TableDef FoundationTables::contractorNotes()
     return t;
 }
 
+QList<YearTable> FoundationTables::yearTables()
+{
+    // The bookkeeping program's KSIEGA tables are its own: a new tree does not make them, so
+    // their absence keeps meaning "no bookkeeping program".
+    return {{QStringLiteral("FIN/SOPIS"), descriptions()}};
+}
+
 } // namespace qx

@@ -2,7 +2,15 @@
 
 #include "foundation/store/FieldDef.h"
 
+#include <QList>
+
 namespace qx {
+
+// A table of a year directory, by its path below the year ("FIN/SOPIS").
+struct YearTable {
+    QString relativePath;
+    TableDef definition;
+};
 
 // Descriptions of the foundation's own tables, each written once here.
 struct FoundationTables {
@@ -22,6 +30,9 @@ struct FoundationTables {
     // FIN/KONTRAHI.DB and FIN/KONTRAHO.DB: the contractor catalog and its descriptions.
     static TableDef contractors();
     static TableDef contractorNotes();
+
+    // The year tables the foundation itself owns (the programs add theirs).
+    static QList<YearTable> yearTables();
 };
 
 } // namespace qx
