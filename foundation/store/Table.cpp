@@ -472,7 +472,9 @@ void Table::clearMasterLink()
 
 void Table::applyMasterRange()
 {
-    if (!master_ || !master_->isOpen() || master_->isEmpty()) {
+    // A master record not written yet has no details: the detail must not go on showing
+    // (and editing) the records of the master's previous record.
+    if (!master_ || !master_->isOpen() || master_->isEmpty() || master_->state() == TableState::Insert) {
         Range r;
         r.matchesNothing = true;
         range_ = r;
@@ -1169,6 +1171,8 @@ void Table::insert()
         for (int i = 0; i < masterConstantKey_.size() && masterFields_.size() + i < fields.size(); ++i)
             setValue(fields[masterFields_.size() + i], masterConstantKey_[i]);
     }
+    // The current record is now the new one: its details and its watchers follow it.
+    afterScroll();
 }
 
 bool Table::edit()

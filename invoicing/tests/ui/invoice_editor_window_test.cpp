@@ -546,6 +546,108 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     EXPECT_EQ(again.number, number);
 }
 
+namespace {
+
+// A document as it is on file, read past every cursor of the windows: its lines (position,
+// quantity, price and values) and its header totals beside the sums of those lines.
+struct StoredDocument {
+    QStringList lines;
+    QString totals, sumsOfLines;
+};
+
+QVariantList documentKey(const Table &header)
+{
+    return {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
+            header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))};
+}
+
+StoredDocument storedDocument(InvoicingDataModule &dm, const QVariantList &key)
+{
+    StoredDocument d;
+    Table headers, lines;
+    if (!headers.open(dm.headers.filePath()) || !lines.open(dm.lines.filePath()))
+        return {{QStringLiteral("<tables not open>")}, {}, {}};
+    const QVariantList lineKey = QVariantList(key) << 0;
+    lines.setRange(lineKey, lineKey);
+    Money net, vat, gross;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        d.lines << QStringLiteral("%1: %2 x %3 = %4 + %5 = %6")
+                       .arg(lines.integer(QStringLiteral("POZ")))
+                       .arg(lines.number(QStringLiteral("ILOSC")))
+                       .arg(lines.money(QStringLiteral("CENA")).format(), lines.money(QStringLiteral("WNETTO")).format(),
+                            lines.money(QStringLiteral("VAT")).format(), lines.money(QStringLiteral("WBRUTTO")).format());
+        net += lines.money(QStringLiteral("WNETTO"));
+        vat += lines.money(QStringLiteral("VAT"));
+        gross += lines.money(QStringLiteral("WBRUTTO"));
+    }
+    d.sumsOfLines = net.format() + QLatin1Char('/') + vat.format() + QLatin1Char('/') + gross.format();
+    headers.setRange(key, key);
+    headers.first();
+    if (!headers.isEmpty())
+        d.totals = headers.money(QStringLiteral("NETTO")).format() + QLatin1Char('/')
+                   + headers.money(QStringLiteral("VAT")).format() + QLatin1Char('/')
+                   + headers.money(QStringLiteral("KWOTA")).format();
+    return d;
+}
+
+} // namespace
+
+// F4 while the main window stands on a document: the new document shows no lines, the lines
+// typed and changed are its own, and the document stood on keeps its lines and totals. For a
+// sales, a correction and a purchase register.
+TEST_F(InvoiceEditorWindowTest, NewDocumentFromTheMainWindowHasOnlyItsOwnLines)
+{
+    DocumentIndexWindow main(*dm);
+    main.show();
+    for (const char *code : {"AFV", "BFV", "CFZ"}) {
+        SCOPED_TRACE(code);
+        main.chooseRegister(QLatin1String(code));
+        main.chooseMonth(QStringLiteral("13"));
+        for (dm->headers.last(); !dm->headers.bof() && dm->lines.recordCount() == 0; dm->headers.prior()) {
+        }
+        ASSERT_GT(dm->lines.recordCount(), 0) << "a document with lines to stand on";
+        main.grid()->followCursor();
+        const QVariantList stoodOn = documentKey(dm->headers);
+        const StoredDocument before = storedDocument(*dm, stoodOn);
+        ASSERT_FALSE(before.lines.isEmpty());
+
+        int shownLines = -1;
+        QVariantList added;
+        const test::WhenModal<InvoiceEditorWindow> watch([&](InvoiceEditorWindow *editor) {
+            QApplication::setActiveWindow(editor);
+            QTest::qWaitForWindowActive(editor);
+            shownLines = editor->lineModel()->rowCount();
+            // What the user did: changed the quantity of the first line the editor showed.
+            if (shownLines > 0)
+                typeCell(0, "ILOSC", QStringLiteral("7"), editor);
+            editor->navigator()->action(TableNavigator::Insert)->trigger();
+            const int row = editor->lineModel()->rowCount() - 1;
+            typeCell(row, "NAZWA", QStringLiteral("Towar nowego dokumentu"), editor);
+            typeCell(row, "ILOSC", QStringLiteral("2"), editor);
+            typeCell(row, "CENA", QStringLiteral("10,00"), editor);
+            typeCell(row, "ILOSC", QStringLiteral("3"), editor);
+            added = documentKey(dm->headers);
+            editor->close(); // every question answered "Tak"
+        });
+        QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_F4);
+        ASSERT_TRUE(watch.seen);
+        EXPECT_EQ(shownLines, 0) << "a new document has no lines";
+
+        const StoredDocument after = storedDocument(*dm, stoodOn);
+        EXPECT_EQ(after.lines, before.lines) << "the document stood on keeps its lines";
+        EXPECT_EQ(after.totals, before.totals);
+        ASSERT_EQ(added.size(), 4);
+        EXPECT_GT(added[3].toLongLong(), 0) << "the new document is numbered";
+        EXPECT_NE(added, stoodOn);
+        const StoredDocument made = storedDocument(*dm, added);
+        ASSERT_EQ(made.lines.size(), 1) << qPrintable(made.lines.join(QLatin1Char('|')));
+        EXPECT_TRUE(made.lines[0].startsWith(QStringLiteral("1: 3 x 10,00 = 30,00"))) << qPrintable(made.lines[0]);
+        EXPECT_EQ(made.totals, made.sumsOfLines) << "its totals are those of its own line";
+    }
+}
+
 // Pictures for the documentation: QX_SCREENSHOT_DIR=docs/screenshots writes them.
 TEST_F(InvoiceEditorWindowTest, Screenshots)
 {
