@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -913,7 +914,18 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, int op
             return fail(QStringLiteral("Brak pola %1 w tabeli %2").arg(fields[i], sqlName_));
         const FieldDef &f = storedFields_[fi];
         const QString col = quoted(f.name);
-        if (f.isText()) {
+        if (f.isText() && (options & DigitsOnly)) {
+            QString expr = QStringLiteral("upper(ifnull(%1,''))").arg(col);
+            for (const char *separator : {"-", " ", ".", "/", "PL"})
+                expr = QStringLiteral("replace(%1,'%2','')").arg(expr, QLatin1String(separator));
+            QString v = values[i].toString();
+            v.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+            if (options & PartialKey)
+                conds << QStringLiteral("substr(%1,1,%2) = ?").arg(expr).arg(v.size());
+            else
+                conds << expr + QStringLiteral(" = ?");
+            binds << v;
+        } else if (f.isText()) {
             const bool ci = options & CaseInsensitive;
             const QString expr = ci ? polishSortKeySql(col) : QStringLiteral("ifnull(%1,'')").arg(col);
             const QString v = ci ? polishSortKey(values[i].toString()) : values[i].toString();
