@@ -57,23 +57,6 @@ bool isReserved(const QStringList &reserved, const QString &name)
     return reserved.contains(name.toUpper());
 }
 
-// The rate code as the dictionary writes it (" 8" for "8"); nothing when it is not there.
-std::optional<QString> dictionaryRate(Table &vatRates, const QString &code)
-{
-    const QString wanted = QString(code).remove(QLatin1Char(' '));
-    if (wanted.isEmpty())
-        return QString();
-    Table all;
-    if (!all.open(vatRates.filePath()))
-        return std::nullopt;
-    for (all.first(); !all.eof(); all.next()) {
-        const QString name = all.string(QStringLiteral("NAZWA"));
-        if (QString(name).remove(QLatin1Char(' ')).compare(wanted, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    return std::nullopt;
-}
-
 // The value a field takes from its text, or the reason it cannot.
 struct Converted {
     QVariant value;
@@ -148,7 +131,7 @@ Converted checkField(Table &table, Table &vatRates, const Table &currencies, con
     if (!field)
         return {{}, QStringLiteral("Nieznane pole %1: %2").arg(where, name)};
     if (field->name == QLatin1String("SVAT")) {
-        const auto rate = dictionaryRate(vatRates, text);
+        const auto rate = InvoiceRules::dictionaryRate(vatRates, text);
         if (!rate)
             return {{}, QStringLiteral("Nieznana stawka VAT: %1").arg(text)};
         return {QVariant(*rate), {}};
@@ -171,7 +154,10 @@ QString ClipboardDocument::registerOf(const QString &firstLine)
     const int at = firstLine.indexOf(QStringLiteral("RD"), 1);
     if (at < 0)
         return {};
-    const int from = at + 3; // "RD" and its separator
+    // The code follows "RD" at once ("RDFV"); written as a pair ("RD=FV") the "=" is skipped.
+    int from = at + 2;
+    if (from < firstLine.size() && firstLine.at(from) == u'=')
+        ++from;
     int end = firstLine.indexOf(QLatin1Char(' '), from);
     if (end < 0)
         end = firstLine.size();
@@ -241,9 +227,11 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
     if (!fault.isEmpty())
         return fail(fault);
 
+    // The header is numbered at its first save, once its own fields (its date above all) are set.
     DocumentSession session(dm);
-    if (!session.create(registerCode))
+    if (!session.begin(registerCode))
         return fail(QStringLiteral("Nie można utworzyć dokumentu w rejestrze %1.").arg(registerCode));
+    const Bookmark standingOn = dm.headers.bookmark();
 
     QString reason;
     auto fill = [&]() -> bool {
@@ -310,7 +298,9 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
     if (!fill()) {
         if (reason.isEmpty())
             reason = dm.headers.lastError().isEmpty() ? dm.lines.lastError() : dm.headers.lastError();
-        session.discard();
+        // What was made goes; a header that was never written leaves the cursor where it stood.
+        if (dm.headers.state() == TableState::Insert || dm.headers.bookmark().rowid != standingOn.rowid)
+            session.discard();
         return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(reason));
     }
     return true;

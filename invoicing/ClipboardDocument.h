@@ -16,8 +16,8 @@ class InvoicingDataModule;
 //   is given)
 //
 // In values "_" stands for a space. The register is found in the first line: the first "RD"
-// at its second character or later, followed by one separator character ("RD=FV"); its code
-// runs up to the next space. That "RD" pair is the register, not a field to set; every other
+// at its second character or later, followed at once by the code ("RDFV") or by "=" and the
+// code ("RD=FV"); the code runs up to the next space. That "RD" pair is the register, not a field to set; every other
 // key or system field (ROK, MC, NRD, AUTO, a different RD; in lines also POZ and KOREKTA) and
 // the header totals the program computes are refused, as is an unknown field, a malformed
 // number, amount or date, a text too long for its field and a VAT rate missing from the

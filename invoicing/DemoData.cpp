@@ -26,6 +26,15 @@ namespace qx {
 
 namespace {
 
+// A year that has not begun by the options' today has no days to make documents on.
+QString yearNotBegun(const DemoOptions &options)
+{
+    if (!options.today.isValid() || options.today >= QDate(options.year, 1, 1))
+        return {};
+    return QStringLiteral("Rok %1 jeszcze się nie zaczął: nie ma z czego utworzyć dokumentów.").arg(options.year);
+}
+
+
 QString u(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // --- word lists ------------------------------------------------------------------------------
@@ -730,6 +739,10 @@ std::optional<DemoSummary> Generator::run(QString *error)
         fail(error, QStringLiteral("Nieprawidłowy rok: %1").arg(year_));
         return std::nullopt;
     }
+    if (const QString early = yearNotBegun(options_); !early.isEmpty()) {
+        fail(error, early);
+        return std::nullopt;
+    }
     if (!prepareYear(error))
         return std::nullopt;
     makeCalendar();
@@ -761,7 +774,9 @@ void Generator::makeCalendar()
     // Holidays on fixed dates; the movable ones only lower the day's share a little, so they
     // are left out.
     static const int holidays[][2] = {{1, 1}, {1, 6}, {5, 1}, {5, 3}, {8, 15}, {11, 1}, {11, 11}, {12, 25}, {12, 26}};
-    for (QDate d(year_, 1, 1); d.year() == year_; d = d.addDays(1)) {
+    // The year up to today: nothing is dated after it.
+    const QDate until = options_.today;
+    for (QDate d(year_, 1, 1); d.year() == year_ && (!until.isValid() || d <= until); d = d.addDays(1)) {
         days_.push_back(d);
         dayText_.push_back(Dates::todayString(d));
         bool holiday = false;
@@ -981,6 +996,7 @@ bool Generator::writeCompany(QString *error)
         settings.first();
         if (!settings.eof() && settings.edit()) {
             settings.setValue(QStringLiteral("OSOBA"), u(kIssuers[0]));
+            settings.setValue(QStringLiteral("B2"), false); // the demo company settles VAT by invoice
             if (!settings.post())
                 return fail(error, settings.lastError());
         }
@@ -1719,7 +1735,8 @@ bool Generator::write(const Document &doc, QString *error)
     h[hTERMINZ] = doc.dueDate;
     h[hNRDZ1] = doc.correctedKey;
     h[hNRDZ2] = doc.invoiceKey;
-    h[hDATAZ] = lastPayment;
+    // The payment date belongs to a document paid in full.
+    h[hDATAZ] = paid == doc.gross ? lastPayment : QString();
     h[hKWOTAZ] = paid.units();
     h[hDATAS] = doc.saleDate;
     h[hNRZAM] = doc.order;
@@ -2037,6 +2054,11 @@ std::optional<DemoSummary> DemoData::create(const QString &directory, const Demo
     if (options.year < 1900 || options.year > 9999) {
         if (error)
             *error = QStringLiteral("Nieprawidłowy rok: %1").arg(options.year);
+        return std::nullopt;
+    }
+    if (const QString early = yearNotBegun(options); !early.isEmpty()) {
+        if (error)
+            *error = early;
         return std::nullopt;
     }
     QElapsedTimer timer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMap>
 #include <QString>
 #include <QtGlobal>
@@ -12,6 +13,9 @@ struct DemoOptions {
     int documents = 3000;
     quint64 seed = 1;
     int year = 0; // the working year the documents belong to
+    // The last day documents, payments and exchange-rate tables reach: a company's data ends
+    // today. Invalid: the whole year (a past year, or data that must not depend on the date).
+    QDate today;
     QString companyName = QStringLiteral("Hurtownia Demo Sp. z o.o.");
 };
 

@@ -1,5 +1,7 @@
 #include "invoicing/DocumentIndex.h"
 
+#include "foundation/core/TextHelpers.h"
+
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "invoicing/DocumentKinds.h"
@@ -43,6 +45,15 @@ void DocumentIndex::setMonth(const QString &month)
 {
     month_ = month;
     apply();
+}
+
+bool DocumentIndex::followDocumentMonth(const QString &documentMonth)
+{
+    const QString month = documentMonth.trimmed().isEmpty() ? QStringLiteral("13") : documentMonth.trimmed();
+    if (month_ == QStringLiteral("13") || month_ == month)
+        return false;
+    setMonth(month);
+    return true;
 }
 
 void DocumentIndex::setUnsettledOnly(bool only)
@@ -110,7 +121,14 @@ bool DocumentIndex::searchNumber(const QString &typed)
 }
 
 bool DocumentIndex::searchDate(const QString &typed) { return search(Order::Date, typed.trimmed()); }
-bool DocumentIndex::searchNip(const QString &typed) { return search(Order::Nip, typed.trimmed()); }
+bool DocumentIndex::searchNip(const QString &typed)
+{
+    const bool found = search(Order::Nip, typed.trimmed());
+    // The buyer's tax number is found by its digits, however it was typed or stored.
+    if (text::digitsOnly(typed).isEmpty())
+        return found;
+    return dm_.headers.locate({QStringLiteral("ONIP")}, {typed}, Table::PartialKey | Table::DigitsOnly) || found;
+}
 bool DocumentIndex::searchCounterparty(const QString &typed) { return search(Order::Counterparty, typed); }
 
 DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()

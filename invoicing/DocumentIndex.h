@@ -46,6 +46,10 @@ public:
     bool isMonthly() const { return monthly_; }
     QString month() const { return month_; }
     void setMonth(const QString &month);
+    // After a document was edited: a month filter that would not show it follows it to its
+    // month ("13" for a yearly register's blank month), so that a document saved in another
+    // month stays in sight. Returns whether the month changed.
+    bool followDocumentMonth(const QString &documentMonth);
     bool unsettledOnly() const { return unsettled_; }
     void setUnsettledOnly(bool only);
     Order order() const { return order_; }

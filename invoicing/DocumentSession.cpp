@@ -22,6 +22,7 @@ const QString kPaymentsExceed = QStringLiteral("Wartość zapłat przekracza war
 const QString kSaveChanges = QStringLiteral("Czy zapisać zmiany ?");
 const QString kSettle = QStringLiteral("Czy rozliczyć zapłatę ");
 const QString kBookingMonth = QStringLiteral("Miesiąc księgowania niezgodny z datą wystawienia.");
+const QString kNoBuyer = QStringLiteral("Dokument nie ma nabywcy ani numeru NIP.\rCzy zapisać go i nadać mu numer ?");
 
 // New-line defaults by the register's first letter.
 enum class RateDefault { None, Highest };
@@ -74,7 +75,7 @@ void DocumentSession::installRules(InvoicingDataModule &dm)
     });
 }
 
-bool DocumentSession::create(const QString &registerCode)
+bool DocumentSession::begin(const QString &registerCode)
 {
     const auto reg = RegisterMaintenance::find(dm_.registers, registerCode);
     if (!reg) {
@@ -82,12 +83,14 @@ bool DocumentSession::create(const QString &registerCode)
         return false;
     }
     dm_.selectDocuments(reg->code, QStringLiteral("13"), false);
-    if (!NewDocument::insertHeader(dm_, reg->code))
+    return NewDocument::insertHeader(dm_, reg->code);
+}
+
+bool DocumentSession::create(const QString &registerCode)
+{
+    if (!begin(registerCode) || !writeHeader())
         return false;
-    NewDocument::beforeSave(dm_, dm_.headers);
-    if (!saveTable(dm_.headers))
-        return false;
-    if (DocumentNumbering(dm_).assign(dm_.headers) > 0)
+    if (numberHeader())
         return true;
     // No header without a number stays behind.
     discard();
@@ -112,10 +115,35 @@ bool DocumentSession::setHeaderMoney(const QString &field, Money value)
 
 bool DocumentSession::saveHeader()
 {
+    return writeHeader() && numberHeader();
+}
+
+QString DocumentSession::numberingQuestion() const
+{
+    const Table &h = dm_.headers;
+    const bool unnumbered = h.integer(QStringLiteral("NRD")) == 0
+                            && (h.state() == TableState::Insert || !h.isEmpty());
+    if (!unnumbered || isPurchase())
+        return {};
+    const bool named = !h.string(QStringLiteral("ONAZ1")).trimmed().isEmpty()
+                       || !h.string(QStringLiteral("ONIP")).trimmed().isEmpty();
+    return named ? QString() : kNoBuyer;
+}
+
+bool DocumentSession::writeHeader()
+{
     if (!isEditing(dm_.headers))
         return true;
     NewDocument::beforeSave(dm_, dm_.headers);
     return saveTable(dm_.headers);
+}
+
+bool DocumentSession::numberHeader()
+{
+    const Table &h = dm_.headers;
+    if (h.isEmpty() || h.integer(QStringLiteral("NRD")) != 0)
+        return true;
+    return DocumentNumbering(dm_).assign(dm_.headers) > 0;
 }
 
 bool DocumentSession::discard()

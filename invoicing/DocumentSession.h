@@ -36,15 +36,23 @@ public:
     static void installRules(InvoicingDataModule &dm);
 
     // --- the document ------------------------------------------------------------------------
-    // A new document in the register: the header with its defaults is saved and numbered (the
-    // number appears at the first save). dm.headers then shows the register's documents and
-    // stands on the new one.
+    // A new document in the register: the header with its defaults, left inserting and not
+    // numbered, for fields of its own to be set before its first save. dm.headers then shows
+    // the register's documents.
+    bool begin(const QString &registerCode);
+    // A new document in the register with its defaults, saved and so numbered. dm.headers then
+    // shows the register's documents and stands on the new one.
     bool create(const QString &registerCode);
     // Sets a header field through its change rules (due date, advance, currency) and saves.
     bool setHeaderField(const QString &field, const QVariant &value);
     bool setHeaderMoney(const QString &field, Money value);
     // Saves a pending header change (with the posting periods filled as before every save).
+    // The first save numbers the document, in the register, year and month of its fields as
+    // they are then; a header without a number gets it at whatever save comes first.
     bool saveHeader();
+    // What the editor asks before a save that numbers a sales document naming neither a buyer
+    // nor a tax number (a number given is never taken back); "" when there is nothing to ask.
+    QString numberingQuestion() const;
     // Removes the current document with its lines and payment entries (a new document given
     // up, or one whose filling failed). Its number is not given back.
     bool discard();
@@ -100,6 +108,9 @@ public:
     QString bookingMonthWarning(const QString &monthFilter) const;
 
 private:
+    // The two halves of saveHeader: writing a pending change, and numbering an unnumbered header.
+    bool writeHeader();
+    bool numberHeader();
     int nextPaymentPosition() const;
     bool isPurchase() const;
 

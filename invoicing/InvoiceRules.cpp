@@ -202,6 +202,36 @@ void InvoiceRules::fillPurchaseValue(InvoicingDataModule &dm)
         line.clearValue(QStringLiteral("WZAKUP"));
 }
 
+QStringList InvoiceRules::rateCodes(Table &vatRates)
+{
+    QStringList codes;
+    // A cursor of its own: the dictionary's window keeps its place.
+    Table all;
+    if (!vatRates.isOpen() || !all.open(vatRates.filePath()))
+        return codes;
+    for (all.first(); !all.eof(); all.next())
+        codes << all.string(QStringLiteral("NAZWA"));
+    return codes;
+}
+
+std::optional<QString> InvoiceRules::dictionaryRate(Table &vatRates, const QString &typed)
+{
+    const QString wanted = QString(typed).remove(QLatin1Char(' '));
+    if (wanted.isEmpty())
+        return QString();
+    for (const QString &code : rateCodes(vatRates))
+        if (QString(code).remove(QLatin1Char(' ')).compare(wanted, Qt::CaseInsensitive) == 0)
+            return code;
+    return std::nullopt;
+}
+
+QString InvoiceRules::rateRefusal(Table &vatRates, const QString &typed)
+{
+    if (dictionaryRate(vatRates, typed))
+        return {};
+    return QStringLiteral("Stawki „%1” nie ma w słowniku stawek VAT.").arg(typed.trimmed());
+}
+
 void InvoiceRules::updateDueDate(InvoicingDataModule &dm)
 {
     CalculationOffGuard off(dm.switches);

@@ -3,6 +3,7 @@
 #include "invoicing/LineCalculator.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qx {
@@ -51,6 +52,14 @@ public:
     // The purchase value of a sales line about to be saved: its quantity at the warehouse
     // card's purchase price, blank for goods not kept on the card.
     static void fillPurchaseValue(InvoicingDataModule &dm);
+
+    // The rate codes of the VAT rate dictionary as it writes them (" 8", "23", "ZW"), in its
+    // order; the code a typed rate stands for ("8" is " 8", spaces and case aside), "" for a
+    // blank one and nothing for a rate the dictionary does not hold; and the refusal of such a
+    // rate in Polish ("" when it is acceptable).
+    static QStringList rateCodes(Table &vatRates);
+    static std::optional<QString> dictionaryRate(Table &vatRates, const QString &typed);
+    static QString rateRefusal(Table &vatRates, const QString &typed);
 
     // Header rules, also called by the handlers: the due date from DATA and SPZ; the advance
     // Kwotazal copied to KWOTAZ.

@@ -29,6 +29,40 @@ const struct {
     {"W", KindDefault::OwnCompanyBuyer},
 };
 
+// What the kinds copy from the company record: the header's field and the record's fields,
+// joined by spaces.
+const struct {
+    KindDefault rule;
+    const char *target;
+    const char *sources;
+} kCompanyCopies[] = {
+    {KindDefault::SellerBank, "A1", "NUM1"},
+    {KindDefault::SellerBank, "ZBANK", "BANK"},
+    {KindDefault::SellerBank, "ZBANK2", "ADRES1"},
+    {KindDefault::OwnCompanyBuyer, "ONAZ1", "NAZWA1"},
+    {KindDefault::OwnCompanyBuyer, "ONAZ2", "NAZWA2"},
+    {KindDefault::OwnCompanyBuyer, "OKOD", "KOD"},
+    {KindDefault::OwnCompanyBuyer, "OMIEJSC", "POCZTA"},
+    {KindDefault::OwnCompanyBuyer, "OUL", "ULICA NUMER LOKAL"},
+    {KindDefault::OwnCompanyBuyer, "ONIP", "NIP"},
+};
+
+int widthOf(const Table &table, const QString &field)
+{
+    for (const FieldDef &f : table.fields())
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return f.type == FieldType::Alpha ? f.size : 0;
+    return 0;
+}
+
+// A default copied from a longer field fits the header's field: a new document can always be
+// saved.
+void setFitted(Table &header, const QString &field, const QString &value)
+{
+    const int width = widthOf(header, field);
+    header.setValue(field, width > 0 ? text::shortened(value, width) : value);
+}
+
 int monthOf(const QString &date)
 {
     bool ok = false;
@@ -57,24 +91,28 @@ void fillKindDefaults(InvoicingDataModule &dm, Table &header, QChar kind)
     const bool hasCompany = company.isOpen() && !company.isEmpty();
     if (kindHas(kind, KindDefault::CashMark) && dm.settings.isOpen() && !dm.settings.isEmpty())
         header.setValue(QStringLiteral("B2"), dm.settings.logical(QStringLiteral("B2")));
-    if (kindHas(kind, KindDefault::SellerBank) && hasCompany) {
-        header.setValue(QStringLiteral("A1"), company.string(QStringLiteral("NUM1")));
-        header.setValue(QStringLiteral("ZBANK"), company.string(QStringLiteral("BANK")));
-        header.setValue(QStringLiteral("ZBANK2"), company.string(QStringLiteral("ADRES1")));
-    }
-    if (kindHas(kind, KindDefault::OwnCompanyBuyer) && hasCompany) {
-        header.setValue(QStringLiteral("ONAZ1"), company.string(QStringLiteral("NAZWA1")));
-        header.setValue(QStringLiteral("ONAZ2"), company.string(QStringLiteral("NAZWA2")));
-        header.setValue(QStringLiteral("OKOD"), company.string(QStringLiteral("KOD")));
-        header.setValue(QStringLiteral("OMIEJSC"), company.string(QStringLiteral("POCZTA")));
-        const QString street = company.string(QStringLiteral("ULICA")) + QLatin1Char(' ')
-            + company.string(QStringLiteral("NUMER")) + QLatin1Char(' ') + company.string(QStringLiteral("LOKAL"));
-        header.setValue(QStringLiteral("OUL"), street);
-        header.setValue(QStringLiteral("ONIP"), company.string(QStringLiteral("NIP")));
-    }
+    if (!hasCompany)
+        return;
+    for (const auto &copy : kCompanyCopies)
+        if (kindHas(kind, copy.rule))
+            setFitted(header, QLatin1String(copy.target),
+                      CompanyRecord::joinedForDocument(company, QString::fromLatin1(copy.sources).split(u' ')));
 }
 
 } // namespace
+
+QList<CompanyRecord::DocumentCopy> NewDocument::companyCopies(const Table &header)
+{
+    QList<CompanyRecord::DocumentCopy> copies;
+    for (const auto &copy : kCompanyCopies)
+        copies.append({QString::fromLatin1(copy.sources).split(u' '), widthOf(header, QLatin1String(copy.target))});
+    return copies;
+}
+
+int NewDocument::issuerWidth(const Table &header)
+{
+    return widthOf(header, QStringLiteral("WYSTAWIA"));
+}
 
 QString NewDocument::firstOpenDay(const QString &date, int lastClosedMonth)
 {
@@ -109,7 +147,7 @@ bool NewDocument::insertHeader(InvoicingDataModule &dm, Table &header, const QSt
         for (const char *field : {"DATA", "DATAS", "TERMINZ"})
             header.setValue(QLatin1String(field), ctx.workingDate);
         if (dm.settings.isOpen() && !dm.settings.isEmpty())
-            header.setValue(QStringLiteral("WYSTAWIA"), dm.settings.string(QStringLiteral("OSOBA")));
+            setFitted(header, QStringLiteral("WYSTAWIA"), dm.settings.string(QStringLiteral("OSOBA")));
         header.setValue(QStringLiteral("SPZ"), firstValue(dm.paymentMethods, QStringLiteral("NAZWA"),
                                                           QStringLiteral("ifnull(\"NAZWA\",'')")));
         if (!reg->code.isEmpty())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/company/CompanyRecord.h"
+
+#include <QList>
 #include <QString>
 
 namespace qx {
@@ -32,6 +35,13 @@ public:
 
     // The first day of the first month after lastClosedMonth in the date's year.
     static QString firstOpenDay(const QString &date, int lastClosedMonth);
+
+    // What new headers copy from the company record (the seller's bank, the own company as
+    // the buyer of W documents), each with the width of the header's field it goes into, and
+    // the width the settings' issuer OSOBA is copied into. A longer value is shortened at a
+    // word boundary as it is copied; the windows of those records say so beforehand.
+    static QList<CompanyRecord::DocumentCopy> companyCopies(const Table &header);
+    static int issuerWidth(const Table &header);
 };
 
 } // namespace qx

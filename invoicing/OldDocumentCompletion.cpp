@@ -60,7 +60,8 @@ bool OldDocumentCompletion::runIfNeeded(Table &registers, Table &headers, Table 
                                    heads.integer(QStringLiteral("NRD")), 0};
             items.setRange(key, key);
             for (items.first(); !items.eof(); items.next()) {
-                if (!items.string(QStringLiteral("DEK")).trimmed().isEmpty() && transfer)
+                // Only lines written before the codes existed: a line with its code is complete.
+                if (!items.string(QStringLiteral("DEK")).trimmed().isEmpty())
                     continue;
                 items.edit();
                 if (transfer) {

@@ -8,7 +8,9 @@ namespace qx {
 class Table;
 
 // One-time completion of documents written before the posting periods and declaration codes
-// existed: fills A2/A3 and the lines' DEK. Runs only when the first sales header has no A2.
+// existed: fills A2/A3 and the DEK of lines that have none (in a register not transferred to
+// the ledger such lines lose their KKONTO instead; lines with a code are left as they are).
+// Runs only when the first sales header has no A2.
 class OldDocumentCompletion {
 public:
     // Returns whether it ran.

@@ -103,6 +103,7 @@ int demo(const QStringList &args)
     const QString dir = directoryArgument(args[0]);
     qx::DemoOptions options;
     options.year = QDate::currentDate().year();
+    options.today = QDate::currentDate();
     for (int i = 1; i < args.size(); ++i) {
         const QString option = args[i];
         if (i + 1 >= args.size()) {

@@ -1,5 +1,6 @@
 #include "foundation/company/CompanyRecord.h"
 
+#include "foundation/core/TextHelpers.h"
 #include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
 
@@ -143,6 +144,29 @@ QStringList CompanyRecord::logoHelpLines(const QString &companyDirectory)
         QStringLiteral("rozdzielczość 300x300  -   600 x 300 pikseli"),
         QStringLiteral("rozdzielczość 600x600  -  1200 x 600 pikseli"),
     };
+}
+
+QString CompanyRecord::joinedForDocument(const Table &record, const QStringList &fields)
+{
+    QStringList values;
+    for (const QString &field : fields)
+        values << record.string(field);
+    return values.join(QLatin1Char(' '));
+}
+
+QString CompanyRecord::documentWidthWarning(const QString &value, int width)
+{
+    QString whole = value;
+    while (whole.endsWith(u' '))
+        whole.chop(1);
+    if (width <= 0 || whole.size() <= width)
+        return {};
+    const QString fitted = text::shortened(value, width);
+    return QStringLiteral("„%1” nie zmieści się na dokumencie (najwyżej %2 znaków).\r"
+                          "Na nowych dokumentach będzie: „%3”.")
+        .arg(value.trimmed())
+        .arg(width)
+        .arg(fitted);
 }
 
 } // namespace qx

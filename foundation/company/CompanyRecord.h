@@ -33,6 +33,19 @@ public:
     // Position of a stored code in taxpayerKinds(); -1 when it is none of them.
     static int taxpayerKindIndex(const QString &code);
 
+    // Values that new documents copy from the record (or from the settings) into fields of
+    // their own: the fields, joined by single spaces as a document joins them ("ULICA NUMER
+    // LOKAL"), and the width of the document's field.
+    struct DocumentCopy {
+        QStringList fields;
+        int width = 0;
+    };
+    // The record's fields joined as a document copies them.
+    static QString joinedForDocument(const Table &record, const QStringList &fields);
+    // What a window says when a value is longer than a document can hold (a new document
+    // takes it shortened); "" when it fits.
+    static QString documentWidthWarning(const QString &value, int width);
+
     // The logo printed on documents: "logo.bmp" in the company directory, found whatever the
     // case of its name. Empty when there is none.
     static QString logoFilePath(const QString &companyDirectory);

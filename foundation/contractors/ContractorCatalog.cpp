@@ -167,6 +167,10 @@ bool ContractorCatalog::search(Order order, const QString &typed)
     }
     if (!catalog_.setIndex(indexName(order)))
         return false;
+    // A tax number is found by its digits, however it was typed or stored.
+    if (order == Order::Nip && !text::digitsOnly(typed).isEmpty()
+        && catalog_.locate({QStringLiteral("NIP")}, {typed}, Table::PartialKey | Table::DigitsOnly))
+        return true;
     catalog_.findNearest({key});
     return !catalog_.isEmpty();
 }
@@ -283,7 +287,10 @@ bool ContractorCatalog::findByNip(const QString &typed)
         return false;
     const QString order = catalog_.indexName();
     catalog_.setIndex(indexName(Order::Nip));
-    const bool found = catalog_.findKey({typed});
+    // The digits decide: "526-104-08-28" is "5261040828".
+    const bool found = text::digitsOnly(typed).isEmpty()
+                           ? catalog_.findKey({typed})
+                           : catalog_.locate({QStringLiteral("NIP")}, {typed}, Table::DigitsOnly);
     catalog_.setIndex(order);
     return found;
 }

@@ -47,7 +47,9 @@ public:
     // another row holds is reported in the catalog's own words first.
     bool save();
     // Moves to the first contractor at or after the typed text in the order's index and makes
-    // that index current. A number order ignores text that is not a number.
+    // that index current. A number order ignores text that is not a number; the tax number
+    // order goes first to the first contractor whose tax number begins with the typed digits,
+    // whatever dashes or spaces either side carries.
     bool search(Order order, const QString &typed);
     // Gives the current contractor the typed number. A number in use is refused with a message;
     // otherwise the catalog row and its description move to the new number together.
@@ -58,7 +60,7 @@ public:
     bool completeShortName();
 
     // The document editors' look-ups of a typed number (exact, primary key) or tax number
-    // (exactly as typed, index Ninx). A field empty after removing spaces finds nothing. The
+    // (the same digits, whatever dashes or spaces either side carries; index Ninx). A field empty after removing spaces finds nothing. The
     // catalog's order is kept; on a miss the cursor does not move.
     bool findByNumber(const QString &typed);
     bool findByNip(const QString &typed);

@@ -78,6 +78,23 @@ QString romanMonth(int month)
     return QString::fromLatin1(numerals[std::size_t(month - 1)]);
 }
 
+QString shortened(const QString &text, int width)
+{
+    if (width <= 0)
+        return {};
+    QString fitted = text;
+    while (fitted.endsWith(u' '))
+        fitted.chop(1);
+    if (fitted.size() <= width)
+        return fitted;
+    // The space after the last word that fits ends the text.
+    const int space = fitted.lastIndexOf(u' ', width);
+    fitted = space > 0 ? fitted.left(space) : fitted.left(width);
+    while (fitted.endsWith(u' '))
+        fitted.chop(1);
+    return fitted;
+}
+
 QString lineOf(const QString &text, int n)
 {
     if (n < 1)

@@ -24,5 +24,9 @@ QString groupThousands(const QString &text, const QString &separator = QStringLi
 QString romanMonth(int month);
 // Line n (counted from 1) of a multi-line text; empty when there is no such line.
 QString lineOf(const QString &text, int n);
+// The text made to fit a field of the width: a longer one is cut at the last space that
+// leaves it within the width (a word is not broken), or at the width when its first word is
+// longer; trailing spaces go. "Powszechna Kasa Oszczędności" in 20 gives "Powszechna Kasa".
+QString shortened(const QString &text, int width);
 
 } // namespace qx::text

@@ -118,7 +118,8 @@ bool DataTree::create(const QString &workingDirectory, const QString &companyDir
         || !appendRecord(work + QStringLiteral("fakturnik"),
                          {{QStringLiteral("NR"), 1},
                           {QStringLiteral("NETTO"), true},
-                          {QStringLiteral("B2"), false},
+                          // B2 (cash accounting) is the user's to choose: left empty, the first
+                          // start asks for it.
                           {QStringLiteral("B3"), false},
                           {QStringLiteral("L3"), 1},
                           {QStringLiteral("P1"), QStringLiteral("MIEJSCE DOSTAWY :")},

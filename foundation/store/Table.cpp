@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -472,7 +473,9 @@ void Table::clearMasterLink()
 
 void Table::applyMasterRange()
 {
-    if (!master_ || !master_->isOpen() || master_->isEmpty()) {
+    // A master record not written yet has no details: the detail must not go on showing
+    // (and editing) the records of the master's previous record.
+    if (!master_ || !master_->isOpen() || master_->isEmpty() || master_->state() == TableState::Insert) {
         Range r;
         r.matchesNothing = true;
         range_ = r;
@@ -911,7 +914,18 @@ bool Table::locate(const QStringList &fields, const QVariantList &values, int op
             return fail(QStringLiteral("Brak pola %1 w tabeli %2").arg(fields[i], sqlName_));
         const FieldDef &f = storedFields_[fi];
         const QString col = quoted(f.name);
-        if (f.isText()) {
+        if (f.isText() && (options & DigitsOnly)) {
+            QString expr = QStringLiteral("upper(ifnull(%1,''))").arg(col);
+            for (const char *separator : {"-", " ", ".", "/", "PL"})
+                expr = QStringLiteral("replace(%1,'%2','')").arg(expr, QLatin1String(separator));
+            QString v = values[i].toString();
+            v.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+            if (options & PartialKey)
+                conds << QStringLiteral("substr(%1,1,%2) = ?").arg(expr).arg(v.size());
+            else
+                conds << expr + QStringLiteral(" = ?");
+            binds << v;
+        } else if (f.isText()) {
             const bool ci = options & CaseInsensitive;
             const QString expr = ci ? polishSortKeySql(col) : QStringLiteral("ifnull(%1,'')").arg(col);
             const QString v = ci ? polishSortKey(values[i].toString()) : values[i].toString();
@@ -1169,6 +1183,8 @@ void Table::insert()
         for (int i = 0; i < masterConstantKey_.size() && masterFields_.size() + i < fields.size(); ++i)
             setValue(fields[masterFields_.size() + i], masterConstantKey_[i]);
     }
+    // The current record is now the new one: its details and its watchers follow it.
+    afterScroll();
 }
 
 bool Table::edit()

@@ -97,7 +97,9 @@ public:
     qint64 recordCount();
     bool findKey(const QVariantList &key);
     void findNearest(const QVariantList &key);
-    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    // DigitsOnly compares a text field by its digits, whatever separators ("-", " ", ".", "/")
+    // or "PL" prefix either side carries: tax and account numbers.
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2, DigitsOnly = 4 };
     bool locate(const QStringList &fields, const QVariantList &values, int options = 0);
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark &bookmark);

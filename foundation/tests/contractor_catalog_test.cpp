@@ -208,6 +208,11 @@ TEST_F(ContractorCatalogTest, SearchLandsOnTheNearestInTheOrderTyped)
         {O::Nip, "5", "Mazur", "Ninx"},
         {O::Nip, "12", "Łukasz", "Ninx"},
         {O::Nip, "P", "Łąka", "Ninx"},
+        // Tax numbers by their digits, whatever dashes or spaces were typed or stored.
+        {O::Nip, "5210", "Mazur", "Ninx"},
+        {O::Nip, "7791", "Lis", "Ninx"},
+        {O::Nip, "945 000", "Łąka", "Ninx"},
+        {O::Nip, "113-00099", "Lubicz", "Ninx"},
         {O::Town, "Łó", "Łukasz", "Minx"},
         {O::Town, "Lu", "Lis", "Minx"},
         {O::Town, "Łom", "Łąka", "Minx"},
@@ -378,9 +383,12 @@ TEST_F(ContractorCatalogTest, EditorLookUpsByNumberAndByTaxNumber)
         {false, "   ", 0},
         {false, "x7", 0},
         {true, "779-100-20-30", 3},
-        {true, "7791002030", 0}, // the match is exact: no dashes, no hit
+        {true, "7791002030", 3}, // the digits decide: dashes or none
+        {true, "779 100 20 30", 3},
         {true, "5210001122", 7},
+        {true, "521-000-11-22", 7},
         {true, "pl5260250995", 8},
+        {true, "526-025-09-95", 8},
         {true, "521", 0},        // a prefix is not a tax number
         {true, "  ", 0},
     };

@@ -2,6 +2,7 @@
 #include "foundation/settings/SettingsTable.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
+#include "foundation/startup/FirstStart.h"
 #include "foundation/startup/FoundationTables.h"
 #include "tests/support/TestSupport.h"
 
@@ -297,4 +298,35 @@ TEST_F(StartupTest, VatProgramOpensNoInvoicingSettingsTables)
     EXPECT_TRUE(dm.settings.filePath().endsWith(QStringLiteral("VAT.DB")));
     EXPECT_FALSE(dm.parameters.isOpen());
     EXPECT_FALSE(dm.descriptions.isOpen());
+}
+
+// The first start on an empty working directory: "Tak" creates the tree the program then starts
+// on; "Nie" ends the program with one message that says why, and nothing is opened or made.
+TEST_F(StartupTest, FirstStartOnAnEmptyDirectoryAsksToCreateTheCompany)
+{
+    const struct {
+        MessageAnswer answer;
+        FirstStart::Outcome outcome;
+    } cases[] = {{MessageAnswer::No, FirstStart::Outcome::Declined}, {MessageAnswer::Yes, FirstStart::Outcome::Created}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer == MessageAnswer::Yes ? "Tak" : "Nie");
+        messages.clear();
+        AppContext ctx = contextFor(QDate(2026, 3, 10));
+        DataModule dm(ctx);
+        messages.queueAnswer(c.answer);
+        EXPECT_EQ(FirstStart::offerNewTree(dm, ctx), c.outcome);
+        ASSERT_GE(messages.messages().size(), 1u);
+        EXPECT_TRUE(messages.messages()[0].text.endsWith(QStringLiteral("Czy utworzyć nowe dane firmy?")));
+        if (c.outcome == FirstStart::Outcome::Declined) {
+            ASSERT_EQ(messages.messages().size(), 2u) << qPrintable(messages.texts().join(QLatin1Char('|')));
+            EXPECT_EQ(messages.messages()[1].icon, MessageIcon::Information);
+            EXPECT_TRUE(messages.messages()[1].text.startsWith(
+                QStringLiteral("Program nie może pracować bez danych firmy i zostanie zamknięty.")));
+            EXPECT_TRUE(DataTree::isEmptyWorkingDirectory(dir.path())) << "nothing was made";
+            continue;
+        }
+        EXPECT_EQ(messages.messages().size(), 1u) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        ASSERT_TRUE(dm.start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        EXPECT_EQ(FirstStart::offerNewTree(dm, ctx), FirstStart::Outcome::NotNeeded) << "asked once only";
+    }
 }

@@ -290,6 +290,53 @@ TEST_F(CursorTest, MasterDetailFollowsTheMaster)
     EXPECT_EQ(lines.recordCount(), 2);
 }
 
+TEST_F(CursorTest, AMasterBeingInsertedHasNoDetails)
+{
+    const QString linesPath = dir.file(QStringLiteral("LINES.DB"));
+    ASSERT_TRUE(Table::create(linesPath, TableDef(QStringLiteral("LINES"))
+                                             .integer(QStringLiteral("NR"))
+                                             .integer(QStringLiteral("LP"))
+                                             .alpha(QStringLiteral("TOWAR"), 20)
+                                             .primary(QStringLiteral("NR;LP"))));
+    add(1, QStringLiteral("A"));
+    Table lines;
+    ASSERT_TRUE(lines.open(linesPath));
+    for (int lp : {1, 2}) {
+        lines.append();
+        lines.setValue(QStringLiteral("NR"), 1);
+        lines.setValue(QStringLiteral("LP"), lp);
+        ASSERT_TRUE(lines.post());
+    }
+    lines.setMasterLink(&table, {QStringLiteral("NR")});
+    table.first();
+    ASSERT_EQ(lines.recordCount(), 2);
+    int moves = 0;
+    const int listener = table.addScrollListener([&moves] { ++moves; });
+
+    // The new master record is the current one: the details of the one before are not its.
+    table.insert();
+    EXPECT_EQ(moves, 1) << "watchers hear of the new current record";
+    EXPECT_EQ(lines.recordCount(), 0);
+    EXPECT_TRUE(lines.isEmpty());
+    table.setValue(QStringLiteral("NR"), 2);
+    table.setValue(QStringLiteral("NAZWA"), QStringLiteral("B"));
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(lines.recordCount(), 0) << "the written record has no lines yet";
+    lines.append();
+    lines.setValue(QStringLiteral("LP"), 1);
+    ASSERT_TRUE(lines.post());
+    EXPECT_EQ(lines.integer(QStringLiteral("NR")), 2);
+
+    // A new record given up: the details are those of the record the cursor returns to.
+    table.first();
+    ASSERT_EQ(table.integer(QStringLiteral("NR")), 1);
+    table.insert();
+    EXPECT_EQ(lines.recordCount(), 0);
+    table.cancel();
+    EXPECT_EQ(lines.recordCount(), 2);
+    table.removeScrollListener(listener);
+}
+
 TEST_F(CursorTest, BookmarksCalculatedFieldsAndChangeHooks)
 {
     Table calc;

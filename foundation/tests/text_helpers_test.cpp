@@ -82,3 +82,27 @@ TEST(TextHelpers, LineOf)
 }
 
 } // namespace
+
+TEST(TextHelpers, ShortenedToAFieldAtAWordBoundary)
+{
+    const struct {
+        const char *text;
+        int width;
+        const char *fitted;
+    } cases[] = {
+        {"Powszechna Kasa Oszczędności Bank Polski SA", 35, "Powszechna Kasa Oszczędności Bank"},
+        {"Powszechna Kasa Oszczędności Bank Polski SA", 33, "Powszechna Kasa Oszczędności Bank"},
+        {"Powszechna Kasa Oszczędności Bank Polski SA", 32, "Powszechna Kasa Oszczędności"},
+        {"Bank Spółdzielczy", 40, "Bank Spółdzielczy"},        // fits: kept
+        {"ul. Długa 5 ", 11, "ul. Długa 5"},                 // only trailing spaces too many
+        {"Jan Kowalski", 12, "Jan Kowalski"},                  // exactly the width
+        {"Konstantynopolitańczykowianeczka", 10, "Konstantyn"}, // one long word is cut
+        {"Ab  Cd", 3, "Ab"},                                   // the spaces before the cut go
+        {"", 10, ""},
+    };
+    for (const auto &c : cases) {
+        const QString fitted = text::shortened(QString::fromUtf8(c.text), c.width);
+        EXPECT_EQ(fitted, QString::fromUtf8(c.fitted)) << c.text << " in " << c.width;
+        EXPECT_LE(fitted.size(), c.width) << c.text;
+    }
+}

@@ -1,5 +1,7 @@
 #include "foundation/ui/CompanyWindow.h"
 
+#include "foundation/core/Messages.h"
+
 #include "foundation/company/CompanyRecord.h"
 #include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
@@ -346,8 +348,17 @@ void CompanyWindow::store(const Binding &binding)
     const QVariant stored = company_.value(binding.field);
     if (shown.isNull() == stored.isNull() && shown.toString() == stored.toString())
         return;
-    if (CompanyRecord::beginEdit(company_))
-        company_.setValue(binding.field, shown);
+    if (!CompanyRecord::beginEdit(company_))
+        return;
+    company_.setValue(binding.field, shown);
+    for (const CompanyRecord::DocumentCopy &copy : documentCopies_) {
+        if (!copy.fields.contains(binding.field, Qt::CaseInsensitive))
+            continue;
+        const QString warning =
+            CompanyRecord::documentWidthWarning(CompanyRecord::joinedForDocument(company_, copy.fields), copy.width);
+        if (!warning.isEmpty())
+            showWarning(warning);
+    }
 }
 
 void CompanyWindow::leave(const Binding &binding)

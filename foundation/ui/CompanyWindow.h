@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/company/CompanyRecord.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QVariant>
@@ -30,6 +32,10 @@ public:
     QStatusBar *statusBar() const { return statusBar_; }
     // The editor bound to a field of the record (its object name is the field name).
     QWidget *editor(const QString &field) const;
+
+    // What new documents copy from the record into narrower fields: leaving a field whose
+    // value will not fit a document whole says so (documents take it shortened).
+    void setDocumentCopies(QList<CompanyRecord::DocumentCopy> copies) { documentCopies_ = std::move(copies); }
 
     void done(int result) override;
 
@@ -67,6 +73,7 @@ private:
     QTabWidget *pages_;
     QStatusBar *statusBar_;
     std::vector<Binding> bindings_;
+    QList<CompanyRecord::DocumentCopy> documentCopies_;
     QHash<QWidget *, int> bindingOf_;
 };
 

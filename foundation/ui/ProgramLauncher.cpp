@@ -3,7 +3,7 @@
 #include "foundation/core/Messages.h"
 #include "foundation/core/RegionalFormats.h"
 #include "foundation/startup/DataModule.h"
-#include "foundation/startup/DataTree.h"
+#include "foundation/startup/FirstStart.h"
 #include "foundation/startup/WorkingDirectory.h"
 #include "foundation/ui/MessageBoxSink.h"
 #include "foundation/ui/SplashWindow.h"
@@ -41,19 +41,9 @@ int runProgram(int argc, char **argv, const ProgramDescription &program)
 
     // A first start on an empty working directory offers a new company data tree.
     auto dataModule = program.makeDataModule(context);
-    if (!context.commandLine.hasCompanyDirectory()
-        && DataTree::isEmptyWorkingDirectory(context.workingDirectory)) {
-        const bool create = askYesNo(QStringLiteral("W katalogu programu nie ma danych firmy:\n")
-                                     + context.workingDirectory
-                                     + QStringLiteral("\nCzy utworzyć nowe dane firmy?"));
-        QString error;
-        if (create
-            && !dataModule->createTree(context.workingDirectory, context.workingDirectory,
-                                       context.workingYear, QStringLiteral("Nowa firma"), &error)) {
-            showError(QStringLiteral("Nie można utworzyć danych firmy:\n") + error);
-            return 1;
-        }
-    }
+    const FirstStart::Outcome firstStart = FirstStart::offerNewTree(*dataModule, context);
+    if (firstStart == FirstStart::Outcome::Declined || firstStart == FirstStart::Outcome::Failed)
+        return 1;
 
     // 6-7.
     dataModule->start();

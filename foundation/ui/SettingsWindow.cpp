@@ -1,5 +1,8 @@
 #include "foundation/ui/SettingsWindow.h"
 
+#include "foundation/company/CompanyRecord.h"
+#include "foundation/core/Messages.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -63,6 +66,13 @@ SettingsWindow::SettingsWindow(QWidget *parent) : QDialog(parent)
 
     issuer_ = new QLineEdit(this);
     issuer_->setObjectName(QStringLiteral("issuer"));
+    connect(issuer_, &QLineEdit::editingFinished, this, [this] {
+        if (!issuer_->isModified())
+            return;
+        issuer_->setModified(false);
+        if (const QString warning = CompanyRecord::documentWidthWarning(issuer_->text(), issuerWidth_); !warning.isEmpty())
+            showWarning(warning);
+    });
     secondAddressTitle_ = new QLineEdit(this);
     secondAddressTitle_->setObjectName(QStringLiteral("secondAddressTitle"));
 

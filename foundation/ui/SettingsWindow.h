@@ -31,6 +31,10 @@ public:
     // Called with values() whenever the window closes, however it is closed.
     void setOnClose(CloseHandler handler) { onClose_ = std::move(handler); }
 
+    // The width of a document's issuer field: leaving the issuer with a longer name says
+    // that documents will take it shortened.
+    void setIssuerWidth(int width) { issuerWidth_ = width; }
+
     void done(int result) override;
 
 private:
@@ -48,6 +52,7 @@ private:
     QCheckBox *cashAccounting_;
     QCheckBox *lineSumsEditable_;
     QLineEdit *issuer_;
+    int issuerWidth_ = 0;
     QLineEdit *secondAddressTitle_;
     QSpinBox *leftMargin_;
     QSpinBox *topMargin_;

@@ -363,6 +363,11 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         ensureEditing(table_);
     }
     table_.setValue(field->name, *stored);
+    if (pending && !keyFilled()) {
+        currentModified_ = true;
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
     const bool saved = saveTable(table_);
     currentModified_ = false;
     writing_ = false;
@@ -407,6 +412,14 @@ int TableModel::currentRow() const
         return pendingInsert_ ? storedCount() : -1;
     const qint64 position = table_.currentPosition();
     return position < 0 || position >= storedCount() ? -1 : int(position);
+}
+
+bool TableModel::keyFilled() const
+{
+    for (const QString &field : keyFields_)
+        if (table_.string(field).trimmed().isEmpty())
+            return false;
+    return true;
 }
 
 bool TableModel::setCurrentValue(const QString &field, const QVariant &value)

@@ -63,6 +63,11 @@ public:
     // a value of the wrong kind is refused with a message before anything is written.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // A new record is written only once these fields are filled (the fields of a unique key
+    // typed by the user): written with them blank it would hold the key the next new record
+    // needs. Until then what is typed waits in the record, as setCurrentValue's values do.
+    void setWaitForKey(const QStringList &fields) { keyFields_ = fields; }
+
     // The whole grid can be made read-only (a dictionary opened only to choose from).
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const { return readOnly_; }
@@ -118,6 +123,7 @@ private:
     std::optional<QVariant> parse(const FieldDef &field, const GridColumn &def,
                                   const QString &text, QString *message) const;
     void invalidate();
+    bool keyFilled() const;
     // After the pending row was saved or refused.
     void settlePendingRow();
 
@@ -125,6 +131,7 @@ private:
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_; // stored-field index of each column, -1 when not a stored field
     bool readOnly_ = false;
+    QStringList keyFields_;
     bool pendingInsert_ = false;
     bool writing_ = false;
     bool currentModified_ = false;

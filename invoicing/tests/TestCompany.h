@@ -3,6 +3,7 @@
 #include "invoicing/InvoicingDataModule.h"
 
 #include <QDate>
+#include <QDir>
 #include <memory>
 
 namespace qx::test {
@@ -19,6 +20,11 @@ inline QString startNewCompany(const QString &dir, const QDate &today, AppContex
     QString error;
     if (!dm->createTree(dir, dir, QStringLiteral("2026"), QStringLiteral("Test"), &error))
         return error;
+    // The VAT method the first start asks for: settled by invoice.
+    Table settings;
+    if (!settings.open(QDir(dir).filePath(QStringLiteral("fakturnik.DB"))) || !settings.edit()
+        || !settings.setValue(QStringLiteral("B2"), false) || !settings.post())
+        return QStringLiteral("the settings could not be written: ") + settings.lastError();
     if (!dm->start())
         return QStringLiteral("the data module did not start");
     return {};

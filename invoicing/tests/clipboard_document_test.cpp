@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST(ClipboardRegister, IsTheTextAfterTheFirstRdFromTheSecondCharacter)
+TEST(ClipboardRegister, IsTheTextRightAfterTheFirstRdFromTheSecondCharacter)
 {
     const struct {
         const char *line;
@@ -37,6 +37,9 @@ TEST(ClipboardRegister, IsTheTextAfterTheFirstRdFromTheSecondCharacter)
         {"RDX RD=AG DATA=x", "AG"},
         {"NRD=5 RD=AT", "5"},      // the first "RD" wins, even inside another key
         {"DOKUMENT", ""},
+        {"FAKTURA RDFV ONAZ1=X", "FV"},          // the code right after "RD"
+        {"DOKUMENT RDAFV 2026 ONAZ1=X", "AFV"},
+        {"DOKUMENT RD=AFV 2026", "AFV"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ClipboardDocument::registerOf(QLatin1String(c.line)), QLatin1String(c.code)) << c.line;
@@ -98,6 +101,44 @@ TEST_F(ClipboardDocumentTest, HeaderFieldsAreSetAndTheDueDateFollows)
     EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")), QStringLiteral("Firma X"));
     EXPECT_EQ(dm->headers.string(QStringLiteral("TERMINZ")), QStringLiteral("2026.05.18"));
     EXPECT_EQ(dm->lines.string(QStringLiteral("SVAT")), QStringLiteral("ZW"));
+}
+
+// The number is given at the first save, once the document's own date is set: a monthly
+// register numbers it in the month of that date, under that month's counter, and a date in a
+// closed month is moved before the document is numbered.
+TEST_F(ClipboardDocumentTest, TheDocumentIsNumberedInTheMonthOfItsOwnDate)
+{
+    const struct {
+        const char *text;
+        int lastClosedMonth; // 0: no ledger
+        const char *date, *month;
+        qint64 number;
+    } cases[] = {
+        {"DOKUMENT      RD=AFV DATA=2026.02.20\nCENA=1 SVAT=23", 0, "2026.02.20", "02", 1},
+        {"DOKUMENT      RD=AFV DATA=2026.02.21\nCENA=1 SVAT=23", 0, "2026.02.21", "02", 2},
+        {"DOKUMENT      RD=AFV\nCENA=1 SVAT=23", 0, "2026.04.15", "04", 1},
+        {"DOKUMENT      RD=AFV DATA=2026.02.22\nCENA=1 SVAT=23", 2, "2026.03.01", "03", 1},
+        {"DOKUMENT      RD=EPRO DATA=2026.02.20\nCENA=1 SVAT=23", 0, "2026.02.20", "", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        dm->context().ledgerPresent = c.lastClosedMonth > 0;
+        dm->context().lastClosedMonth = c.lastClosedMonth;
+        ASSERT_EQ(create(c.text), QString());
+        const Table &h = dm->headers;
+        EXPECT_EQ(h.string(QStringLiteral("DATA")), QLatin1String(c.date));
+        EXPECT_EQ(h.string(QStringLiteral("MC")), QLatin1String(c.month));
+        EXPECT_EQ(h.integer(QStringLiteral("NRD")), c.number);
+        const QString rd = h.string(QStringLiteral("RD"));
+        const QString counter = *c.month ? QStringLiteral("NR%1").arg(QString::fromLatin1(c.month).toInt()) : QStringLiteral("NR");
+        EXPECT_EQ(dm->registers.scalar(QStringLiteral("SELECT \"%1\" FROM RD WHERE RD = ?").arg(counter), {rd})
+                      .value_or(QVariant())
+                      .toLongLong(),
+                  c.number)
+            << qPrintable(counter);
+    }
+    // Nothing was numbered in the working date's month on the way.
+    EXPECT_EQ(dm->registers.scalar(QStringLiteral("SELECT ifnull(NR4, 0) FROM RD WHERE RD = 'AFV'")).value_or(QVariant()).toLongLong(), 1);
 }
 
 TEST_F(ClipboardDocumentTest, FaultsAreRefusedAndNothingIsSaved)

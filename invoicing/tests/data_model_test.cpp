@@ -375,7 +375,7 @@ TEST_F(DataModelTest, NumberedHeadersAreUniqueInTheStore)
     h.cancel();
 }
 
-TEST_F(DataModelTest, OldDocumentsAreCompletedOnce)
+TEST_F(DataModelTest, OldDocumentsAreCompletedOnceAndLinesWithACodeAreLeftAlone)
 {
     Table rd;
     ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
@@ -384,7 +384,8 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnce)
     rd.setValue(QStringLiteral("L1"), false); // not transferred: codes and periods blank
     ASSERT_TRUE(rd.post());
     addDocument(QStringLiteral("AFV"), QStringLiteral("03"), 1, 0, 0, {}, {{QStringLiteral("M1"), 1, 100, 0}, {QStringLiteral("M2"), 1, 100, 0}});
-    addDocument(QStringLiteral("CFZ"), QStringLiteral("03"), 1, 0, 0, {}, {{QStringLiteral("M1"), 1, 100, 0}});
+    addDocument(QStringLiteral("CFZ"), QStringLiteral("03"), 1, 0, 0, {},
+                {{QStringLiteral("M1"), 1, 100, 0}, {QStringLiteral("M2"), 1, 100, 0}});
     {
         Table l;
         ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
@@ -392,11 +393,14 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnce)
         l.edit();
         l.setValue(QStringLiteral("KONTO"), QStringLiteral("export"));
         ASSERT_TRUE(l.post());
-        ASSERT_TRUE(l.findKey({QStringLiteral("CFZ"), QStringLiteral("2026"), QStringLiteral("03"), 1, 0, 1}));
-        l.edit();
-        l.setValue(QStringLiteral("DEK"), QStringLiteral("VXP1"));
-        l.setValue(QStringLiteral("KKONTO"), QStringLiteral("KOL.10"));
-        ASSERT_TRUE(l.post());
+        // Both purchase lines have their ledger column; only the first has its code.
+        for (int poz : {1, 2}) {
+            ASSERT_TRUE(l.findKey({QStringLiteral("CFZ"), QStringLiteral("2026"), QStringLiteral("03"), 1, 0, poz}));
+            l.edit();
+            l.setValue(QStringLiteral("DEK"), poz == 1 ? QStringLiteral("VXP1") : QString());
+            l.setValue(QStringLiteral("KKONTO"), QStringLiteral("KOL.10"));
+            ASSERT_TRUE(l.post());
+        }
     }
     ASSERT_TRUE(dm->start());
     Table h, l;
@@ -405,16 +409,18 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnce)
     ASSERT_TRUE(h.findKey({QStringLiteral("AFV")}));
     EXPECT_EQ(h.string(QStringLiteral("A2")), QStringLiteral("2026.03"));
     EXPECT_EQ(h.string(QStringLiteral("A3")), QStringLiteral("2026.03"));
+    // In the register not transferred, the line that had its code keeps it and its column; the
+    // one without a code stays without and loses the column.
     struct Line {
         const char *rd;
         int poz;
-        const char *dek;
-    } expected[] = {{"AFV", 1, "S.00"}, {"AFV", 2, "S.12"}, {"CFZ", 1, ""}};
+        const char *dek, *column;
+    } expected[] = {{"AFV", 1, "S.00", ""}, {"AFV", 2, "S.12", ""}, {"CFZ", 1, "VXP1", "KOL.10"}, {"CFZ", 2, "", ""}};
     for (const Line &e : expected) {
         ASSERT_TRUE(l.findKey({QLatin1String(e.rd), QStringLiteral("2026"), QStringLiteral("03"), 1, 0, e.poz}));
         EXPECT_EQ(l.string(QStringLiteral("DEK")), QLatin1String(e.dek)) << e.rd << e.poz;
+        EXPECT_EQ(l.string(QStringLiteral("KKONTO")), QLatin1String(e.column)) << e.rd << e.poz;
     }
-    EXPECT_TRUE(l.string(QStringLiteral("KKONTO")).isEmpty());
     ASSERT_TRUE(h.findKey({QStringLiteral("CFZ")}));
     EXPECT_TRUE(h.string(QStringLiteral("A2")).isEmpty());
     EXPECT_EQ(OldDocumentCompletion::declarationCode(QLatin1Char('A'), true, QStringLiteral("export")), QStringLiteral("S.11"));

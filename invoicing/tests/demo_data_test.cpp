@@ -331,7 +331,8 @@ TEST_F(DemoDataTest, RatesCurrenciesAndPaymentStatesAllOccur)
     EXPECT_TRUE(currencies.contains(QStringLiteral("USD")));
     EXPECT_EQ(number(QStringLiteral("NAGFAKS"), QStringLiteral("SELECT count(*) FROM NAGFAKS WHERE WALUTA IS NULL OR WALUTA = ''")), 0);
 
-    // What was paid is what the payment entries hold, dated by the last of them.
+    // What was paid is what the payment entries hold; a document paid in full is dated by the
+    // last of them, one paid in part has no payment date.
     Table headers;
     ASSERT_TRUE(headers.open(fin(QStringLiteral("NAGFAKS"))));
     QSqlQuery q(headers.database());
@@ -346,7 +347,7 @@ TEST_F(DemoDataTest, RatesCurrenciesAndPaymentStatesAllOccur)
         const QString where = q.value(0).toString() + u' ' + q.value(1).toString();
         const qint64 total = q.value(2).toLongLong(), settled = q.value(3).toLongLong();
         EXPECT_EQ(settled, q.value(5).toLongLong()) << qPrintable(where);
-        EXPECT_EQ(q.value(4).toString(), q.value(6).toString()) << qPrintable(where);
+        EXPECT_EQ(q.value(4).toString(), settled == total ? q.value(6).toString() : QString()) << qPrintable(where);
         // The due date is the date the payment terms count from plus their days.
         QString days = q.value(10).toString();
         days.remove(QRegularExpression(QStringLiteral("\\D")));
@@ -490,6 +491,41 @@ TEST_F(DemoDataTest, DataModuleStartsOnTheDemoWithoutMessages)
     dm.selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), true);
     EXPECT_GT(dm.headers.recordCount(), 0) << "some invoices are not settled";
     EXPECT_LT(dm.headers.recordCount(), summary_->documentsByRegister.value(QStringLiteral("AFV")));
+}
+
+// A company's data ends today: no document, payment or exchange-rate table is dated after it,
+// and a year that has not begun has nothing to make.
+TEST(DemoDataUpToToday, NothingIsDatedAfterToday)
+{
+    test::TempDir dir;
+    DemoOptions options = smallDemo();
+    options.today = QDate(kYear, 6, 15);
+    QString error;
+    const auto summary = DemoData::create(dir.path(), options, &error);
+    ASSERT_TRUE(summary) << qPrintable(error);
+    EXPECT_EQ(summary->documents, kDocuments);
+    const QString fin = dir.path() + QString::number(kYear) + QStringLiteral("/FIN/");
+    const struct {
+        const char *table, *where;
+    } dated[] = {{"NAGFAKS", "DATA"}, {"NAGFAKS", "DATAS"}, {"NAGFAKS", "DATAZ"}, {"POZFAKS", "DATA"}, {"KURSY", "DATA"}};
+    for (const auto &d : dated) {
+        Table t;
+        ASSERT_TRUE(t.open(fin + QLatin1String(d.table) + QStringLiteral(".DB")));
+        const auto latest = t.scalar(QStringLiteral("SELECT max(%1) FROM %2 WHERE ifnull(%1, '') <> ''")
+                                         .arg(QLatin1String(d.where), QLatin1String(d.table)));
+        ASSERT_TRUE(latest) << d.table;
+        EXPECT_LE(latest->toString(), QStringLiteral("2025.06.15")) << d.table << "." << d.where;
+    }
+    Table headers;
+    ASSERT_TRUE(headers.open(fin + QStringLiteral("NAGFAKS.DB")));
+    EXPECT_GE(headers.scalar(QStringLiteral("SELECT max(DATA) FROM NAGFAKS")).value_or(QVariant()).toString(),
+              QStringLiteral("2025.06.01"))
+        << "the year up to today";
+
+    test::TempDir early;
+    options.today = QDate(kYear - 1, 12, 31);
+    EXPECT_FALSE(DemoData::create(early.path(), options, &error));
+    EXPECT_EQ(error, QStringLiteral("Rok 2025 jeszcze się nie zaczął: nie ma z czego utworzyć dokumentów."));
 }
 
 TEST_F(DemoDataTest, RefusesATreeThatAlreadyHasACompanyOrDocuments)

@@ -165,6 +165,43 @@ TEST_F(DocumentIndexTest, SearchesLandOnTheNearestDocument)
     EXPECT_EQ(current(), QStringLiteral("04/2")) << "with a month chosen the number is looked up in it";
 }
 
+// A buyer's tax number is found by its digits, whatever dashes or spaces were typed or stored.
+TEST_F(DocumentIndexTest, NipSearchComparesDigits)
+{
+    {
+        Table h;
+        ASSERT_TRUE(h.open(dir.file(QStringLiteral("2026/FIN/NAGFAKS.DB"))));
+        for (h.first(); !h.eof(); h.next()) {
+            const QString nip = h.string(QStringLiteral("ONIP"));
+            if (nip != QLatin1String("333") && nip != QLatin1String("444"))
+                continue;
+            ASSERT_TRUE(h.edit());
+            h.setValue(QStringLiteral("ONIP"), nip == QLatin1String("333") ? QStringLiteral("526-104-08-28")
+                                                                            : QStringLiteral("5260250995"));
+            ASSERT_TRUE(h.post());
+        }
+    }
+    dm->headers.refresh();
+    DocumentIndex index(*dm);
+    ASSERT_TRUE(index.chooseRegister(QStringLiteral("AFV")));
+    index.setMonth(QStringLiteral("13"));
+    const struct {
+        const char *typed;
+        const char *expected;
+    } cases[] = {
+        {"5261040", "03/2"},        // stored with dashes, typed without
+        {"526 104 08 28", "03/2"},  // typed with spaces
+        {"526-025", "04/3"},        // stored without dashes, typed with
+        {"5260", "04/3"},
+        {"526", "03/2"},            // the first in the order whose digits begin so
+        {"22", "04/1"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(index.searchNip(QLatin1String(c.typed))) << c.typed;
+        EXPECT_EQ(current(), QLatin1String(c.expected)) << c.typed;
+    }
+}
+
 TEST_F(DocumentIndexTest, TotalsOfTheViewAndOfMarkedDocuments)
 {
     DocumentIndex index(*dm);

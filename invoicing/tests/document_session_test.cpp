@@ -64,6 +64,67 @@ TEST_F(DocumentSessionTest, NewDocumentsAreSavedAndNumberedInTurn)
     EXPECT_EQ(storedHeader(QStringLiteral("AT"), 2).gross, Money());
 }
 
+// A document begun and not yet saved is numbered by whatever save comes first: its own, the
+// first line's, or the one the payment window makes. No header stays behind without a number.
+TEST_F(DocumentSessionTest, TheFirstSaveOfANewDocumentNumbersIt)
+{
+    const struct {
+        const char *what;
+        bool (*firstSave)(DocumentSession &);
+    } cases[] = {
+        {"saving the header", [](DocumentSession &s) { return s.saveHeader(); }},
+        {"a first line", [](DocumentSession &s) { return s.addLine(); }},
+        {"the payment window", [](DocumentSession &s) { return s.openPayments(); }},
+        {"a payment entry", [](DocumentSession &s) { return s.addPayment(); }},
+    };
+    qint64 expected = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(session->begin(QStringLiteral("AT")));
+        EXPECT_EQ(dm->headers.state(), TableState::Insert);
+        EXPECT_EQ(session->number(), 0);
+        ASSERT_TRUE(c.firstSave(*session));
+        EXPECT_EQ(session->number(), ++expected);
+        if (dm->lines.state() == TableState::Insert)
+            dm->lines.cancel();
+    }
+    EXPECT_FALSE(dm->headers.scalar(QStringLiteral("SELECT 1 FROM NAGFAKS WHERE NRD = 0")).value_or(QVariant()).isValid())
+        << "no header without a number";
+}
+
+// Before the save that numbers it, a sales document naming neither a buyer nor a tax number
+// is asked about; a named one, a purchase and a numbered document are not.
+TEST_F(DocumentSessionTest, NumberingADocumentWithoutABuyerIsAskedAbout)
+{
+    const QString question = QStringLiteral("Dokument nie ma nabywcy ani numeru NIP.\rCzy zapisać go i nadać mu numer ?");
+    const struct {
+        const char *what;
+        const char *rd;
+        const char *field; // set before asking
+        const char *value;
+        bool numbered;
+        bool asked;
+    } cases[] = {
+        {"no buyer, no NIP", "AT", nullptr, nullptr, false, true},
+        {"blank buyer", "AT", "ONAZ1", "   ", false, true},
+        {"a buyer's name", "AT", "ONAZ1", "Jan Nowak", false, false},
+        {"a NIP only", "AT", "ONIP", "5261040828", false, false},
+        {"a bill without a buyer", "RT", nullptr, nullptr, false, true},
+        {"a purchase", "CT", nullptr, nullptr, false, false},
+        {"numbered already", "AT", nullptr, nullptr, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.numbered ? session->create(QLatin1String(c.rd)) : session->begin(QLatin1String(c.rd)));
+        if (c.field) {
+            ensureEditing(dm->headers);
+            dm->headers.setValue(QLatin1String(c.field), QString::fromUtf8(c.value));
+        }
+        EXPECT_EQ(session->numberingQuestion(), c.asked ? question : QString());
+        dm->headers.cancel();
+    }
+}
+
 TEST_F(DocumentSessionTest, UnknownRegisterIsRefused)
 {
     EXPECT_FALSE(session->create(QStringLiteral("QQ")));

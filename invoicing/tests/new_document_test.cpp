@@ -1,4 +1,5 @@
 #include "invoicing/tests/NumberingFixture.h"
+#include "invoicing/DocumentSession.h"
 
 using namespace qx;
 
@@ -87,6 +88,58 @@ TEST_F(NewDocumentTest, NewHeaderDefaultsByKind)
     }
     EXPECT_FALSE(NewDocument::insertHeader(*dm, QStringLiteral("QQQ")));
     EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+}
+
+// Company values and the issuer longer than the header's fields: every new document is still
+// saved and numbered, each value shortened to its field at a word boundary.
+TEST_F(NewDocumentTest, LongCompanyValuesAreShortenedAndTheDocumentIsSaved)
+{
+    addRegister(QStringLiteral("WWE"), false);
+    dm->company.first();
+    ensureEditing(dm->company);
+    const std::pair<const char *, const char *> company[] = {
+        {"BANK", "Powszechna Kasa Oszczędności Bank Polski SA"},
+        {"ADRES1", "ul. Marszałkowska 142 lokal użytkowy nr 7, 00-061 Warszawa"},
+        {"NAZWA1", "Przedsiębiorstwo Handlowo-Usługowe Pod Złotym Kłosem s.c."},
+        {"ULICA", "Aleja Marszałka Józefa Piłsudskiego"}, {"NUMER", "112"}, {"LOKAL", "4"},
+        {"POCZTA", "Kędzierzyn-Koźle Przedmieście Zachodnie"},
+    };
+    for (const auto &[field, value] : company)
+        dm->company.setValue(QLatin1String(field), QString::fromUtf8(value));
+    ASSERT_TRUE(saveTable(dm->company));
+    ensureEditing(dm->settings);
+    dm->settings.setValue(QStringLiteral("OSOBA"), QStringLiteral("Katarzyna Brzęczyszczykiewicz-Wójcik"));
+    ASSERT_TRUE(saveTable(dm->settings));
+
+    const struct {
+        const char *code;
+        const char *field;
+        const char *expected;
+    } cases[] = {
+        {"AFV", "ZBANK", "Powszechna Kasa Oszczędności Bank"},
+        {"AFV", "ZBANK2", "ul. Marszałkowska 142 lokal"},
+        {"AFV", "WYSTAWIA", "Katarzyna"},
+        {"WWE", "ONAZ1", "Przedsiębiorstwo Handlowo-Usługowe Pod Złotym"},
+        {"WWE", "OUL", "Aleja Marszałka Józefa Piłsudskiego"},
+        {"WWE", "OMIEJSC", "Kędzierzyn-Koźle Przedmieście"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.field);
+        messages.clear();
+        DocumentSession session(*dm);
+        ASSERT_TRUE(session.create(QLatin1String(c.code))) << qPrintable(messages.texts().join(QLatin1Char('|')));
+        EXPECT_GT(session.number(), 0);
+        EXPECT_EQ(field(c.field), QString::fromUtf8(c.expected));
+        EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    }
+
+    // The windows of the company record and the settings are told the widths to warn about.
+    bool bankListed = false;
+    for (const CompanyRecord::DocumentCopy &copy : NewDocument::companyCopies(dm->headers))
+        if (copy.fields == QStringList{QStringLiteral("BANK")})
+            bankListed = copy.width == 35;
+    EXPECT_TRUE(bankListed);
+    EXPECT_EQ(NewDocument::issuerWidth(dm->headers), 25);
 }
 
 TEST_F(NewDocumentTest, IssueDateInAClosedMonth)

@@ -49,6 +49,8 @@ CurrencyWindow::CurrencyWindow(Table &currencies, QWidget *parent)
     setObjectName(QStringLiteral("currencyWindow"));
     navigator()->setNewRecordHandler(
         [](Table &t) { t.setMoney(QStringLiteral("L1"), Money::fromUnits(Money::UnitsPerZloty)); });
+    // The currency is the key: a new row is written once it is given.
+    model()->setWaitForKey({QStringLiteral("WALUTA")});
     setGridWidth(820, 340);
 }
 

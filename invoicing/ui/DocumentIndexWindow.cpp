@@ -455,8 +455,11 @@ void DocumentIndexWindow::runEditor()
         InvoiceEditorWindow editor(dm_, this);
         editor.exec();
     }
-    // The document may be new, renumbered or gone: the view is read again around it.
+    // The document may be new, renumbered, moved to another month or gone: the view is read
+    // again around it, in its month.
     const Bookmark document = dm_.headers.bookmark();
+    if (document.isValid() && index_.followDocumentMonth(dm_.headers.string(QStringLiteral("MC"))))
+        setMonthButtons();
     model_->reload();
     if (document.isValid())
         dm_.headers.gotoBookmark(document);
@@ -615,6 +618,7 @@ void DocumentIndexWindow::changeYear()
 void DocumentIndexWindow::editSettings()
 {
     SettingsWindow window(this);
+    window.setIssuerWidth(NewDocument::issuerWidth(dm_.headers));
     ProgramSettingsValues values = SettingsTable::read(dm_.settings);
     values.leftMarginChars = dm_.company.isOpen() ? dm_.company.integer(QStringLiteral("DRLEWY")) : 0;
     window.load(values);
@@ -653,6 +657,7 @@ void DocumentIndexWindow::companyData()
 {
     {
         CompanyWindow window(dm_.company, dm_.parameters, dm_.context().companyDirectory, this);
+        window.setDocumentCopies(NewDocument::companyCopies(dm_.headers));
         window.exec();
     }
     updateStatus();

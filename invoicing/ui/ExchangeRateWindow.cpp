@@ -57,6 +57,8 @@ ExchangeRateWindow::ExchangeRateWindow(Table &rates, const Table &currencies, co
     }
     navigator()->setNewRecordHandler(
         [today](Table &t) { t.setValue(QStringLiteral("DATA"), today); });
+    // The date and the table's number are the key: a new row is written once both are given.
+    model()->setWaitForKey({QStringLiteral("DATA"), QStringLiteral("TABELA")});
 
     www_ = new QLabel(QStringLiteral("<a href=\"rates\">WWW</a>"), this);
     www_->setObjectName(QStringLiteral("www"));

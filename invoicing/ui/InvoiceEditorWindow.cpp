@@ -142,7 +142,7 @@ InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bo
          .alignment = Qt::AlignCenter},
         {.field = QStringLiteral("WNETTO"), .caption = margin ? QStringLiteral("ZAKUPU") : QStringLiteral("NETTO"),
          .width = 95, .readOnly = netReadOnly},
-        {.field = QStringLiteral("VAT"), .caption = QStringLiteral("VAT"), .width = 80},
+        {.field = QStringLiteral("VAT"), .caption = QStringLiteral("VAT"), .width = 80, .readOnly = !valuesEditable},
         {.field = QStringLiteral("WBRUTTO"), .caption = margin ? QStringLiteral("SPRZEDAŻY") : QStringLiteral("BRUTTO"),
          .width = 95, .readOnly = grossReadOnly},
     };
@@ -155,7 +155,10 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     : QDialog(parent), dm_(dm), mode_(modeOf(dm.headers.string(QStringLiteral("RD"))))
 {
     setObjectName(mode_ == Mode::Sales ? QStringLiteral("salesEditor") : QStringLiteral("purchaseEditor"));
-    setWindowTitle(captionOf(mode_));
+    // The register's name, or the editor's own caption for a register without one.
+    const auto shownRegister = RegisterMaintenance::find(dm_.registers, dm_.headers.string(QStringLiteral("RD")));
+    setWindowTitle(shownRegister && !shownRegister->name.trimmed().isEmpty() ? shownRegister->name.trimmed()
+                                                                             : captionOf(mode_));
     DocumentSession::installRules(dm_);
     dm_.setCurrencyValueShown(true);
 
@@ -511,8 +514,14 @@ QWidget *InvoiceEditorWindow::buildLines()
     const LineSettings settings = InvoiceRules::settingsFor(dm_);
     const bool valuesEditable = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("B3"));
     const QString rd = dm_.headers.string(QStringLiteral("RD"));
-    const LineColumns columns = lineColumns(rd.isEmpty() ? QChar() : rd.at(0).toUpper(), net,
-                                            settings.fourDecimalPrices, valuesEditable);
+    LineColumns columns = lineColumns(rd.isEmpty() ? QChar() : rd.at(0).toUpper(), net,
+                                      settings.fourDecimalPrices, valuesEditable);
+    // The rate is chosen from the VAT rate dictionary; a rate it does not hold is refused.
+    for (GridColumn &column : columns.columns)
+        if (column.field == QLatin1String("SVAT")) {
+            column.choices = QStringList{QString()} + InvoiceRules::rateCodes(dm_.vatRates);
+            column.check = [this](const QString &typed) { return InvoiceRules::rateRefusal(dm_.vatRates, typed); };
+        }
 
     auto *box = new QWidget(this);
     auto *v = new QVBoxLayout(box);
@@ -935,13 +944,12 @@ bool InvoiceEditorWindow::finishLine()
 
 bool InvoiceEditorWindow::saveHeader()
 {
-    Table &h = dm_.headers;
-    if (!DocumentSession(dm_).saveHeader()) {
-        loadHeader();
+    // The number comes with the first save: a sales document naming no buyer is numbered only
+    // when the user says so.
+    DocumentSession session(dm_);
+    if (const QString question = session.numberingQuestion(); !question.isEmpty() && !askYesNo(question))
         return false;
-    }
-    // The number comes with the first save.
-    if (h.integer(QStringLiteral("NRD")) == 0 && DocumentNumbering(dm_).assign(h) == 0) {
+    if (!session.saveHeader()) {
         loadHeader();
         return false;
     }
@@ -1230,10 +1238,8 @@ void InvoiceEditorWindow::openPayments()
 {
     DocumentSession session(dm_);
     // Payment entries hang on the document's number: the document is saved (and numbered) first.
-    if (dm_.headers.integer(QStringLiteral("NRD")) == 0 || dm_.headers.state() != TableState::Browse) {
-        if (!session.saveHeader())
-            return;
-    }
+    if (!saveHeader())
+        return;
     {
         PaymentsWindow window(dm_, session, this);
         window.exec();

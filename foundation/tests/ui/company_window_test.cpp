@@ -191,6 +191,30 @@ TEST_F(CompanyWindowTest, TextLongerThanTheFieldCannotBeTyped)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+TEST_F(CompanyWindowTest, SaysWhenAValueIsLongerThanADocumentHolds)
+{
+    auto window = openWindow();
+    window->setDocumentCopies({{{QStringLiteral("BANK")}, 35},
+                               {{QStringLiteral("ULICA"), QStringLiteral("NUMER"), QStringLiteral("LOKAL")}, 35}});
+    typeAndLeave(*window, "BANK", QStringLiteral("Bank Spółdzielczy w Brodnicy"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << "fits: nothing said";
+    typeAndLeave(*window, "BANK", QStringLiteral("Powszechna Kasa Oszczędności Bank Polski SA"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts().first(),
+              QStringLiteral("„Powszechna Kasa Oszczędności Bank Polski SA” nie zmieści się na dokumencie "
+                             "(najwyżej 35 znaków).\rNa nowych dokumentach będzie: „Powszechna Kasa Oszczędności Bank”."));
+    EXPECT_EQ(messages.messages().front().icon, MessageIcon::Warning);
+    // A street fits alone; with the house number as a document joins them it does not.
+    messages.clear();
+    typeAndLeave(*window, "ULICA", QStringLiteral("Aleja Marszałka Józefa Piłsudskiego"));
+    EXPECT_TRUE(messages.texts().isEmpty());
+    typeAndLeave(*window, "NUMER", QStringLiteral("112"));
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts().first().endsWith(QStringLiteral("„Aleja Marszałka Józefa Piłsudskiego”.")));
+    window->close();
+    EXPECT_EQ(onDisk("BANK"), QStringLiteral("Powszechna Kasa Oszczędności Bank Polski SA")) << "the record keeps it whole";
+}
+
 TEST_F(CompanyWindowTest, ClosesAtOnceWhenTheCompanyTableIsNotOpen)
 {
     company.close();

@@ -1,4 +1,6 @@
 #include "foundation/ui/SettingsWindow.h"
+
+#include "foundation/core/Messages.h"
 #include "tests/support/Typing.h"
 
 #include <QCheckBox>
@@ -229,3 +231,21 @@ TEST_F(SettingsWindowTest, EveryWayOfClosingHandsOverTheValues)
 }
 
 } // namespace
+
+TEST_F(SettingsWindowTest, SaysWhenTheIssuerIsLongerThanADocumentHolds)
+{
+    qx::ScriptedMessages messages;
+    qx::ScopedMessageSink sink{&messages};
+    window.setIssuerWidth(25);
+    window.load(ProgramSettingsValues{});
+    auto *issuer = field<QLineEdit>("issuer");
+    for (const QString &name : {QStringLiteral("Jan Kowalski"), QStringLiteral("Katarzyna Brzęczyszczykiewicz-Wójcik")}) {
+        issuer->setFocus();
+        issuer->selectAll();
+        typeText(issuer, name);
+        QTest::keyClick(issuer, Qt::Key_Return);
+    }
+    ASSERT_EQ(messages.texts().size(), 1) << "only the name that does not fit";
+    EXPECT_TRUE(messages.texts().first().endsWith(QStringLiteral("Na nowych dokumentach będzie: „Katarzyna”.")));
+    EXPECT_EQ(window.values().issuer, QStringLiteral("Katarzyna Brzęczyszczykiewicz-Wójcik"));
+}

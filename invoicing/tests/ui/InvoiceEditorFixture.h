@@ -64,14 +64,28 @@ protected:
         QTest::keyClick(e, Qt::Key_Return);
         QApplication::processEvents();
     }
-    // Opens the cell editor of the line's field, types the text and confirms with Enter.
-    void typeCell(int row, const char *field, const QString &text)
+    // Opens the cell editor of the line's field, types the text and confirms with Enter (in the
+    // fixture's editor unless another is given).
+    void typeCell(int row, const char *field, const QString &text, InvoiceEditorWindow *in = nullptr)
     {
-        TableGrid *grid = window->grid();
-        const QModelIndex index = window->lineModel()->index(row, window->lineModel()->columnOf(QLatin1String(field)));
+        InvoiceEditorWindow *editorWindow = in ? in : window.get();
+        TableGrid *grid = editorWindow->grid();
+        const QModelIndex index = editorWindow->lineModel()->index(row, editorWindow->lineModel()->columnOf(QLatin1String(field)));
         grid->setFocus();
         grid->setCurrentIndex(index);
         grid->edit(index);
+        // A column with a list (the rate) is chosen from it, as a user picks an entry.
+        if (auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget())) {
+            int entry = -1;
+            for (int i = 0; i < list->count() && entry < 0; ++i)
+                if (list->itemText(i).trimmed() == text.trimmed())
+                    entry = i;
+            ASSERT_GE(entry, 0) << field << ": no entry " << qPrintable(text);
+            list->setCurrentIndex(entry);
+            QTest::keyClick(list, Qt::Key_Return);
+            QApplication::processEvents();
+            return;
+        }
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         ASSERT_TRUE(editor) << field << " has no cell editor";
         editor->selectAll();

@@ -419,6 +419,57 @@ TEST_F(DictionaryWindowsTest, NewCurrencyRatesOneUnit)
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(u'|').toStdString();
 }
 
+// Rows are typed from the left: the first new row's key is still blank when a second row is
+// begun. Both are kept, and each is written once its key is given.
+TEST_F(DictionaryWindowsTest, ASecondNewRowWhileTheFirstHasNoKeyYet)
+{
+    Table &currencies = table(InvoicingTables::currencies());
+    {
+        CurrencyWindow window(currencies);
+        show(window);
+        auto cellOf = [&window](int row, const char *field) {
+            return window.model()->index(row, window.model()->columnOf(QLatin1String(field)));
+        };
+        press(window, TableNavigator::Insert);
+        typeIntoEditor(window, QStringLiteral("3")); // KOL. of the first
+        press(window, TableNavigator::Insert);
+        typeIntoEditor(window, QStringLiteral("4")); // KOL. of the second, the first still without a currency
+        EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(u'|').toStdString();
+        const int second = window.grid()->currentIndex().row();
+        EXPECT_TRUE(window.model()->setData(cellOf(second, "WALUTA"), QStringLiteral("USD")));
+        window.model()->reload();
+        // The first, written with its currency blank, sorts first; it gets its currency now.
+        EXPECT_TRUE(window.model()->setData(cellOf(0, "WALUTA"), QStringLiteral("EUR")));
+        window.close();
+    }
+    EXPECT_EQ(onDisk(currencies, QStringLiteral("WALUTA")), (QStringList{QStringLiteral("EUR"), QStringLiteral("USD")}));
+    EXPECT_EQ(onDisk(currencies, QStringLiteral("KOD")), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+
+    // Exchange-rate tables: a new row is dated today, its number still to come.
+    Table &rates = table(InvoicingTables::exchangeRates());
+    {
+        ExchangeRateWindow window(rates, currencies, QStringLiteral("2026.03.05"));
+        show(window);
+        auto cellOf = [&window](int row, const char *field) {
+            return window.model()->index(row, window.model()->columnOf(QLatin1String(field)));
+        };
+        for (const char *rate : {"4,2135", "4,2201"}) {
+            press(window, TableNavigator::Insert);
+            const int row = window.grid()->currentIndex().row();
+            EXPECT_TRUE(window.model()->setData(cellOf(row, "W3"), QString::fromLatin1(rate)));
+        }
+        EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(u'|').toStdString();
+        const int second = window.grid()->currentIndex().row();
+        EXPECT_TRUE(window.model()->setData(cellOf(second, "TABELA"), QStringLiteral("045/A/NBP/2026")));
+        window.model()->reload();
+        EXPECT_TRUE(window.model()->setData(cellOf(0, "TABELA"), QStringLiteral("044/A/NBP/2026")));
+        window.close();
+    }
+    EXPECT_EQ(onDisk(rates, QStringLiteral("TABELA")),
+              (QStringList{QStringLiteral("044/A/NBP/2026"), QStringLiteral("045/A/NBP/2026")}));
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST_F(DictionaryWindowsTest, CurrencyHeadersAndCodeCheck)
 {
     Table &currencies = table(InvoicingTables::currencies(),

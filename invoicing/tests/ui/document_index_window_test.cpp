@@ -4,8 +4,10 @@
 #include "foundation/ui/TableGrid.h"
 #include "invoicing/DemoData.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
+#include "invoicing/ui/InvoiceEditorWindow.h"
 #include "invoicing/tests/ui/DemoCompanyFixture.h"
 #include "invoicing/ui/PaymentsWindow.h"
+#include "foundation/ui/SettingsWindow.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
@@ -213,6 +215,9 @@ TEST_F(DocumentIndexWindowTest, CommandWordsNewAndClipboardOpenTheEditor)
         {"nowy", {QStringLiteral("nowy"), QStringLiteral("RD=EPRO")}, QString(), QStringLiteral("EPRO")},
         {"schowek", {QStringLiteral("schowek")},
          QStringLiteral("DOKUMENT      RD=AFV ONAZ1=Firma_ze_schowka\nILOSC=3 CENA=10.00 SVAT=23\n"), QStringLiteral("AFV")},
+        // The register's code right after "RD", followed by a space.
+        {"schowek RDAFV", {QStringLiteral("schowek")},
+         QStringLiteral("FAKTURA RDAFV  ONAZ1=Firma_ze_schowka\nILOSC=3 CENA=10.00 SVAT=23\n"), QStringLiteral("AFV")},
     };
     for (const Case &c : cases) {
         window.reset();
@@ -239,6 +244,76 @@ TEST_F(DocumentIndexWindowTest, CommandWordsNewAndClipboardOpenTheEditor)
             EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), Money::fromUnits(369000)) << c.what;
         }
     }
+}
+
+// A new document dated in another month is saved in that month: the month filter follows it,
+// and it stands current in the view once the editor closes. Only viewing a document leaves the
+// filter alone.
+TEST_F(DocumentIndexWindowTest, TheMonthFollowsADocumentSavedInAnotherMonth)
+{
+    ASSERT_EQ(window->index().month(), QStringLiteral("06"));
+    const test::WhenModal<InvoiceEditorWindow> editing([](InvoiceEditorWindow *editor) {
+        auto *date = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("DATA")));
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, QStringLiteral("2026.05.11"));
+        QTest::keyClick(date, Qt::Key_Return);
+        editor->close(); // "Czy zapisać zmiany ?": Tak
+    });
+    QTest::keyClick(window.get(), Qt::Key_F4);
+    ASSERT_TRUE(editing.seen);
+    EXPECT_EQ(window->index().month(), QStringLiteral("05"));
+    EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), QStringLiteral("2026.05.11"));
+    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("05"));
+    EXPECT_GT(dm->headers.integer(QStringLiteral("NRD")), 0);
+    EXPECT_EQ(window->grid()->currentIndex().row(), int(dm->headers.currentPosition())) << "the document is current";
+    auto *may = monthButton(QStringLiteral("V"));
+    ASSERT_TRUE(may);
+    EXPECT_TRUE(may->isChecked());
+
+    // "Wszytskie" shows every month: nothing to follow.
+    window->chooseMonth(QStringLiteral("13"));
+    dm->headers.first();
+    const test::WhenModal<InvoiceEditorWindow> viewing([](InvoiceEditorWindow *editor) { editor->close(); });
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_F3);
+    ASSERT_TRUE(viewing.seen);
+    EXPECT_EQ(window->index().month(), QStringLiteral("13"));
+}
+
+// A new company has not said how it settles VAT: the first start warns and opens the settings,
+// and the method chosen there is kept.
+TEST(DocumentIndexWindowOfANewCompany, AsksForTheVatMethodAtTheFirstStart)
+{
+    test::TempDir dir;
+    qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
+    ScriptedMessages messages;
+    ScopedMessageSink sink{&messages};
+    AppContext ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
+    ctx.workingDirectory = dir.path();
+    InvoicingDataModule dm(ctx);
+    QString error;
+    ASSERT_TRUE(dm.createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Nowa firma"), &error))
+        << qPrintable(error);
+    ASSERT_TRUE(dm.start());
+    EXPECT_TRUE(dm.settings.isNull(QStringLiteral("B2"))) << "the method is the user's to choose";
+    bool settingsShown = false;
+    const test::WhenModal<SettingsWindow> watch([&settingsShown](SettingsWindow *settings) {
+        settingsShown = true;
+        settings->findChild<QCheckBox *>(QStringLiteral("cashAccounting"))->setChecked(true);
+        settings->close();
+    });
+    {
+        DocumentIndexWindow window(dm);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak określonej metody rozliczenia podatku VAT.")});
+        EXPECT_TRUE(settingsShown);
+    }
+    EXPECT_FALSE(dm.settings.isNull(QStringLiteral("B2")));
+    EXPECT_TRUE(dm.settings.logical(QStringLiteral("B2")));
+    messages.clear();
+    DocumentIndexWindow again(dm);
+    EXPECT_TRUE(messages.texts().isEmpty()) << "asked once";
 }
 
 TEST_F(DocumentIndexWindowTest, PaymentsOfTheCurrentDocumentFromTheMainWindow)

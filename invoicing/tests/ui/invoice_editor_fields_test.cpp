@@ -28,6 +28,10 @@ protected:
         ASSERT_TRUE(NewDocument::insertHeader(*dm, QLatin1String(registerCode)));
         open();
         ASSERT_TRUE(window->saveHeader());
+        // Saved before a buyer was chosen: the user was asked and said "Tak".
+        ASSERT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Dokument nie ma nabywcy ani numeru NIP.\rCzy zapisać go i nadać mu numer ?")});
+        messages.clear();
     }
     // The stored header of the document the editor shows, read past its cursors.
     QVariant stored(const char *field) const

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
 #include "foundation/ui/Screenshot.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
@@ -6,8 +7,10 @@
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
+#include "invoicing/RegisterMaintenance.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
 #include "invoicing/ui/InvoiceEditorWindow.h"
+#include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/ui/MaterialIndexWindow.h"
 #include "invoicing/tests/ui/InvoiceEditorFixture.h"
 #include "invoicing/ui/ExchangeRateWindow.h"
@@ -30,6 +33,17 @@
 using namespace qx;
 
 using InvoiceEditorWindowTest = test::InvoiceEditorWindowTest;
+
+namespace {
+
+// The editor's caption is the register's name.
+QString registerName(InvoicingDataModule &dm, const char *code)
+{
+    const auto reg = RegisterMaintenance::find(dm.registers, QLatin1String(code));
+    return reg ? reg->name.trimmed() : QStringLiteral("<no register>");
+}
+
+} // namespace
 
 TEST(InvoiceEditorColumns, TitlesAndReadOnlyValuesByKindAndPricing)
 {
@@ -65,6 +79,7 @@ TEST(InvoiceEditorColumns, TitlesAndReadOnlyValuesByKindAndPricing)
         EXPECT_EQ(column("WBRUTTO").caption, QString::fromUtf8(c.grossTitle));
         EXPECT_EQ(column("WNETTO").readOnly, c.netReadOnly);
         EXPECT_EQ(column("WBRUTTO").readOnly, c.grossReadOnly);
+        EXPECT_EQ(column("VAT").readOnly, !c.valuesEditable) << "VAT is typed only when the settings allow";
         EXPECT_EQ(column("ILOSC").caption, QStringLiteral("ILOŚĆ"));
         EXPECT_EQ(column("BON").caption, QStringLiteral("UPUST [%]"));
         EXPECT_EQ(column("SVAT").caption, QStringLiteral("S_VAT [%]"));
@@ -93,7 +108,8 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
     ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("SPRZEDAŻ"));
+    EXPECT_EQ(window->windowTitle(), registerName(*dm, "AFV"));
+    EXPECT_FALSE(window->windowTitle().isEmpty());
     EXPECT_EQ(shown("NRD"), QString()) << "no number before the first save";
     auto *month = qobject_cast<QComboBox *>(window->editor(QStringLiteral("MC")));
     ASSERT_TRUE(month) << "AFV numbers monthly";
@@ -254,6 +270,57 @@ TEST_F(InvoiceEditorWindowTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
 
 // A document of a month the ledger has closed can be looked at, not changed; an open month's
 // document is editable.
+// "Rozliczenie zapłaty" on a new document saves it first: that is its first save, which
+// numbers it, so its payment entries hang on a number of its own.
+TEST_F(InvoiceEditorWindowTest, PaymentWindowOnANewDocumentNumbersIt)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("06"), false);
+    ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+    open();
+    typeInto("ONAZ1", QStringLiteral("Nabywca Testowy"));
+    qint64 numberInWindow = -1;
+    const test::WhenModal<PaymentsWindow> watch([&](PaymentsWindow *payments) {
+        numberInWindow = dm->headers.integer(QStringLiteral("NRD"));
+        payments->addEntry();
+        payments->accept();
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("paymentsButton")), Qt::LeftButton);
+    ASSERT_TRUE(watch.seen);
+    EXPECT_GT(numberInWindow, 0) << "numbered before its entries are made";
+    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), numberInWindow);
+    EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
+    EXPECT_FALSE(dm->headers.scalar(QStringLiteral("SELECT 1 FROM NAGFAKS WHERE NRD = 0")).value_or(QVariant()).isValid())
+        << "no header without a number";
+}
+
+// A sales document naming no buyer is not numbered without a word: "Nie" keeps it unsaved for
+// the buyer to be filled in, which then needs no question.
+TEST_F(InvoiceEditorWindowTest, ADocumentWithoutABuyerIsNumberedOnlyWhenTheUserSaysSo)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("06"), false);
+    const qint64 before = dm->headers.recordCount();
+    ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
+    open();
+    messages.queueAnswer(MessageAnswer::No);
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Dokument nie ma nabywcy ani numeru NIP.\rCzy zapisać go i nadać mu numer ?")});
+    EXPECT_EQ(dm->headers.state(), TableState::Insert) << "not saved";
+    EXPECT_EQ(window->lineModel()->rowCount(), 0) << "no line before the document is saved";
+    Table stored;
+    ASSERT_TRUE(stored.open(dm->headers.filePath()));
+    stored.setRange({QStringLiteral("AFV"), QStringLiteral("2026"), QStringLiteral("06")},
+                    {QStringLiteral("AFV"), QStringLiteral("2026"), QStringLiteral("06")});
+    EXPECT_EQ(stored.recordCount(), before);
+
+    messages.clear();
+    typeInto("ONAZ1", QStringLiteral("Jan Nowak"));
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    EXPECT_GT(dm->headers.integer(QStringLiteral("NRD")), 0);
+    EXPECT_EQ(window->lineModel()->rowCount(), 1);
+}
+
 TEST_F(InvoiceEditorWindowTest, ClosedMonthOpensReadOnly)
 {
     dm->context().ledgerPresent = true;
@@ -416,6 +483,38 @@ TEST_F(InvoiceEditorWindowTest, WorkingDateWindowChangesTheWorkingDateOnly)
 }
 
 // "Rozliczenie VAT" of a typed document: one row per rate, then RAZEM matching the header.
+// The rate of a line is chosen from the VAT rate dictionary and a rate it does not hold is
+// refused; the VAT column is typed into only when the settings let values be typed.
+TEST_F(InvoiceEditorWindowTest, RatesComeFromTheDictionaryAndVatIsTypedOnlyWhenAllowed)
+{
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    for (dm->headers.last(); !dm->headers.bof() && dm->lines.recordCount() == 0; dm->headers.prior()) {
+    }
+    ASSERT_GT(dm->lines.recordCount(), 0);
+    open();
+    TableModel *lines = window->lineModel();
+    const GridColumn &rate = lines->column(lines->columnOf(QStringLiteral("SVAT")));
+    // In the dictionary's order (its key); a blank first, for a line without a rate.
+    EXPECT_EQ(rate.choices, (QStringList{QString(), QStringLiteral(" 0"), QStringLiteral(" 5"), QStringLiteral(" 8"),
+                                         QStringLiteral("23"), QStringLiteral("NP"), QStringLiteral("ZW")}));
+    const QString before = cell(0, "SVAT");
+    EXPECT_FALSE(lines->setData(lines->index(0, lines->columnOf(QStringLiteral("SVAT"))), QStringLiteral("17")));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Stawki „17” nie ma w słowniku stawek VAT.")});
+    EXPECT_EQ(cell(0, "SVAT"), before);
+    EXPECT_TRUE(lines->setData(lines->index(0, lines->columnOf(QStringLiteral("SVAT"))), QStringLiteral(" 8")));
+    EXPECT_EQ(dm->lines.string(QStringLiteral("SVAT")), QStringLiteral(" 8"));
+
+    const QModelIndex vat = lines->index(0, lines->columnOf(QStringLiteral("VAT")));
+    EXPECT_FALSE(lines->flags(vat) & Qt::ItemIsEditable) << "values are not typed by default";
+    window.reset();
+    ensureEditing(dm->settings);
+    dm->settings.setValue(QStringLiteral("B3"), true);
+    ASSERT_TRUE(saveTable(dm->settings));
+    open();
+    EXPECT_TRUE(window->lineModel()->flags(window->lineModel()->index(0, window->lineModel()->columnOf(QStringLiteral("VAT"))))
+                & Qt::ItemIsEditable);
+}
+
 TEST_F(InvoiceEditorWindowTest, VatSummaryOfTheTypedLines)
 {
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
@@ -468,7 +567,7 @@ TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
     dm->headers.last();
     ASSERT_FALSE(dm->headers.isEmpty());
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("ZAKUPY"));
+    EXPECT_EQ(window->windowTitle(), registerName(*dm, "CFZ"));
     QStringList labels;
     for (QLabel *l : window->findChildren<QLabel *>())
         labels << l->text();
@@ -517,7 +616,7 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     const auto addedWatch = whenOpen(added);
     messages.queueAnswer(MessageAnswer::No); // "Czy zapisać zmiany ?" for the untouched new header
     QTest::keyClick(&main, Qt::Key_F4);
-    EXPECT_EQ(added.caption, QStringLiteral("SPRZEDAŻ"));
+    EXPECT_EQ(added.caption, registerName(*dm, "AFV"));
     EXPECT_EQ(added.number, QString());
     EXPECT_EQ(dm->headers.recordCount(), before) << "a new document closed unsaved is not kept";
 
@@ -534,7 +633,7 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     QTest::mouseClick(main.grid()->viewport(), Qt::LeftButton, {}, at);
     const auto shownWatch = whenOpen(shown);
     QTest::mouseDClick(main.grid()->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(shown.caption, QStringLiteral("ZAKUPY"));
+    EXPECT_EQ(shown.caption, registerName(*dm, "CFZ"));
     EXPECT_EQ(shown.number, number);
     EXPECT_EQ(shown.supplier, supplier);
 
@@ -544,6 +643,108 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     const auto againWatch = whenOpen(again);
     QTest::keyClick(&main, Qt::Key_F3);
     EXPECT_EQ(again.number, number);
+}
+
+namespace {
+
+// A document as it is on file, read past every cursor of the windows: its lines (position,
+// quantity, price and values) and its header totals beside the sums of those lines.
+struct StoredDocument {
+    QStringList lines;
+    QString totals, sumsOfLines;
+};
+
+QVariantList documentKey(const Table &header)
+{
+    return {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
+            header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))};
+}
+
+StoredDocument storedDocument(InvoicingDataModule &dm, const QVariantList &key)
+{
+    StoredDocument d;
+    Table headers, lines;
+    if (!headers.open(dm.headers.filePath()) || !lines.open(dm.lines.filePath()))
+        return {{QStringLiteral("<tables not open>")}, {}, {}};
+    const QVariantList lineKey = QVariantList(key) << 0;
+    lines.setRange(lineKey, lineKey);
+    Money net, vat, gross;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        d.lines << QStringLiteral("%1: %2 x %3 = %4 + %5 = %6")
+                       .arg(lines.integer(QStringLiteral("POZ")))
+                       .arg(lines.number(QStringLiteral("ILOSC")))
+                       .arg(lines.money(QStringLiteral("CENA")).format(), lines.money(QStringLiteral("WNETTO")).format(),
+                            lines.money(QStringLiteral("VAT")).format(), lines.money(QStringLiteral("WBRUTTO")).format());
+        net += lines.money(QStringLiteral("WNETTO"));
+        vat += lines.money(QStringLiteral("VAT"));
+        gross += lines.money(QStringLiteral("WBRUTTO"));
+    }
+    d.sumsOfLines = net.format() + QLatin1Char('/') + vat.format() + QLatin1Char('/') + gross.format();
+    headers.setRange(key, key);
+    headers.first();
+    if (!headers.isEmpty())
+        d.totals = headers.money(QStringLiteral("NETTO")).format() + QLatin1Char('/')
+                   + headers.money(QStringLiteral("VAT")).format() + QLatin1Char('/')
+                   + headers.money(QStringLiteral("KWOTA")).format();
+    return d;
+}
+
+} // namespace
+
+// F4 while the main window stands on a document: the new document shows no lines, the lines
+// typed and changed are its own, and the document stood on keeps its lines and totals. For a
+// sales, a correction and a purchase register.
+TEST_F(InvoiceEditorWindowTest, NewDocumentFromTheMainWindowHasOnlyItsOwnLines)
+{
+    DocumentIndexWindow main(*dm);
+    main.show();
+    for (const char *code : {"AFV", "BFV", "CFZ"}) {
+        SCOPED_TRACE(code);
+        main.chooseRegister(QLatin1String(code));
+        main.chooseMonth(QStringLiteral("13"));
+        for (dm->headers.last(); !dm->headers.bof() && dm->lines.recordCount() == 0; dm->headers.prior()) {
+        }
+        ASSERT_GT(dm->lines.recordCount(), 0) << "a document with lines to stand on";
+        main.grid()->followCursor();
+        const QVariantList stoodOn = documentKey(dm->headers);
+        const StoredDocument before = storedDocument(*dm, stoodOn);
+        ASSERT_FALSE(before.lines.isEmpty());
+
+        int shownLines = -1;
+        QVariantList added;
+        const test::WhenModal<InvoiceEditorWindow> watch([&](InvoiceEditorWindow *editor) {
+            QApplication::setActiveWindow(editor);
+            QTest::qWaitForWindowActive(editor);
+            shownLines = editor->lineModel()->rowCount();
+            // What the user did: changed the quantity of the first line the editor showed.
+            if (shownLines > 0)
+                typeCell(0, "ILOSC", QStringLiteral("7"), editor);
+            editor->navigator()->action(TableNavigator::Insert)->trigger();
+            const int row = editor->lineModel()->rowCount() - 1;
+            typeCell(row, "NAZWA", QStringLiteral("Towar nowego dokumentu"), editor);
+            typeCell(row, "ILOSC", QStringLiteral("2"), editor);
+            typeCell(row, "CENA", QStringLiteral("10,00"), editor);
+            typeCell(row, "ILOSC", QStringLiteral("3"), editor);
+            added = documentKey(dm->headers);
+            editor->close(); // every question answered "Tak"
+        });
+        QApplication::setActiveWindow(&main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&main, Qt::Key_F4);
+        ASSERT_TRUE(watch.seen);
+        EXPECT_EQ(shownLines, 0) << "a new document has no lines";
+
+        const StoredDocument after = storedDocument(*dm, stoodOn);
+        EXPECT_EQ(after.lines, before.lines) << "the document stood on keeps its lines";
+        EXPECT_EQ(after.totals, before.totals);
+        ASSERT_EQ(added.size(), 4);
+        EXPECT_GT(added[3].toLongLong(), 0) << "the new document is numbered";
+        EXPECT_NE(added, stoodOn);
+        const StoredDocument made = storedDocument(*dm, added);
+        ASSERT_EQ(made.lines.size(), 1) << qPrintable(made.lines.join(QLatin1Char('|')));
+        EXPECT_TRUE(made.lines[0].startsWith(QStringLiteral("1: 3 x 10,00 = 30,00"))) << qPrintable(made.lines[0]);
+        EXPECT_EQ(made.totals, made.sumsOfLines) << "its totals are those of its own line";
+    }
 }
 
 // Pictures for the documentation: QX_SCREENSHOT_DIR=docs/screenshots writes them.
