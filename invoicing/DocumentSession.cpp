@@ -9,6 +9,7 @@
 #include "foundation/store/Table.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentNumbering.h"
+#include "invoicing/DocumentTransaction.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
@@ -82,16 +83,25 @@ bool DocumentSession::create(const QString &registerCode)
         return false;
     }
     dm_.selectDocuments(reg->code, QStringLiteral("13"), false);
+    // The header and its number are written together: a refusal gives the number back.
+    DocumentTransaction numbered(dm_, DocumentTransaction::Scope::NewDocument);
+    QString reason;
+    if (!numbered.begin(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
     if (!NewDocument::insertHeader(dm_, reg->code))
         return false;
     NewDocument::beforeSave(dm_, dm_.headers);
     if (!saveTable(dm_.headers))
         return false;
-    if (DocumentNumbering(dm_).assign(dm_.headers) > 0)
-        return true;
-    // No header without a number stays behind.
-    discard();
-    return false;
+    if (DocumentNumbering(dm_).assign(dm_.headers) <= 0)
+        return false;
+    if (!numbered.commit(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
+    return true;
 }
 
 bool DocumentSession::setHeaderField(const QString &field, const QVariant &value)
