@@ -41,6 +41,7 @@ int run(const std::vector<QByteArray> &args, long *peakKb)
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     if (posix_spawn(&pid, cli.constData(), &quiet, nullptr, argv.data(), environ) != 0)
         return -1;
@@ -59,7 +60,7 @@ QByteArray documentOf(int lines)
     text.reserve(lines * 48);
     for (int i = 1; i <= lines; ++i)
         text += "ILOSC=" + QByteArray::number(i % 7 + 1) + " CENA=" + QByteArray::number(i % 997 + 1) + ",25 SVAT="
-            + (i % 3 ? "23" : " 8") + " NAZWA=Towar_" + QByteArray::number(i) + '\n';
+            + (i % 3 ? "23" : "8") + " NAZWA=Towar_" + QByteArray::number(i) + '\n';
     return text;
 }
 
