@@ -5,12 +5,17 @@
 #include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
 #include "invoicing/DocumentSession.h"
+#include "invoicing/DocumentTotals.h"
+#include "invoicing/DocumentTransaction.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
+#include "invoicing/LineCalculator.h"
 #include "invoicing/NewDocument.h"
 #include "invoicing/RegisterMaintenance.h"
 
 #include <QDate>
+#include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <array>
 
@@ -68,15 +73,22 @@ Converted convert(const FieldDef &field, const QString &text)
     const QString name = field.name;
     switch (field.type) {
     case FieldType::Money: {
-        const auto m = Money::parse(text);
+        QString reason;
+        const auto m = Money::parseInput(text, &reason);
         if (!m)
-            return {{}, QStringLiteral("Niepoprawna kwota w polu %1: %2").arg(name, text)};
+            return {{}, QStringLiteral("Pole %1: %2").arg(name, reason)};
+        if (name == QLatin1String("BON"))
+            if (const QString refused = LineCalculator::inputRefusal(LineField::Discount, m->toDecimal()); !refused.isEmpty())
+                return {{}, QStringLiteral("Pole %1: %2").arg(name, refused)};
         return {QVariant(qint64(m->units())), {}};
     }
     case FieldType::Number: {
         const auto d = Decimal::fromString(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
         if (!d)
-            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text)};
+            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text.left(40))};
+        if (name == QLatin1String("ILOSC"))
+            if (const QString refused = LineCalculator::inputRefusal(LineField::Quantity, *d); !refused.isEmpty())
+                return {{}, QStringLiteral("Pole %1: %2").arg(name, refused)};
         return {QVariant(d->toDouble()), {}};
     }
     case FieldType::Integer:
@@ -84,7 +96,7 @@ Converted convert(const FieldDef &field, const QString &text)
         bool ok = false;
         const qint64 v = text.toLongLong(&ok);
         if (!ok)
-            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text)};
+            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text.left(40))};
         return {QVariant(v), {}};
     }
     case FieldType::Logical: {
@@ -97,8 +109,8 @@ Converted convert(const FieldDef &field, const QString &text)
     }
     case FieldType::Alpha:
         if (field.size > 0 && text.size() > field.size)
-            return {{}, QStringLiteral("Wartość pola %1 jest za długa (najwyżej %2 znaków): %3")
-                            .arg(name, QString::number(field.size), text)};
+            return {{}, QStringLiteral("Wartość pola %1 jest za długa: %2 znaków, najwyżej %3.")
+                            .arg(name, QString::number(text.size()), QString::number(field.size))};
         break;
     case FieldType::Memo:
         break;
@@ -113,7 +125,8 @@ bool readPairs(const QString &text, ClipboardDocument::Fields &out, QString *err
     for (const QString &token : text.split(spaces, Qt::SkipEmptyParts)) {
         const int eq = token.indexOf(QLatin1Char('='));
         if (eq <= 0) {
-            *error = QStringLiteral("Niepoprawny zapis: \"%1\" (oczekiwano POLE=wartość).").arg(token);
+            *error = QStringLiteral("Niepoprawny zapis: \"%1\" (oczekiwano POLE=wartość).")
+                         .arg(token.size() > 40 ? token.left(40) + QStringLiteral("…") : token);
             return false;
         }
         out.append({token.left(eq), token.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' '))});
@@ -216,24 +229,142 @@ QString ClipboardDocument::check(InvoicingDataModule &dm) const
     return {};
 }
 
+namespace {
+
+// The values of one line as they are written: each field by its name in the table.
+using LineFieldValues = QList<std::pair<QString, QVariant>>;
+
+// Checks the lines as they come, with the rate dictionary read once per document.
+class LineChecker {
+public:
+    explicit LineChecker(InvoicingDataModule &dm) : dm_(dm) {}
+
+    // The line's values, or the reason it is refused ("Pozycja n: ...").
+    std::optional<LineFieldValues> check(int position, const ClipboardDocument::Fields &line, QString *error)
+    {
+        LineFieldValues values;
+        for (const auto &[name, value] : line) {
+            Converted c;
+            const FieldDef *field = fieldNamed(dm_.lines, name);
+            if (field && field->name == QLatin1String("SVAT") && !isReserved(kLineReserved, name)) {
+                auto known = rates_.constFind(value);
+                if (known == rates_.cend())
+                    known = rates_.insert(value, checkField(dm_.lines, dm_.vatRates, dm_.currencies, kLineReserved, name,
+                                                            value, QStringLiteral("pozycji")));
+                c = *known;
+            } else {
+                c = checkField(dm_.lines, dm_.vatRates, dm_.currencies, kLineReserved, name, value, QStringLiteral("pozycji"));
+            }
+            if (!c.error.isEmpty()) {
+                *error = QStringLiteral("Pozycja %1: %2").arg(position).arg(c.error);
+                return std::nullopt;
+            }
+            values.append({field->name, c.value});
+        }
+        return values;
+    }
+
+private:
+    InvoicingDataModule &dm_;
+    QHash<QString, Converted> rates_;
+};
+
+} // namespace
+
 bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
+{
+    int next = 0;
+    return write(dm, [&](Fields *line, QString *) {
+        if (next >= lines.size())
+            return 0;
+        *line = lines[next++];
+        return 1;
+    }, error);
+}
+
+bool ClipboardDocument::createFrom(InvoicingDataModule &dm, QIODevice &input, TextEncoding::Kind encoding,
+                                   QString *error)
 {
     auto fail = [error](const QString &reason) {
         if (error)
             *error = reason;
         return false;
     };
-    const QString fault = check(dm);
-    if (!fault.isEmpty())
-        return fail(fault);
+    int row = 0;
+    // The next row of the text, decoded; nothing at the end.
+    auto readRow = [&](QString *text, QString *why) -> int {
+        while (!input.atEnd()) {
+            QByteArray bytes = input.readLine();
+            ++row;
+            if (bytes.endsWith('\n'))
+                bytes.chop(1);
+            if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            const TextEncoding::Decoded d = TextEncoding::decode(bytes, encoding, row);
+            if (!d.error.isEmpty()) {
+                *why = d.error;
+                return -1;
+            }
+            if (d.text.trimmed().isEmpty())
+                continue;
+            *text = d.text;
+            return 1;
+        }
+        return 0;
+    };
+    QString first;
+    QString reason;
+    const int got = readRow(&first, &reason);
+    if (got < 0)
+        return fail(reason);
+    const auto doc = parse(got == 0 ? QString() : first, &reason);
+    if (!doc)
+        return fail(reason);
+    return doc->write(dm, [&](Fields *line, QString *why) {
+        QString text;
+        const int read = readRow(&text, why);
+        if (read <= 0)
+            return read;
+        line->clear();
+        if (!readPairs(text, *line, why)) {
+            *why = QStringLiteral("Wiersz %1: %2").arg(row).arg(*why);
+            return -1;
+        }
+        return 1;
+    }, error);
+}
 
+bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(Fields *, QString *)> &nextLine,
+                              QString *error) const
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!RegisterMaintenance::find(dm.registers, registerCode))
+        return fail(QStringLiteral("Nieznany rejestr dokumentów: %1").arg(registerCode));
+    for (const auto &[name, value] : header) {
+        if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0 && value == registerCode)
+            continue;
+        const Converted c = checkField(dm.headers, dm.vatRates, dm.currencies, kHeaderReserved, name, value, QStringLiteral("nagłówka"));
+        if (!c.error.isEmpty())
+            return fail(c.error);
+    }
+
+    // Header, number, lines, totals and counter are written in one piece: a line refused
+    // further on takes everything back.
+    DocumentTransaction whole(dm, DocumentTransaction::Scope::NewDocument);
+    QString locked;
+    if (!whole.begin(&locked))
+        return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(locked));
     // The header is numbered at its first save, once its own fields (its date above all) are set.
     DocumentSession session(dm);
     if (!session.begin(registerCode))
         return fail(QStringLiteral("Nie można utworzyć dokumentu w rejestrze %1.").arg(registerCode));
-    const Bookmark standingOn = dm.headers.bookmark();
 
     QString reason;
+    QString refusal; // a line refused by its text: said as it is
     auto fill = [&]() -> bool {
         Table &h = dm.headers;
         const QString previousDate = h.string(QStringLiteral("DATA"));
@@ -271,23 +402,32 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
         if (!session.saveHeader())
             return false;
 
-        for (const Fields &line : lines) {
+        // Line by line as they come; the totals are computed once, when every line is there.
+        BulkGuard once(dm.switches);
+        LineChecker checker(dm);
+        Fields line;
+        for (int position = 1;; ++position) {
+            const int got = nextLine(&line, &refusal);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            const std::optional<LineFieldValues> values = checker.check(position, line, &refusal);
+            if (!values)
+                return false;
             if (!session.addLine())
                 return false;
             LineField driving = LineField::Quantity;
             {
                 CalculationOffGuard quiet(dm.switches);
                 dm.lines.setValue(QStringLiteral("ILOSC"), 1.0);
-                for (const auto &[name, value] : line) {
-                    const FieldDef *field = fieldNamed(dm.lines, name);
-                    if (!dm.lines.setValue(field->name,
-                                           checkField(dm.lines, dm.vatRates, dm.currencies, kLineReserved, name, value, {}).value))
+                for (const auto &[name, value] : *values)
+                    if (!dm.lines.setValue(name, value))
                         return false;
-                }
             }
             for (auto it = kDrivingFields.rbegin(); it != kDrivingFields.rend(); ++it)
-                for (const auto &pair : line)
-                    if (pair.first.compare(QLatin1String(it->first), Qt::CaseInsensitive) == 0)
+                for (const auto &pair : *values)
+                    if (pair.first == QLatin1String(it->first))
                         driving = it->second;
             InvoiceRules::calculateLine(dm, driving);
             if (!session.saveLine())
@@ -295,12 +435,18 @@ bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
         }
         return true;
     };
-    if (!fill()) {
+    const bool filled = fill() && DocumentTotals::recompute(dm);
+    if (!filled || !whole.commit(&reason)) {
+        if (!refusal.isEmpty()) {
+            whole.rollback();
+            return fail(refusal);
+        }
         if (reason.isEmpty())
             reason = dm.headers.lastError().isEmpty() ? dm.lines.lastError() : dm.headers.lastError();
-        // What was made goes; a header that was never written leaves the cursor where it stood.
-        if (dm.headers.state() == TableState::Insert || dm.headers.bookmark().rowid != standingOn.rowid)
-            session.discard();
+        // What was made goes; a header never written is only given up.
+        if (dm.headers.state() == TableState::Insert)
+            dm.headers.cancel();
+        whole.rollback();
         return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(reason));
     }
     return true;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "foundation/core/TextEncoding.h"
+
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <utility>
+
+class QIODevice;
 
 namespace qx {
 
@@ -40,10 +45,21 @@ public:
     QString check(InvoicingDataModule &dm) const;
 
     // Creates the document as the editor would: a new numbered header of the register, the
-    // header fields (then the issue-date check and the due date), every line calculated and
-    // saved, the totals. On any fault nothing stays on file and error receives the reason.
+    // header fields (then the issue-date check and the due date), every line checked,
+    // calculated and saved, the totals once at the end; all of it in one transaction. On any
+    // fault nothing stays on file, the number is free again and error receives the reason.
     // dm.headers stands on the new document afterwards. Installs the editor's rules on dm.
     bool create(InvoicingDataModule &dm, QString *error) const;
+
+    // The same from a text of any length (a file for `add`), read a row at a time in the
+    // encoding given: only one row is held at once.
+    static bool createFrom(InvoicingDataModule &dm, QIODevice &input, TextEncoding::Kind encoding, QString *error);
+
+private:
+    // Writes the document with the lines nextLine gives (1 with a line, 0 at the end, -1 and
+    // the reason when the text cannot be read).
+    bool write(InvoicingDataModule &dm, const std::function<int(Fields *line, QString *error)> &nextLine,
+               QString *error) const;
 };
 
 } // namespace qx

@@ -138,6 +138,7 @@ qint64 DocumentNumbering::assign(Table &header)
         bool correct;
     };
     std::optional<Answer> answer;
+    const bool outerWrite = dm_.registers.inTransaction();
 
     for (int round = 0;; ++round) {
         if (!lockRegisters())
@@ -161,8 +162,12 @@ qint64 DocumentNumbering::assign(Table &header)
             } else {
                 const bool answered = answer && answer->counter == counter && answer->last == last;
                 if (!answered && round < kQuestionRounds) {
-                    // Never keep other copies waiting while the user reads the question.
-                    dm_.registers.rollbackTransaction();
+                    // Never keep other copies waiting while the user reads the question; inside
+                    // a document written in one piece the lock stays with that document.
+                    if (outerWrite)
+                        dm_.registers.commitTransaction();
+                    else
+                        dm_.registers.rollbackTransaction();
                     answer = Answer{counter, last, askYesNo(kCounterQuestion, MessageIcon::Error)};
                     continue;
                 }

@@ -9,6 +9,7 @@
 #include "foundation/store/Table.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentNumbering.h"
+#include "invoicing/DocumentTransaction.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
@@ -88,13 +89,7 @@ bool DocumentSession::begin(const QString &registerCode)
 
 bool DocumentSession::create(const QString &registerCode)
 {
-    if (!begin(registerCode) || !writeHeader())
-        return false;
-    if (numberHeader())
-        return true;
-    // No header without a number stays behind.
-    discard();
-    return false;
+    return begin(registerCode) && saveHeader();
 }
 
 bool DocumentSession::setHeaderField(const QString &field, const QVariant &value)
@@ -115,7 +110,26 @@ bool DocumentSession::setHeaderMoney(const QString &field, Money value)
 
 bool DocumentSession::saveHeader()
 {
-    return writeHeader() && numberHeader();
+    const Table &h = dm_.headers;
+    const bool firstNumber = h.integer(QStringLiteral("NRD")) == 0
+                             && (h.state() == TableState::Insert || !h.isEmpty());
+    if (!firstNumber)
+        return writeHeader();
+    // The header and its number are written together: a refusal gives the number back and
+    // leaves no header without a number behind.
+    DocumentTransaction numbered(dm_, DocumentTransaction::Scope::NewDocument);
+    QString reason;
+    if (!numbered.begin(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
+    if (!writeHeader() || !numberHeader())
+        return false;
+    if (!numbered.commit(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
+    return true;
 }
 
 QString DocumentSession::numberingQuestion() const

@@ -86,16 +86,22 @@ DocumentTotals::VatMode DocumentTotals::modeOf(InvoicingDataModule &dm, const QS
 
 bool DocumentTotals::recompute(InvoicingDataModule &dm, int *nextPosition)
 {
-    if (dm.switches.isBulk() || !dm.headers.isOpen() || !dm.lines.isOpen())
+    if (dm.switches.isBulk())
         return true;
-    if (dm.headers.isEmpty() && dm.headers.state() != TableState::Insert)
+    return recompute(dm, dm.headers, dm.lines, nextPosition);
+}
+
+bool DocumentTotals::recompute(InvoicingDataModule &dm, Table &header, Table &lines, int *nextPosition)
+{
+    if (!header.isOpen() || !lines.isOpen())
         return true;
-    Table &lines = dm.lines;
+    if (header.isEmpty() && header.state() != TableState::Insert)
+        return true;
     if (lines.state() != TableState::Browse && !saveTable(lines))
         return false;
 
     const bool netPricing = dm.settings.isOpen() ? dm.settings.logical(QStringLiteral("NETTO")) : true;
-    const VatMode mode = modeOf(dm, dm.headers.string(QStringLiteral("RD")));
+    const VatMode mode = modeOf(dm, header.string(QStringLiteral("RD")));
     const Bookmark current = lines.bookmark();
     lines.disableControls();
 
@@ -138,7 +144,6 @@ bool DocumentTotals::recompute(InvoicingDataModule &dm, int *nextPosition)
             saved = saveTable(lines) && saved;
         }
 
-        Table &header = dm.headers;
         if (header.state() == TableState::Browse)
             header.edit();
         header.setMoney(QStringLiteral("NETTO"), r.net);

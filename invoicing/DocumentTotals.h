@@ -9,6 +9,7 @@
 namespace qx {
 
 class InvoicingDataModule;
+class Table;
 
 // The header totals of a document from its lines, with VAT per line or per rate group.
 class DocumentTotals {
@@ -44,6 +45,9 @@ public:
     // With VAT per line, too many lines give the warnings of the editor. False when a save
     // failed. nextPosition receives the last line's POZ + 1.
     static bool recompute(InvoicingDataModule &dm, int *nextPosition = nullptr);
+    // The same on given cursors: header standing on the document, lines showing its lines in
+    // their order (a document repaired after an interrupted write). Runs also under bulk.
+    static bool recompute(InvoicingDataModule &dm, Table &header, Table &lines, int *nextPosition = nullptr);
 
     // The mode of a register: its L3 flag, except that bills and margin invoices, whose VAT
     // is not a rate of their whole value, always add up their lines.

@@ -7,6 +7,7 @@
 #include "invoicing/CurrencyRate.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentTotals.h"
+#include "invoicing/DocumentTransaction.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/PaymentTerms.h"
 
@@ -121,9 +122,21 @@ void InvoiceRules::calculateLine(InvoicingDataModule &dm, LineField changed)
 
 bool InvoiceRules::saveLine(InvoicingDataModule &dm)
 {
-    if (!saveTable(dm.lines))
+    // The line and the header's totals are written together.
+    DocumentTransaction together(dm, DocumentTransaction::Scope::Document);
+    QString reason;
+    if (!together.begin(&reason)) {
+        dm.lines.cancel();
+        showSaveError(reason);
         return false;
-    return DocumentTotals::recompute(dm);
+    }
+    if (!saveTable(dm.lines) || !DocumentTotals::recompute(dm))
+        return false;
+    if (!together.commit(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
+    return true;
 }
 
 bool InvoiceRules::deleteLine(InvoicingDataModule &dm)
@@ -135,7 +148,19 @@ bool InvoiceRules::deleteLine(InvoicingDataModule &dm)
     }
     if (lines.isEmpty())
         return true;
-    return removeRecord(lines) && DocumentTotals::recompute(dm);
+    DocumentTransaction together(dm, DocumentTransaction::Scope::Document);
+    QString reason;
+    if (!together.begin(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
+    if (!removeRecord(lines) || !DocumentTotals::recompute(dm))
+        return false;
+    if (!together.commit(&reason)) {
+        showSaveError(reason);
+        return false;
+    }
+    return true;
 }
 
 int InvoiceRules::nextPosition(InvoicingDataModule &dm)
@@ -143,7 +168,9 @@ int InvoiceRules::nextPosition(InvoicingDataModule &dm)
     if (!dm.lines.isOpen())
         return 1;
     const auto last = dm.lines.scalar(
-        QStringLiteral("SELECT max(POZ) FROM %1 WHERE %2 AND _V_AUTO = 0").arg(dm.lines.sqlName(), kDocumentKey),
+        // Along the primary index: one seek, however many lines the document has.
+        QStringLiteral("SELECT _V_POZ FROM %1 WHERE %2 AND _V_AUTO = 0 ORDER BY _V_POZ DESC LIMIT 1")
+            .arg(dm.lines.sqlName(), kDocumentKey),
         documentKeyOf(dm.headers));
     return last ? int(last->toLongLong()) + 1 : 1;
 }

@@ -1,5 +1,7 @@
 #include "invoicing/InvoicingDataModule.h"
 
+#include "invoicing/DocumentTransaction.h"
+
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
@@ -211,6 +213,10 @@ void InvoicingDataModule::openYearTables()
         open(registerLines, fin("POZFAKS"));
         open(linesLookup_, fin("POZFAKS"));
     }
+    // A document whose write was cut short is finished or taken back before anyone reads it.
+    QString unfinished;
+    if (!DocumentTransaction::recover(*this, &unfinished))
+        showError(QStringLiteral("Nie można dokończyć przerwanego zapisu dokumentu: %1").arg(unfinished));
     OldDocumentCompletion::runIfNeeded(registers, headers, lines);
     if (open(materials, fin("INDMAT"), QStringLiteral("Baza Indeksu materiałowego"))) {
         open(warehouseCard, fin("INDMAT"));

@@ -144,4 +144,15 @@ LineValues LineCalculator::calculate(LineValues line, const LineSettings &s, Lin
     return line;
 }
 
+QString LineCalculator::inputRefusal(LineField field, const Decimal &value)
+{
+    if (!value.isValid())
+        return QStringLiteral("Niepoprawna liczba.");
+    if (field == LineField::Quantity && value.abs() > Decimal::fromInt(MaxQuantity))
+        return QStringLiteral("Ilość %1 poza zakresem (najwyżej 999 999 999).").arg(value.normalized().toString().left(40));
+    if (field == LineField::Discount && value > Decimal::fromInt(100))
+        return QStringLiteral("Rabat nie może przekraczać 100 %.");
+    return {};
+}
+
 } // namespace qx

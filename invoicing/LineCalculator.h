@@ -56,6 +56,12 @@ class LineCalculator {
 public:
     static LineValues calculate(LineValues line, const LineSettings &settings, LineField changed);
 
+    // The largest quantity a line takes, either way.
+    static constexpr qint64 MaxQuantity = 999'999'999;
+    // Why a value given for a line's quantity or discount cannot be taken, "" when it can: a
+    // quantity beyond MaxQuantity, a discount above 100 %.
+    static QString inputRefusal(LineField field, const Decimal &value);
+
     // A rate code read as a whole percent: " 5" is 5; "ZW", "NP", blanks and any other text
     // are 0.
     static Decimal ratePercent(const QString &code);

@@ -5,10 +5,14 @@
 //   fakturnik-cli info DIR [dr=...] [rok YYYY]   what the programs would open
 //   fakturnik-cli naprawa DIR [...]             index repair of every described table
 //   fakturnik-cli parametr DIR NUMER [WARTOSC]  read (and write) a shared parameter
-//   fakturnik-cli add DIR FILE [...]            new document from a file in the clipboard's
-//                                               format; prints number, net, VAT and gross
+//   fakturnik-cli add DIR FILE [...] [--encoding 1250]
+//                                               new document from a file in the clipboard's
+//                                               format (UTF-8, or Windows-1250 when asked);
+//                                               prints number, net, VAT and gross
+// A command that failed, or reported an error on its way, exits non-zero.
 #include "foundation/core/Messages.h"
 #include "foundation/core/RegionalFormats.h"
+#include "foundation/core/TextEncoding.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
@@ -16,6 +20,7 @@
 #include "invoicing/DemoData.h"
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/InvoicingDataModule.h"
+#include "invoicing/InvoicingTables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +41,22 @@ QTextStream &err()
     return stream;
 }
 
+// Passes every message on to the standard error stream and counts the errors among them.
+class CountingSink : public qx::MessageSink {
+public:
+    explicit CountingSink(qx::MessageSink *next) : next_(next) {}
+    qx::MessageAnswer show(const qx::Message &message) override
+    {
+        if (message.icon == qx::MessageIcon::Error)
+            ++errors;
+        return next_->show(message);
+    }
+    int errors = 0;
+
+private:
+    qx::MessageSink *next_;
+};
+
 int usage()
 {
     err() << "Użycie:\n"
@@ -44,7 +65,7 @@ int usage()
              "  fakturnik-cli info KATALOG [dr=KATALOG_FIRMY] [rok RRRR]\n"
              "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
              "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n"
-             "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR]\n";
+             "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR] [--encoding 1250]\n";
     err().flush();
     return 2;
 }
@@ -85,10 +106,17 @@ int init(const QStringList &args)
     if (nameAt > 0 && nameAt + 1 < args.size())
         name = args[nameAt + 1];
     qx::AppContext ctx = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
-    ctx.workingDirectory = dir;
-    qx::InvoicingDataModule dm(ctx);
     QString error;
-    if (!dm.createTree(dir, dir, ctx.workingYear, name, &error)) {
+    const bool made = qx::DataTree::createWhole(
+        dir,
+        [&](const QString &folder, QString *why) {
+            qx::AppContext here = ctx;
+            here.workingDirectory = folder;
+            qx::InvoicingDataModule dm(here);
+            return dm.createTree(folder, folder, here.workingYear, name, why);
+        },
+        &error);
+    if (!made) {
         err() << "Nie można utworzyć danych firmy: " << error << Qt::endl;
         return 1;
     }
@@ -138,7 +166,15 @@ int demo(const QStringList &args)
         }
     }
     QString error;
-    const std::optional<qx::DemoSummary> summary = qx::DemoData::create(dir, options, &error);
+    std::optional<qx::DemoSummary> summary;
+    if (!qx::DataTree::createWhole(
+            dir,
+            [&](const QString &folder, QString *why) {
+                summary = qx::DemoData::create(folder, options, why);
+                return summary.has_value();
+            },
+            &error))
+        summary.reset();
     if (!summary) {
         err() << "Nie można utworzyć danych demonstracyjnych: " << error << Qt::endl;
         return 1;
@@ -164,7 +200,10 @@ int info(const QStringList &args)
     const qx::AppContext &c = s->context;
     out() << "Katalog roboczy: " << c.workingDirectory << '\n'
           << "Katalog firmy: " << c.companyDirectory << '\n'
-          << "Firma: " << s->dataModule->company.string(QStringLiteral("SKROT")) << '\n'
+          << "Firma: "
+          << (s->dataModule->company.isOpen() ? s->dataModule->company.string(QStringLiteral("SKROT"))
+                                               : QStringLiteral("(brak danych o firmie)"))
+          << '\n'
           << "Rok: " << c.workingYear << '\n'
           << "Lata: " << c.yearList.join(QLatin1Char(' ')) << '\n'
           << "Użytkownik: " << c.userName << '\n'
@@ -172,8 +211,24 @@ int info(const QStringList &args)
           << "Otwarte tabele: " << s->dataModule->session().openedCountText() << Qt::endl;
     for (const QString &t : s->dataModule->session().openedTables())
         out() << "  " << t << '\n';
-    out().flush();
-    return 0;
+    // Every table file through SQLite's integrity check: damage is reported, not passed over.
+    const QStringList tables = s->dataModule->session().openedTables();
+    s->dataModule->closeAll();
+    int damaged = 0;
+    for (const QString &t : tables) {
+        const QStringList problems = qx::IndexRepair::checkIntegrity(t);
+        if (problems.isEmpty())
+            continue;
+        ++damaged;
+        err() << "Tabela " << t << ".DB jest uszkodzona:\n";
+        for (const QString &p : problems)
+            err() << "  " << p << '\n';
+    }
+    out() << "Sprawdzenie tabel: " << (damaged ? QStringLiteral("uszkodzone %1 z %2").arg(damaged).arg(tables.size())
+                                               : QStringLiteral("wszystkie poprawne"))
+          << Qt::endl;
+    err().flush();
+    return damaged ? 1 : 0;
 }
 
 int repair(const QStringList &args)
@@ -182,14 +237,23 @@ int repair(const QStringList &args)
     if (!s)
         return 1;
     const QStringList tables = s->dataModule->session().openedTables();
+    // The program's descriptions of the year's tables hold what the structure files do not.
+    QHash<QString, qx::TableDef> descriptions;
+    for (const qx::YearTable &t : qx::InvoicingTables::yearTables())
+        descriptions.insert(s->context.yearDirectory() + t.relativePath, t.definition);
     s->dataModule->closeAll();
     bool allRepaired = true;
     QStringList lines;
-    qx::IndexRepair::run(tables, [&](const QString &l) { lines << l; },
-                         [&](const QString &l) {
-                             lines.last() = l;
-                             allRepaired = allRepaired && !l.endsWith(QStringLiteral(" nienaprawiono."));
-                         });
+    qx::IndexRepair::run(
+        tables, [&](const QString &l) { lines << l; },
+        [&](const QString &l) {
+            lines.last() = l;
+            allRepaired = allRepaired && !l.endsWith(QStringLiteral(" nienaprawiono."));
+        },
+        [&](const QString &basePath) -> std::optional<qx::TableDef> {
+            const auto it = descriptions.constFind(basePath);
+            return it == descriptions.cend() ? std::nullopt : std::optional<qx::TableDef>(*it);
+        });
     for (const QString &l : lines)
         out() << l << '\n';
     out().flush();
@@ -220,24 +284,31 @@ int add(const QStringList &args)
 {
     if (args.size() < 2)
         return usage();
+    QStringList commandLine = args.mid(2);
+    qx::TextEncoding::Kind encoding = qx::TextEncoding::Kind::Utf8;
+    if (const int at = commandLine.indexOf(QStringLiteral("--encoding")); at >= 0) {
+        const QString name = commandLine.value(at + 1);
+        if (name == QLatin1String("1250") || name.compare(QLatin1String("windows-1250"), Qt::CaseInsensitive) == 0)
+            encoding = qx::TextEncoding::Kind::Windows1250;
+        else if (name.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) != 0
+                 && name.compare(QLatin1String("utf8"), Qt::CaseInsensitive) != 0) {
+            err() << "Nieznane kodowanie: " << name.left(40) << " (dostępne: utf-8, 1250)" << Qt::endl;
+            return 2;
+        }
+        commandLine.remove(at, std::min<qsizetype>(2, commandLine.size() - at));
+    }
     QFile file(args[1]);
     if (!file.open(QIODevice::ReadOnly)) {
         err() << "Nie można odczytać pliku " << args[1] << ": " << file.errorString() << Qt::endl;
         return 1;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    QString error;
-    const auto document = qx::ClipboardDocument::parse(text, &error);
-    if (!document) {
-        err() << error << Qt::endl;
-        return 1;
-    }
-    auto s = startOn(args[0], args.mid(2));
+    auto s = startOn(args[0], commandLine);
     if (!s)
         return 1;
     qx::InvoicingDataModule &dm = *s->dataModule;
-    if (!document->create(dm, &error)) {
-        err() << error << Qt::endl;
+    QString error;
+    if (!qx::ClipboardDocument::createFrom(dm, file, encoding, &error)) {
+        err() << "Plik " << args[1] << ": " << error << Qt::endl;
         return 1;
     }
     out() << qx::DocumentNumbering(dm).printedNumber(dm.headers) << '\t'
@@ -258,17 +329,20 @@ int main(int argc, char **argv)
         return usage();
     const QString command = args[0];
     const QStringList rest = args.mid(1);
-    if (command == QLatin1String("init"))
-        return init(rest);
-    if (command == QLatin1String("demo"))
-        return demo(rest);
-    if (command == QLatin1String("info"))
-        return info(rest);
-    if (command == QLatin1String("naprawa"))
-        return repair(rest);
-    if (command == QLatin1String("parametr"))
-        return parameter(rest);
-    if (command == QLatin1String("add"))
-        return add(rest);
+    const struct {
+        const char *name;
+        int (*run)(const QStringList &);
+    } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
+                    {"naprawa", repair},  {"parametr", parameter},  {"add", add}};
+    CountingSink sink(qx::messageSink());
+    qx::ScopedMessageSink counting(&sink);
+    for (const auto &c : commands) {
+        if (command != QLatin1String(c.name))
+            continue;
+        const int code = c.run(rest);
+        out().flush();
+        // An error reported on the way is a failure, even when the command went on.
+        return code == 0 && sink.errors > 0 ? 1 : code;
+    }
     return usage();
 }

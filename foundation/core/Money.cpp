@@ -12,14 +12,24 @@ std::optional<Money> Money::tryFromDecimal(const Decimal &value)
     if (!rounded.isValid())
         return std::nullopt;
     const Decimal::Int units = rounded.mantissa();
-    if (units > std::numeric_limits<qint64>::max() || units < std::numeric_limits<qint64>::min())
+    if (units > MaxUnits || units < -MaxUnits)
         return std::nullopt;
     return Money(qint64(units));
 }
 
 Money Money::fromDecimal(const Decimal &value)
 {
-    return tryFromDecimal(value).value_or(Money());
+    if (!value.isValid())
+        return Money();
+    if (const auto m = tryFromDecimal(value))
+        return *m;
+    return Money(value.isNegative() ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max());
+}
+
+const QString &Money::rangeText()
+{
+    static const QString text = fromUnits(MaxUnits).format();
+    return text;
 }
 
 std::optional<Money> Money::parse(const QString &text)
@@ -31,6 +41,27 @@ std::optional<Money> Money::parse(const QString &text)
     if (!value)
         return std::nullopt;
     return tryFromDecimal(*value);
+}
+
+std::optional<Money> Money::parseInput(const QString &text, QString *reason)
+{
+    auto refuse = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    QStringView view = QStringView(text).trimmed();
+    if (view.endsWith(QStringLiteral("zł"), Qt::CaseInsensitive))
+        view.chop(2);
+    const std::optional<Decimal> value = Decimal::fromString(view);
+    if (!value)
+        return refuse(QStringLiteral("Niepoprawna kwota: %1").arg(text.left(40)));
+    const auto money = tryFromDecimal(*value);
+    if (!money)
+        return refuse(QStringLiteral("Kwota %1 poza zakresem (najwyżej %2 zł).").arg(text.left(40), rangeText()));
+    if (money->isZero() && !value->isZero())
+        return refuse(QStringLiteral("Kwota %1 jest mniejsza niż najmniejsza zapisywana jednostka (0,0001).").arg(text));
+    return money;
 }
 
 Money Money::fromDouble(double value)

@@ -43,12 +43,27 @@ bool ParameterStore::findOrCreate(int number)
 
 QString ParameterStore::read(int number, const std::optional<QString> &newValue)
 {
-    if (!table_.isOpen() || !findOrCreate(number))
+    if (!table_.isOpen())
         return QString();
-    if (newValue) {
+    if (!newValue)
+        return findOrCreate(number) ? table_.string(QStringLiteral("PAR_WARTOSC")) : QString();
+    // A new value and the record it goes into are written together, or neither is.
+    if (!table_.beginTransaction()) {
+        showSaveError(table_.lastError());
+        return QString();
+    }
+    bool saved = findOrCreate(number);
+    if (saved) {
         ensureEditing(table_);
         table_.setValue(QStringLiteral("PAR_WARTOSC"), *newValue);
-        saveTable(table_);
+        saved = saveTable(table_);
+    }
+    if (!saved || !table_.commitTransaction()) {
+        if (saved)
+            showSaveError(table_.lastError());
+        table_.rollbackTransaction();
+        table_.refresh();
+        return QString();
     }
     return table_.string(QStringLiteral("PAR_WARTOSC"));
 }

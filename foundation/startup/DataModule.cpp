@@ -81,6 +81,12 @@ bool DataModule::start()
     session_.resetOpenedList();
     const bool fromCommandLine = ctx.commandLine.hasCompanyDirectory();
     ctx.companyDirectory = fromCommandLine ? asDirectory(ctx.commandLine.companyDirectory()) : QString();
+    // A folder named on the command line is used as it is, never made up.
+    if (fromCommandLine && !QFileInfo(ctx.companyDirectory).isDir()) {
+        showError(QStringLiteral("Katalog danych firmy podany w parametrze dr= nie istnieje:\n") + ctx.companyDirectory);
+        ctx.stopFlag = true;
+        return false;
+    }
 
     // 3-4: the company record and the settings table.
     const bool companyOpen = open(company, companyBasePath(), QStringLiteral("Brak danych o firmie"));
@@ -97,6 +103,10 @@ bool DataModule::start()
 
     // 5: without both tables nothing can work.
     if (!companyOpen && !settingsOpen) {
+        if (company.lastError() == diskFullText() || settings.lastError() == diskFullText()) {
+            ctx.stopFlag = true; // already said: the disk is full
+            return false;
+        }
         showError(QStringLiteral("Błąd sterownika BDE.\nNie można otworzyć ani danych o firmie, ani "
                                  "tabeli ustawień programu w katalogu ")
                   + ctx.workingDirectory

@@ -3,6 +3,7 @@
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -55,6 +56,53 @@ bool DataTree::ensureTable(const QString &basePath, const TableDef &definition, 
     QString why;
     if (!Table::create(file, definition, &why))
         return fail(error, QStringLiteral("Nie można utworzyć tabeli %1: %2").arg(file, why));
+    return true;
+}
+
+bool DataTree::createWhole(const QString &directory,
+                           const std::function<bool(const QString &folder, QString *error)> &build, QString *error)
+{
+    const QString target = withSlash(directory);
+    if (QFileInfo::exists(target + QStringLiteral("FIRMA.DB")))
+        return fail(error, QStringLiteral("W katalogu %1 są już dane firmy.").arg(target));
+    const QFileInfo targetInfo(QDir::cleanPath(target));
+    const QDir parent = targetInfo.absoluteDir();
+    if (!QDir().mkpath(parent.absolutePath()))
+        return fail(error, QStringLiteral("Nie można utworzyć katalogu %1").arg(parent.absolutePath()));
+    // Folders left by attempts that never finished are ours to clear.
+    const QString prefix = QLatin1Char('.') + targetInfo.fileName() + QStringLiteral(".tworzenie-");
+    for (const QString &stale : parent.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden))
+        QDir(parent.filePath(stale)).removeRecursively();
+    const QString folder = parent.filePath(prefix + QString::number(QCoreApplication::applicationPid())) + QLatin1Char('/');
+    if (!QDir().mkpath(folder))
+        return fail(error, QStringLiteral("Nie można utworzyć katalogu %1").arg(folder));
+    auto giveUp = [&](const QString &reason) {
+        QDir(folder).removeRecursively();
+        return fail(error, reason);
+    };
+    QString reason;
+    if (!build(folder, &reason))
+        return giveUp(reason);
+
+    QDir existing(target);
+    if (!existing.exists() || existing.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        existing.rmdir(target);
+        if (QDir().rename(QDir::cleanPath(folder), QDir::cleanPath(target)))
+            return true;
+        if (!QDir().mkpath(target))
+            return giveUp(QStringLiteral("Nie można utworzyć katalogu %1").arg(target));
+    }
+    // Into a folder that holds other things: entry by entry, the company record last.
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : entries)
+        if (QFileInfo::exists(target + name))
+            return giveUp(QStringLiteral("W katalogu %1 jest już %2: usuń go albo wybierz inny katalog.").arg(target, name));
+    entries.removeOne(QStringLiteral("FIRMA.DB"));
+    entries.append(QStringLiteral("FIRMA.DB"));
+    for (const QString &name : entries)
+        if (QFileInfo::exists(folder + name) && !QDir().rename(folder + name, target + name))
+            return giveUp(QStringLiteral("Nie można przenieść %1 do katalogu %2.").arg(name, target));
+    QDir(folder).removeRecursively();
     return true;
 }
 

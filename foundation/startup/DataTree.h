@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace qx {
 
@@ -23,6 +24,14 @@ public:
     // Makes the year directory and every missing year table; existing tables are left alone.
     static bool createYear(const QString &companyDirectory, const QString &year,
                            const QList<YearTable> &yearTables, QString *error);
+
+    // Makes a whole new tree in directory, or nothing: build fills a new folder beside it
+    // (same disk), which then takes the directory's place (an empty or missing directory) or
+    // moves its entries in, the company record last, so that a tree that could not be finished
+    // (a full disk, a killed program) never stands in the way of the next attempt. Refused when
+    // the directory already holds a company record.
+    static bool createWhole(const QString &directory,
+                            const std::function<bool(const QString &folder, QString *error)> &build, QString *error);
 
     // True when the directory holds neither a company record nor a settings table.
     static bool isEmptyWorkingDirectory(const QString &workingDirectory);

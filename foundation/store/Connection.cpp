@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <cerrno>
+
 namespace qx {
 
 namespace {
@@ -23,15 +25,29 @@ QHash<QString, std::weak_ptr<Connection>> &sharedConnections()
 bool exec(QSqlDatabase &db, const QString &sql, QString *error)
 {
     QSqlQuery q(db);
+    errno = 0;
     if (!q.exec(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = isDiskFull(q.lastError()) ? diskFullText() : q.lastError().text();
         return false;
     }
     return true;
 }
 
 } // namespace
+
+const QString &diskFullText()
+{
+    static const QString text = QStringLiteral("Brak miejsca na dysku.");
+    return text;
+}
+
+bool isDiskFull(const QSqlError &error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    // SQLITE_FULL, or an I/O error (SQLITE_IOERR) of a write the file system refused for space.
+    return code == 13 || (code == 10 && (errno == ENOSPC || errno == EDQUOT));
+}
 
 void Connection::setBusyTimeout(int milliseconds) { g_busyTimeoutMs = milliseconds; }
 int Connection::busyTimeout() { return g_busyTimeoutMs; }

@@ -50,4 +50,8 @@ private:
     bool failed_ = false;
 };
 
+// Whether a failed statement was refused for lack of disk space, and how that is said.
+bool isDiskFull(const QSqlError &error);
+const QString &diskFullText();
+
 } // namespace qx

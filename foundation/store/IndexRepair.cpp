@@ -5,8 +5,12 @@
 #include "foundation/store/StructureFile.h"
 #include "foundation/store/Table.h"
 
+#include <QFileInfo>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <cerrno>
 
 namespace qx {
 
@@ -66,8 +70,9 @@ bool exec(QSqlDatabase db, const QString &sql, QString *why, const QVariantList 
     q.prepare(sql);
     for (const QVariant &b : binds)
         q.addBindValue(b);
+    errno = 0;
     if (!q.exec()) {
-        *why = q.lastError().text();
+        *why = isDiskFull(q.lastError()) ? diskFullText() : q.lastError().text();
         return false;
     }
     return true;
@@ -75,7 +80,137 @@ bool exec(QSqlDatabase db, const QString &sql, QString *why, const QVariantList 
 
 } // namespace
 
-bool IndexRepair::repairTable(const QString &basePath, QString *why)
+QStringList IndexRepair::checkIntegrity(const QString &basePath)
+{
+    const QString file = basePath + QStringLiteral(".DB");
+    if (!QFileInfo::exists(file))
+        return {QStringLiteral("brak pliku %1").arg(file)};
+    Table table;
+    if (!table.open(file))
+        return {QStringLiteral("nie można otworzyć: %1").arg(table.lastError())};
+    QSqlQuery q(table.database());
+    if (!q.exec(QStringLiteral("PRAGMA integrity_check(5)")))
+        return {QStringLiteral("sprawdzenie przerwane: %1").arg(q.lastError().text())};
+    QStringList problems;
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    return problems;
+}
+
+namespace {
+
+// The triggers of a table as its description gives them, in place of those it has.
+bool restoreTriggers(QSqlDatabase db, const QString &table, const TableDef &description, int *count, QString *why)
+{
+    QStringList existing;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='trigger' AND tbl_name=?"));
+        q.addBindValue(table);
+        if (!q.exec()) {
+            *why = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            existing << q.value(0).toString();
+    }
+    for (const QString &name : existing)
+        if (!exec(db, QStringLiteral("DROP TRIGGER %1").arg(quoted(name)), why))
+            return false;
+    for (const QString &trigger : description.triggers)
+        if (!exec(db, QString(trigger).replace(QStringLiteral("%T"), quoted(table)), why))
+            return false;
+    *count = int(description.triggers.size());
+    return true;
+}
+
+// A table whose indexes cannot be dropped in place: its rows go into a new file built from
+// the description, which then takes the old file's place.
+bool rebuildFromRows(const QString &basePath, const TableDef &real, const TableDef &described,
+                     const TableDef *description, QString *done, QString *why)
+{
+    const QString file = basePath + QStringLiteral(".DB");
+    const QString fresh = file + QStringLiteral(".nowy");
+    const QString damaged = file + QStringLiteral(".uszkodzony");
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(fresh + QLatin1String(suffix));
+    TableDef def = real;
+    def.indexes = described.indexes;
+    def.triggers = description ? description->triggers : QStringList();
+    if (!Table::create(fresh, def, why))
+        return false;
+    qint64 copied = -1;
+    qint64 rows = -2;
+    {
+        Table target;
+        if (!target.open(fresh, Connection::Mode::Exclusive)) {
+            *why = target.lastError();
+            return false;
+        }
+        QSqlDatabase db = target.database();
+        QStringList columns;
+        for (const FieldDef &f : real.fields)
+            columns << quoted(f.name);
+        const QString list = columns.join(QLatin1Char(','));
+        bool ok = exec(db, QStringLiteral("ATTACH DATABASE ? AS uszkodzona"), why, {file})
+            && target.beginTransaction()
+            && exec(db, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM uszkodzona.%1 NOT INDEXED")
+                            .arg(quoted(real.name), list), why)
+            && target.commitTransaction();
+        QSqlQuery q(db);
+        if (ok && q.exec(QStringLiteral("SELECT (SELECT count(*) FROM main.%1), (SELECT count(*) FROM uszkodzona.%1 NOT INDEXED)")
+                            .arg(quoted(real.name)))
+            && q.next()) {
+            copied = q.value(0).toLongLong();
+            rows = q.value(1).toLongLong();
+        }
+        q.finish();
+        exec(db, QStringLiteral("DETACH DATABASE uszkodzona"), why);
+        if (!ok || copied != rows) {
+            if (why->isEmpty())
+                *why = QStringLiteral("nie wszystkie rekordy dały się odczytać");
+            target.close();
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(fresh + QLatin1String(suffix));
+            return false;
+        }
+    }
+    // The old file stays beside the new one: nothing is deleted before its replacement is whole.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(damaged + QLatin1String(suffix));
+    if (!QFile::rename(file, damaged)) {
+        *why = QStringLiteral("nie można odłożyć pliku %1").arg(file);
+        return false;
+    }
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(file + QLatin1String(suffix)))
+            QFile::rename(file + QLatin1String(suffix), damaged + QLatin1String(suffix));
+    if (!QFile::rename(fresh, file)) {
+        QFile::rename(damaged, file);
+        *why = QStringLiteral("nie można zastąpić pliku %1").arg(file);
+        return false;
+    }
+    *done = QStringLiteral("tabela przepisana do nowego pliku (rekordy: %1, indeksy: %2, reguły: %3); "
+                           "uszkodzony plik zachowano jako %4")
+                .arg(copied)
+                .arg(described.indexes.size())
+                .arg(def.triggers.size())
+                .arg(damaged);
+    return true;
+}
+
+bool isCorrupt(const QString &reason)
+{
+    return reason.contains(QStringLiteral("malformed"), Qt::CaseInsensitive)
+        || reason.contains(QStringLiteral("corrupt"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool IndexRepair::repairTable(const QString &basePath, QString *why, const TableDef *description, QString *done)
 {
     QString reason;
     auto failed = [&](const QString &text) {
@@ -137,21 +272,44 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why)
         const QString sql = createIndexSql(rebuilt, ix, &reason);
         ok = ok && !sql.isEmpty() && exec(db, sql, &reason)
             && exec(db, QStringLiteral("INSERT INTO _qx_indexes VALUES (?, ?)"), &reason,
-                    {ix.name, ix.fields.join(QLatin1Char(';'))});
+                    {ix.name.isEmpty() ? QVariant() : QVariant(ix.name), ix.fields.join(QLatin1Char(';'))});
     }
     for (const QString &sql : supportIndexSql(rebuilt))
         ok = ok && exec(db, sql, &reason);
+    int triggers = 0;
+    if (description)
+        ok = ok && restoreTriggers(db, name, *description, &triggers, &reason);
+    else if (ok) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND tbl_name=?"));
+        q.addBindValue(name);
+        if (q.exec() && q.next())
+            triggers = q.value(0).toInt();
+    }
     if (!ok) {
         table.rollbackTransaction();
-        return failed(reason);
+        if (!isCorrupt(reason))
+            return failed(reason);
+        // A damaged index: the rows themselves are built into a new file.
+        table.close();
+        QString rebuiltWhy;
+        QString rebuiltDone;
+        if (!rebuildFromRows(basePath, real, *described, description, &rebuiltDone, &rebuiltWhy))
+            return failed(QStringLiteral("%1; przepisanie rekordów do nowego pliku nie powiodło się: %2")
+                              .arg(reason, rebuiltWhy));
+        if (done)
+            *done = rebuiltDone;
+        return true;
     }
     if (!table.commitTransaction())
         return failed(table.lastError());
+    if (done)
+        *done = QStringLiteral("odtworzono indeksy: %1, reguły: %2").arg(rebuilt.indexes.size()).arg(triggers);
     return true;
 }
 
 void IndexRepair::run(const QStringList &basePaths, const Output &appendLine,
-                      const Output &replaceLastLine)
+                      const Output &replaceLastLine, const Describe &describe)
 {
     appendLine(QStringLiteral("Bazy danych używane w programie:"));
     for (const QString &path : basePaths)
@@ -159,8 +317,12 @@ void IndexRepair::run(const QStringList &basePaths, const Output &appendLine,
     appendLine(QStringLiteral("Odtwarzanie baz danych używanych w programie:"));
     for (const QString &path : basePaths) {
         appendLine(path + QStringLiteral(" ..."));
-        const bool repaired = repairTable(path);
+        const std::optional<TableDef> description = describe ? describe(path) : std::nullopt;
+        QString why;
+        QString done;
+        const bool repaired = repairTable(path, &why, description ? &*description : nullptr, &done);
         replaceLastLine(path + (repaired ? QStringLiteral(" naprawiono.") : QStringLiteral(" nienaprawiono.")));
+        appendLine(QStringLiteral("    ") + (repaired ? done : QStringLiteral("przyczyna: ") + why));
     }
     appendLine(QStringLiteral("KONIEC"));
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 
 namespace qx {
 
@@ -56,6 +57,7 @@ bool Session::openTable(Table &table, const QString &basePath, const QString &de
         tables_.append(&table);
 
     const QString fileName = basePath + QStringLiteral(".DB");
+    bool staysReadOnly = false;
     if (described && isReadOnlyFile(fileName)) {
         // Asked before opening: SQLite cannot keep its journal next to a read-only table.
         const bool change = askYesNo(QStringLiteral("Uwaga baza: ") + fileName + QLatin1Char('\n')
@@ -70,12 +72,22 @@ bool Session::openTable(Table &table, const QString &basePath, const QString &de
                                          "Proszę atrybuty bazy zmienic ręcznie."));
             }
         }
+        staysReadOnly = isReadOnlyFile(fileName);
     }
 
     table.close();
     if (table.displayName().isEmpty())
         table.setDisplayName(described ? description : QFileInfo(basePath).fileName());
     if (!table.open(fileName)) {
+        if (table.lastError() == diskFullText()) {
+            // A full disk is not damaged data: say so, and what is left where.
+            const QStorageInfo disk(QFileInfo(fileName).absolutePath());
+            showError(QStringLiteral("Brak miejsca na dysku. Nie można otworzyć bazy : %1\nBaza : %2\n"
+                                     "Wolne miejsce na dysku %3: %4 KB. Zwolnij miejsce i spróbuj ponownie.")
+                          .arg(description.isEmpty() ? QFileInfo(basePath).fileName() : description, fileName,
+                               disk.rootPath(), QString::number(disk.bytesAvailable() / 1024)));
+            return false;
+        }
         if (described)
             showError(QStringLiteral("Błąd otwarcia bazy : ") + description + QLatin1Char('\n')
                       + QStringLiteral("Baza : ") + fileName + QLatin1Char('\n')
@@ -83,6 +95,10 @@ bool Session::openTable(Table &table, const QString &basePath, const QString &de
                       + QStringLiteral("Jeżeli bład się powtórzy odtwórz dane z ARCHIWUM"));
         return false;
     }
+
+    // "No" means the table stays read-only for this run, whoever runs the program.
+    if (staysReadOnly)
+        table.keepReadOnly();
 
     if (basePath.endsWith(QStringLiteral("FIRMA"), Qt::CaseInsensitive) && companyUpgrade)
         companyUpgrade(table, basePath);

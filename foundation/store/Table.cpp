@@ -1237,6 +1237,8 @@ bool Table::checkBeforePost()
             return fail(QStringLiteral("Pole %1: tekst dłuższy niż %2 znaków.").arg(f.name).arg(f.size));
         if (f.required && v.isNull() && f.type != FieldType::AutoIncrement)
             return fail(QStringLiteral("Pole %1 musi być wypełnione.").arg(f.name));
+        if (f.type == FieldType::Money && !v.isNull() && !Money::fromUnits(v.toLongLong()).isInRange())
+            return fail(QStringLiteral("Pole %1: kwota poza zakresem (najwyżej %2 zł).").arg(f.name, Money::rangeText()));
     }
     return true;
 }
@@ -1391,6 +1393,16 @@ bool Table::remove()
     return true;
 }
 
+bool Table::keepReadOnly()
+{
+    if (!connection_)
+        return false;
+    QSqlQuery q(connection_->database());
+    if (!q.exec(QStringLiteral("PRAGMA query_only = ON")))
+        return fail(describeSqlError(q.lastError()));
+    return true;
+}
+
 void Table::flush()
 {
     // Every post is its own committed transaction with synchronous=FULL: already on disk.
@@ -1451,6 +1463,8 @@ QString Table::describeSqlError(const QSqlError &error) const
 {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString name = displayName_.isEmpty() ? sqlName_ : displayName_;
+    if (isDiskFull(error))
+        return QStringLiteral("Brak miejsca na dysku. Zmiana w tabeli %1 nie została zapisana.").arg(name);
     switch (code) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED

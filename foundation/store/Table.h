@@ -46,6 +46,9 @@ public:
     static std::optional<TableDef> describe(const QString &filePath, QString *error = nullptr);
 
     bool open(const QString &filePath, Connection::Mode mode = Connection::Mode::Shared);
+    // Refuses every write to the open file for as long as this program keeps it open, through
+    // any cursor (a read-only file the user chose to keep so; root could write it anyway).
+    bool keepReadOnly();
     void close();
     bool isOpen() const { return state_ != TableState::Inactive; }
     bool isExclusive() const;
@@ -164,6 +167,8 @@ public:
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
+    // Whether a transaction begun with beginTransaction is open on this table's file.
+    bool inTransaction() const { return connection_ && connection_->inTransaction(); }
 
     // Writes raw SQL on this table's file (sums and bulk updates of the data modules).
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;

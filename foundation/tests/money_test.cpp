@@ -82,10 +82,52 @@ TEST(MoneyConvert, DoubleAndDecimalRoundTrip)
 TEST(MoneyConvert, OutOfRangeIsRefused)
 {
     EXPECT_FALSE(Money::tryFromDecimal(dec("922337203685477.5808")).has_value());
-    EXPECT_TRUE(Money::tryFromDecimal(dec("922337203685477.5807")).has_value());
+    EXPECT_FALSE(Money::tryFromDecimal(dec("922337203685477.5807")).has_value());
     EXPECT_FALSE(Money::tryFromDecimal(Decimal::invalid()).has_value());
     EXPECT_FALSE(Money::tryFromDecimal(dec("1").div(Decimal::fromInt(0), 2)).has_value());
     EXPECT_TRUE(Money::fromDecimal(Decimal::invalid()).isZero());
+}
+
+// The range of amounts, at its edges and past them: taken in, computed and added up.
+TEST(MoneyRange, EdgesOfTheRange)
+{
+    struct Case {
+        const char *value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"99999999999999.99", true},   {"-99999999999999.99", true}, {"99999999999999.9901", false},
+        {"100000000000000", false},    {"-100000000000000", false},  {"922337203685477", false},
+        {"9000000000000000", false},   {"0.0001", true},             {"0", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Money::tryFromDecimal(dec(c.value)).has_value(), c.accepted) << c.value;
+        EXPECT_EQ(Money::parse(QString::fromLatin1(c.value)).has_value(), c.accepted) << c.value;
+        // A result beyond the range stays beyond it instead of becoming zero or wrapping.
+        EXPECT_EQ(Money::fromDecimal(dec(c.value)).isInRange(), c.accepted) << c.value;
+        if (!c.accepted)
+            EXPECT_FALSE(Money::fromDecimal(dec(c.value)).isZero()) << c.value;
+    }
+    EXPECT_EQ(Money::rangeText(), QStringLiteral("99 999 999 999 999,99"));
+}
+
+TEST(MoneyRange, SumsPastTheRangeStayOutOfIt)
+{
+    const Money top = Money::fromUnits(Money::MaxUnits);
+    const Money unit = Money::fromUnits(1);
+    EXPECT_TRUE(top.isInRange());
+    EXPECT_FALSE((top + unit).isInRange());
+    EXPECT_FALSE((-top - unit).isInRange());
+    // Adding up huge amounts never wraps round to a small or negative one.
+    const Money beyond = Money::fromDecimal(dec("900000000000000000"));
+    EXPECT_FALSE((beyond + beyond).isInRange());
+    EXPECT_FALSE((beyond + beyond).isNegative());
+    EXPECT_FALSE((-beyond - beyond).isInRange());
+    EXPECT_TRUE((-beyond - beyond).isNegative());
+    Money sum = top;
+    sum += top;
+    EXPECT_FALSE(sum.isInRange());
+    EXPECT_FALSE((beyond + (-top)).isInRange());
 }
 
 TEST(MoneyArithmetic, OperatorsAndComparisons)
@@ -182,5 +224,46 @@ TEST(MoneyParse, FormattedTextReadsBack)
         EXPECT_EQ(Money::parse(m.formatCurrency()), m) << units;
     }
 }
+
+} // namespace
+
+namespace {
+
+// An amount given as input: taken, or refused with a reason that says why.
+struct InputCase {
+    const char *input;
+    std::optional<qint64> units;
+    const char *reasonPart; // part of the reason when refused
+};
+
+class MoneyInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(MoneyInput, TakesOrRefusesWithAReason)
+{
+    const InputCase &c = GetParam();
+    QString reason;
+    const std::optional<Money> m = Money::parseInput(QString::fromUtf8(c.input), &reason);
+    ASSERT_EQ(m.has_value(), c.units.has_value()) << c.input;
+    if (m)
+        EXPECT_EQ(m->units(), *c.units) << c.input;
+    else
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reasonPart))) << c.input << " " << reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MoneyInput, ::testing::Values(
+    InputCase{"1 234,50", 12345000, ""},
+    InputCase{"0,0001", 1, ""},
+    InputCase{"0,00005", 1, ""},          // rounds up to the smallest unit
+    InputCase{"0", 0, ""},
+    InputCase{"99999999999999.99", Money::MaxUnits, ""},
+    InputCase{"-99999999999999.99", -Money::MaxUnits, ""},
+    InputCase{"0,00004", std::nullopt, "najmniejsza"},  // would be saved as 0,00
+    InputCase{"-0,00001", std::nullopt, "najmniejsza"},
+    InputCase{"100000000000000", std::nullopt, "poza zakresem"},
+    InputCase{"900000000000000", std::nullopt, "poza zakresem"},
+    InputCase{"922337203685477", std::nullopt, "poza zakresem"},
+    InputCase{"99999999999999999999", std::nullopt, "poza zakresem"},
+    InputCase{"1e20", std::nullopt, "Niepoprawna kwota"},
+    InputCase{"abc", std::nullopt, "Niepoprawna kwota"}));
 
 } // namespace

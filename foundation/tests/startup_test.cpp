@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -98,6 +99,19 @@ TEST_F(StartupTest, CompanyDirectoryFromCommandLineOrCompanyRecord)
         EXPECT_TRUE(dm.parameters.isOpen()) << c.what;
         EXPECT_TRUE(QFile::exists(company + QStringLiteral("2026/FIN/SOPIS.DB"))) << c.what;
     }
+}
+
+TEST_F(StartupTest, ACompanyDirectoryThatDoesNotExistIsRefusedAndNotMade)
+{
+    makeTree();
+    const QString missing = dir.path() + QStringLiteral("nie ma/");
+    AppContext ctx = contextFor(QDate(2026, 5, 5), {QStringLiteral("dr=") + QString(missing).replace(QLatin1Char(' '), QLatin1Char('_'))});
+    DataModule dm(ctx);
+    EXPECT_FALSE(dm.start());
+    EXPECT_TRUE(ctx.stopFlag);
+    ASSERT_EQ(messages.messages().size(), 1u) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(messages.messages().front().text.startsWith(QStringLiteral("Katalog danych firmy podany w parametrze dr= nie istnieje")));
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_F(StartupTest, WithoutDrTheWorkingDirectoryIsTheCompanyDirectory)

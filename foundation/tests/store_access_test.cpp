@@ -147,13 +147,84 @@ TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
                      [&](const QString &l) { report.last() = l; });
     EXPECT_EQ(report, (QStringList{QStringLiteral("Bazy danych używane w programie:"), base,
                                    QStringLiteral("Odtwarzanie baz danych używanych w programie:"),
-                                   base + QStringLiteral(" naprawiono."), QStringLiteral("KONIEC")}));
+                                   base + QStringLiteral(" naprawiono."),
+                                   QStringLiteral("    odtworzono indeksy: 2, reguły: 0"), QStringLiteral("KONIEC")}));
     EXPECT_EQ(sqlIndexes(base + QStringLiteral(".DB")),
               (QStringList{QStringLiteral("ix_SOPIS_Ninx"), QStringLiteral("pk_SOPIS")}));
     Table t;
     ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
     ASSERT_TRUE(t.setIndex(QStringLiteral("Ninx")));
     EXPECT_TRUE(t.findKey({0, QStringLiteral("ŁÓDŹ")}));
+}
+
+// The repair puts back what the table's description holds beyond the structure file: the
+// rules (triggers) a program described for it, and says what it did.
+TEST_F(AccessTest, IndexRepairRestoresTheDescribedTriggers)
+{
+    const TableDef described = sampleDef().trigger(
+        QStringLiteral("CREATE TRIGGER sopis_nr BEFORE INSERT ON %T WHEN NEW.NR < 0 BEGIN SELECT RAISE(ABORT, 'ujemny'); END"));
+    const QString ruled = dir.path() + QStringLiteral("REGULY");
+    ASSERT_TRUE(Table::create(ruled + QStringLiteral(".DB"), described));
+    {
+        Table t;
+        ASSERT_TRUE(session.openTable(t, ruled, QStringLiteral("Reguły")));
+        QSqlQuery q(t.database());
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP TRIGGER sopis_nr")));
+    }
+    session.deactivate();
+    QStringList report;
+    IndexRepair::run({ruled}, [&](const QString &l) { report << l; }, [&](const QString &l) { report.last() = l; },
+                     [&](const QString &path) { return path == ruled ? std::optional<TableDef>(described) : std::nullopt; });
+    EXPECT_EQ(report.value(3), ruled + QStringLiteral(" naprawiono."));
+    EXPECT_EQ(report.value(4), QStringLiteral("    odtworzono indeksy: 2, reguły: 1"));
+    Table t;
+    ASSERT_TRUE(t.open(ruled + QStringLiteral(".DB")));
+    t.append();
+    t.setValue(QStringLiteral("NAZWA"), QStringLiteral("x"));
+    t.setValue(QStringLiteral("NR"), -1);
+    EXPECT_FALSE(t.post());
+}
+
+// Garbage in an index page: every row is still readable, so the repair builds the table again
+// from its rows and keeps the damaged file beside it.
+TEST_F(AccessTest, IndexRepairRebuildsADamagedIndexFromTheRows)
+{
+    constexpr int kRows = 3000;
+    qint64 indexRoot = 0;
+    qint64 pageSize = 0;
+    {
+        Table t;
+        ASSERT_TRUE(session.openTable(t, base, QStringLiteral("Opisy")));
+        ASSERT_TRUE(t.beginTransaction());
+        for (int i = 0; i < kRows; ++i) {
+            t.append();
+            t.setValue(QStringLiteral("NAZWA"), QStringLiteral("Nazwa %1").arg(i, 5, 10, QLatin1Char('0')));
+            t.setValue(QStringLiteral("NR"), i);
+            ASSERT_TRUE(t.post());
+        }
+        ASSERT_TRUE(t.commitTransaction());
+        indexRoot = t.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_SOPIS_Ninx'"))->toLongLong();
+        pageSize = t.scalar(QStringLiteral("PRAGMA page_size"))->toLongLong();
+    }
+    session.deactivate();
+    ASSERT_GT(indexRoot, 1);
+    {
+        QFile f(base + QStringLiteral(".DB"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((indexRoot - 1) * pageSize));
+        f.write(QByteArray(int(pageSize), char(0x5A)));
+    }
+    EXPECT_FALSE(IndexRepair::checkIntegrity(base).isEmpty());
+
+    QStringList report;
+    IndexRepair::run({base}, [&](const QString &l) { report << l; }, [&](const QString &l) { report.last() = l; });
+    EXPECT_EQ(report.value(3), base + QStringLiteral(" naprawiono.")) << qPrintable(report.join(QLatin1Char('\n')));
+    EXPECT_EQ(IndexRepair::checkIntegrity(base), QStringList());
+    Table t;
+    ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
+    EXPECT_EQ(t.recordCount(), kRows);
+    ASSERT_TRUE(t.setIndex(QStringLiteral("Ninx")));
+    EXPECT_TRUE(t.findKey({1234, QStringLiteral("NAZWA 01234")}));
 }
 
 TEST_F(AccessTest, IndexRepairRefusesMissingOrTamperedStructureFiles)
@@ -190,6 +261,7 @@ TEST_F(AccessTest, IndexRepairRefusesMissingOrTamperedStructureFiles)
         QStringList report;
         IndexRepair::run({base}, [&](const QString &l) { report << l; }, [&](const QString &l) { report.last() = l; });
         EXPECT_EQ(report.value(3), base + QStringLiteral(" nienaprawiono.")) << c.what;
+        EXPECT_EQ(report.value(4), QStringLiteral("    przyczyna: ") + why) << c.what;
         EXPECT_EQ(sqlIndexes(base + QStringLiteral(".DB")), before) << c.what;
     }
 }
@@ -220,6 +292,15 @@ TEST_F(AccessTest, ReadOnlyTableIsOfferedTheAttributeChange)
     Table u;
     session.openTable(u, base, QStringLiteral("Opisy"));
     EXPECT_TRUE(isReadOnlyFile(file));
+    // ... and the table stays read-only for this run, even for root, who could write the file.
+    const qint64 records = u.recordCount();
+    messages.clear();
+    u.append();
+    u.setValue(QStringLiteral("NAZWA"), QStringLiteral("drugi zapis"));
+    EXPECT_FALSE(saveTable(u));
+    EXPECT_TRUE(messages.contains(QStringLiteral("tylko do odczytu"))) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    u.first();
+    EXPECT_EQ(u.recordCount(), records);
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

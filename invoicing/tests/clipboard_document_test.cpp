@@ -1,4 +1,5 @@
 #include "invoicing/ClipboardDocument.h"
+#include "invoicing/RegisterMaintenance.h"
 
 #include "invoicing/tests/InvoiceRulesFixture.h"
 
@@ -156,14 +157,14 @@ TEST_F(ClipboardDocumentTest, FaultsAreRefusedAndNothingIsSaved)
         {"DOKUMENT      RD=AT DATA=2026.13.01", "Niepoprawna data w polu DATA: 2026.13.01 (RRRR.MM.DD)"},
         {"DOKUMENT      RD=AT\nCENA=1 POZ=4", "Pozycja 1: Pola POZ nie można podać w dokumencie - ustala je program."},
         {"DOKUMENT      RD=AT\nCENA=1\nILOSC=3x CENA=1", "Pozycja 2: Niepoprawna liczba w polu ILOSC: 3x"},
-        {"DOKUMENT      RD=AT\nCENA=1O.00", "Pozycja 1: Niepoprawna kwota w polu CENA: 1O.00"},
+        {"DOKUMENT      RD=AT\nCENA=1O.00", "Pozycja 1: Pole CENA: Niepoprawna kwota: 1O.00"},
         {"DOKUMENT      RD=AT\nCENA=1 SVAT=17", "Pozycja 1: Nieznana stawka VAT: 17"},
         {"DOKUMENT      RD=AT\nCENA=1 XYZ=1", "Pozycja 1: Nieznane pole pozycji: XYZ"},
         {"DOKUMENT      RD=AT WALUTA=XYZ", "Nieznana waluta: XYZ"},
         // a currency without an exchange-rate table on the date: found only after numbering
         {"DOKUMENT      RD=AT WALUTA=EUR DATA=2026.04.20\nCENA=1",
          "Dokument nie został zapisany: Brak kursu waluty EUR na dzień 2026.04.20."},
-        {"DOKUMENT      RD=AT\nJM=sztuki", "Pozycja 1: Wartość pola JM jest za długa (najwyżej 4 znaków): sztuki"},
+        {"DOKUMENT      RD=AT\nJM=sztuki", "Pozycja 1: Wartość pola JM jest za długa: 6 znaków, najwyżej 4."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -171,6 +172,57 @@ TEST_F(ClipboardDocumentTest, FaultsAreRefusedAndNothingIsSaved)
         EXPECT_EQ(storedCount("NAGFAKS.DB"), 0);
         EXPECT_EQ(storedCount("POZFAKS.DB"), 0);
     }
+}
+
+// Amounts and results the money type does not hold, quantities and discounts out of their
+// range: refused with a reason, never saved wrapped or as zero.
+TEST_F(ClipboardDocumentTest, AmountsOutOfRangeAreRefused)
+{
+    const struct {
+        const char *text;
+        const char *messagePart;
+    } cases[] = {
+        {"DOKUMENT      RD=AT\nILOSC=10 CENA=900000000000000", "poza zakresem"},
+        {"DOKUMENT      RD=AT\nCENA=922337203685477", "poza zakresem"},
+        {"DOKUMENT      RD=AT\nILOSC=1e20 CENA=1", "Niepoprawna liczba w polu ILOSC"},
+        {"DOKUMENT      RD=AT\nILOSC=100000000000000000000 CENA=1", "Ilość"},
+        {"DOKUMENT      RD=AT\nILOSC=1000000000 CENA=1", "Ilość"},
+        {"DOKUMENT      RD=AT\nCENA=10 BON=100,01", "Rabat nie może przekraczać 100 %."},
+        {"DOKUMENT      RD=AT\nCENA=0,00001", "najmniejsza"},
+        // each line fits, their values do not: the quantity times the price
+        {"DOKUMENT      RD=AT\nILOSC=999999999 CENA=99999999999999 SVAT=23", "poza zakresem"},
+        // each line fits, the document's total does not
+        {"DOKUMENT      RD=AT\nWNETTO=60000000000000 SVAT=ZW\nWNETTO=60000000000000 SVAT=ZW", "poza zakresem"},
+        // the net fits, the gross with its VAT does not
+        {"DOKUMENT      RD=AT\nWNETTO=90000000000000 SVAT=23", "poza zakresem"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString error = create(c.text);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.messagePart))) << qPrintable(error);
+        EXPECT_EQ(storedCount("NAGFAKS.DB"), 0);
+        EXPECT_EQ(storedCount("POZFAKS.DB"), 0);
+    }
+    // At the edges of the ranges a document is made.
+    ASSERT_EQ(create("DOKUMENT      RD=AT\nILOSC=999999999 CENA=0,0001 SVAT=ZW BON=100\nWNETTO=99999999999999,99 SVAT=ZW"),
+              QString());
+    EXPECT_EQ(storedHeader(QStringLiteral("AT"), 1).net, money("99999999999999.99"));
+}
+
+TEST_F(ClipboardDocumentTest, ARefusedDocumentGivesItsNumberBack)
+{
+    ASSERT_EQ(create("DOKUMENT      RD=AT\nCENA=1 SVAT=23"), QString());
+    // Refused after it was numbered: its total is too large.
+    EXPECT_FALSE(create("DOKUMENT      RD=AT\nWNETTO=90000000000000 SVAT=23").isEmpty());
+    ASSERT_EQ(create("DOKUMENT      RD=AT\nCENA=3 SVAT=23"), QString());
+    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 2);
+    EXPECT_EQ(storedCount("NAGFAKS.DB"), 2);
+    EXPECT_EQ(storedHeader(QStringLiteral("AT"), 2).gross, money("3.69"));
+    // The counter follows the numbers on file: nothing asks whether it is wrong.
+    Table registers;
+    ASSERT_TRUE(registers.open(fin(QStringLiteral("RD.DB"))));
+    ASSERT_TRUE(registers.locate({QStringLiteral("RD")}, {QStringLiteral("AT")}));
+    EXPECT_EQ(registers.integer(RegisterMaintenance::counterField(dm->headers.string(QStringLiteral("MC")))), 2);
 }
 
 TEST_F(ClipboardDocumentTest, AFailureWhileFillingRemovesTheNumberedDocument)

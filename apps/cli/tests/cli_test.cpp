@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -61,11 +62,12 @@ TEST(Cli, StartUpRulesApplyToEveryCommand)
     // As on the programs' command line, "rok" counts only as the first two arguments.
     Result r = cli({QStringLiteral("info"), work, QStringLiteral("rok"), QStringLiteral("2019"),
                     QStringLiteral("dr=") + QString(company).replace(QLatin1Char(' '), QLatin1Char('_'))});
-    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Firma: Inna"))) << qPrintable(r.out);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Rok: 2019"))) << qPrintable(r.out);
-    // The 2019 directory has no tables yet: opening them is reported, the command still answers.
+    // The 2019 directory has no tables yet: opening them is reported, the command still answers
+    // and its exit code says that it failed.
     EXPECT_TRUE(r.err.contains(QStringLiteral("Błąd otwarcia bazy")) || r.err.isEmpty());
+    EXPECT_EQ(r.exitCode != 0, r.err.contains(QStringLiteral("Błąd otwarcia bazy"))) << qPrintable(r.err);
 }
 
 TEST(Cli, RepairAndParameters)
@@ -192,4 +194,82 @@ TEST(Cli, AddMakesNumberedDocumentsFromTextAndRefusesBadOnesWhole)
     const Result r = addText(good[0].text);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("3/") + year + QLatin1Char('\t'))) << qPrintable(r.out);
+}
+
+// The bytes of a document file: UTF-8, or Windows-1250 when asked; anything else is refused
+// with the problem named and nothing saved.
+TEST(Cli, AddReadsItsFileInTheEncodingAskedAndRefusesOthers)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path();
+    const QString year = QString::number(QDate::currentDate().year());
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    const QString file = work + QStringLiteral("dokument.txt");
+    auto addBytes = [&](const QByteArray &bytes, const QStringList &options) {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        return cli(QStringList{QStringLiteral("add"), work, file} + options);
+    };
+    auto storedNames = [&] {
+        qx::Table t;
+        t.open(work + year + QStringLiteral("/FIN/POZFAKS.DB"));
+        QStringList names;
+        for (t.first(); !t.eof(); t.next())
+            names << t.string(QStringLiteral("NAZWA"));
+        return names;
+    };
+    const QStringList windows1250{QStringLiteral("--encoding"), QStringLiteral("1250")};
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QStringList options;
+        const char *stored;   // the line's name when saved, nullptr when refused
+        const char *message;  // part of the message when refused
+    } cases[] = {
+        {"UTF-8", QByteArray("DOKUMENT      RD=AFV\nNAZWA=\xC5\xBC\xC3\xB3\xC5\x82w CENA=1 SVAT=23\n"), {}, "żółw", ""},
+        {"Windows-1250 when asked", QByteArray("DOKUMENT      RD=AFV\r\nNAZWA=\xBF\xF3\xB3w\xB9 CENA=1 SVAT=23\r\n"), windows1250,
+         "żółwą", ""},
+        {"Windows-1250 not asked", QByteArray("DOKUMENT      RD=AFV\nNAZWA=\xBF\xF3\xB3w CENA=1 SVAT=23\n"), {}, nullptr,
+         "nie jest zapisany w UTF-8: niepoprawny bajt 0xBF w wierszu 2"},
+        {"a NUL byte", QByteArray("DOKUMENT      RD=AFV\nNAZWA=a\0b CENA=1\n", 38), {}, nullptr, "bajt zerowy (NUL)"},
+        {"UTF-16", QByteArray("\xFF\xFE" "D\0O\0", 6), {}, nullptr, "UTF-16"},
+        {"an unknown encoding", QByteArray("DOKUMENT      RD=AFV\nCENA=1\n"),
+         {QStringLiteral("--encoding"), QStringLiteral("latin2")}, nullptr, "Nieznane kodowanie: latin2"},
+    };
+    QStringList expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = addBytes(c.bytes, c.options);
+        if (c.stored) {
+            ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+            expected << QString::fromUtf8(c.stored);
+        } else {
+            EXPECT_NE(r.exitCode, 0);
+            EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << qPrintable(r.err);
+        }
+        EXPECT_EQ(storedNames(), expected);
+    }
+
+    // An over-long value is named with its field and length, not echoed back.
+    const QByteArray longName(200000, 'x');
+    const Result r = addBytes("DOKUMENT      RD=AFV\nNAZWA=" + longName + " CENA=1\n", {});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Wartość pola NAZWA jest za długa: 200000 znaków"))) << qPrintable(r.err.left(300));
+    EXPECT_LT(r.err.size(), 1000);
+    EXPECT_EQ(storedNames(), expected);
+}
+
+TEST(Cli, ACompanyDirectoryThatDoesNotExistIsRefusedOnce)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path() + QStringLiteral("praca/");
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    const QString missing = dir.path() + QStringLiteral("brak/");
+    const Result r = cli({QStringLiteral("info"), work, QStringLiteral("dr=") + missing});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.err.count(QStringLiteral("nie istnieje")), 1) << qPrintable(r.err);
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Błąd otwarcia bazy"))) << qPrintable(r.err);
+    EXPECT_FALSE(QFileInfo::exists(missing));
 }
