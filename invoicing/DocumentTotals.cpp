@@ -76,7 +76,7 @@ DocumentTotals::VatMode DocumentTotals::modeOf(InvoicingDataModule &dm, const QS
     const QChar kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
     if (kind == QLatin1Char('R') || kind == QLatin1Char('S') || kind == QLatin1Char('X'))
         return VatMode::PerLine;
-    const auto perLine = dm.registers.scalar(QStringLiteral("SELECT L3 FROM RD WHERE RD = ?"), {registerCode});
+    const auto perLine = dm.registers.firstValue(QStringLiteral("L3"), Condition().equal(QStringLiteral("RD"), registerCode));
     // A register not found, or one without the flag, counts VAT per line (the start-up default).
     if (!perLine || perLine->isNull())
         return VatMode::PerLine;

@@ -1,4 +1,5 @@
 #include "foundation/store/IndexRepair.h"
+#include "foundation/store/StoreInternals.h"
 
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/PolishCollation.h"
@@ -94,7 +95,7 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why)
     if (!matches(real, *described, &reason))
         return failed(reason);
 
-    QSqlDatabase db = table.database();
+    QSqlDatabase db = StoreInternals::database(table);
     const QString name = real.name;
     if (!table.beginTransaction())
         return failed(table.lastError());

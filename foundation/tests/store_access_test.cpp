@@ -3,6 +3,7 @@
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
 #include "foundation/store/StructureFile.h"
+#include "foundation/store/StoreInternals.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,7 +37,7 @@ QStringList sqlIndexes(const QString &dbPath)
 {
     Table t;
     t.open(dbPath);
-    QSqlQuery q(t.database());
+    QSqlQuery q(StoreInternals::database(t));
     q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name"));
     QStringList names;
     while (q.next())
@@ -136,7 +137,7 @@ TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
         t.append();
         t.setValue(QStringLiteral("NAZWA"), QStringLiteral("Łódź"));
         ASSERT_TRUE(saveTable(t));
-        QSqlQuery q(t.database());
+        QSqlQuery q(StoreInternals::database(t));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_SOPIS_Ninx")));
     }
     EXPECT_EQ(sqlIndexes(base + QStringLiteral(".DB")), QStringList{QStringLiteral("pk_SOPIS")});
@@ -381,7 +382,7 @@ TEST_F(AccessTest, TwoProgramsAppendingAtOnceLoseNothing)
     Table t;
     ASSERT_TRUE(t.open(file));
     EXPECT_EQ(t.recordCount(), 300);
-    auto integrity = t.scalar(QStringLiteral("PRAGMA integrity_check"));
+    auto integrity = StoreInternals::scalar(t, QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(integrity);
     EXPECT_EQ(integrity->toString(), QStringLiteral("ok"));
 }
