@@ -2,6 +2,7 @@
 
 #include "foundation/core/Dates.h"
 #include "foundation/store/Table.h"
+#include "foundation/store/StoreInternals.h"
 
 #include <QDate>
 #include <QDir>
@@ -202,7 +203,7 @@ qint64 InvoiceHeaderTable::countRecords(const QString &filePath)
     Table table;
     if (!table.open(filePath))
         return -1;
-    const auto n = table.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(kName)));
+    const auto n = StoreInternals::scalar(table, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(kName)));
     return n ? n->toLongLong() : -1;
 }
 
@@ -215,7 +216,7 @@ bool InvoiceHeaderTable::generate(const QString &filePath, qint64 records, QStri
         *error = table.lastError();
         return false;
     }
-    QSqlQuery q(table.database());
+    QSqlQuery q(StoreInternals::database(table));
     // A big page cache keeps the three indexes in memory while a million rows go in.
     q.exec(QStringLiteral("PRAGMA cache_size=-262144"));
     QStringList columns;

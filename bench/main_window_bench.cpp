@@ -7,6 +7,7 @@
 #include "invoicing/DemoData.h"
 #include "invoicing/DocumentIndex.h"
 #include "invoicing/ui/DocumentIndexWindow.h"
+#include "foundation/store/StoreInternals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ struct Fixture {
 // The register with the most documents of the year.
 QString largestRegister(qx::InvoicingDataModule &dm)
 {
-    QSqlQuery q(dm.headers.database());
+    QSqlQuery q(qx::StoreInternals::database(dm.headers));
     q.exec(QStringLiteral("SELECT RD FROM NAGFAKS GROUP BY RD ORDER BY count(*) DESC LIMIT 1"));
     return q.next() ? q.value(0).toString() : QString();
 }

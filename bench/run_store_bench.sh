@@ -38,13 +38,15 @@ for r in runs:
     pair, _, side = name.rpartition("/")
     rate.setdefault(pair, {})[side] = r.get("items_per_second")
 
-# plain_all_fields fetches every field as the cursor does: the floor for whole-record reading.
+# plain_all_fields fetches every field as the cursor does through Qt's query class; c_api and
+# c_api_all_fields read the same through SQLite's C interface: the real floor.
 fmt = lambda v: f"{v:,.0f}" if v else "-"
 ratio = lambda c, p: f"{p / c:.2f}x" if c and p else "-"
 print()
-print(f"{'pair':24} {'cursor rec/s':>14} {'plain rec/s':>14} {'cursor/plain':>13} {'cursor/plain all fields':>24}")
+print(f"{'pair':22} {'cursor rec/s':>13} {'plain rec/s':>13} {'C API rec/s':>13} {'/plain':>8} {'/plain all':>11} {'/C API':>8} {'/C API all':>11}")
 for pair, sides in rate.items():
     c, p, a = sides.get("cursor"), sides.get("plain"), sides.get("plain_all_fields")
-    print(f"{pair:24} {fmt(c):>14} {fmt(p):>14} {ratio(c, p):>13} {ratio(c, a):>24}")
-print("(cursor/plain: time per record of the cursor over that of plain SQL; 2.00x = twice as slow)")
+    k, ka = sides.get("c_api"), sides.get("c_api_all_fields")
+    print(f"{pair:22} {fmt(c):>13} {fmt(p):>13} {fmt(k):>13} {ratio(c, p):>8} {ratio(c, a):>11} {ratio(c, k):>8} {ratio(c, ka):>11}")
+print("(cursor/x: time per record of the cursor over that of x; 2.00x = twice as slow)")
 PY

@@ -5,12 +5,16 @@
 
 #include "bench/InvoiceHeaderTable.h"
 #include "foundation/store/Table.h"
+#include "foundation/store/StoreInternals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
@@ -100,9 +104,102 @@ qint64 rangeCount()
 {
     Table t;
     t.open(g_path);
-    const auto n = t.scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"RD\"=? AND \"ROK\"=? AND \"MC\"=?").arg(kTable),
+    const auto n = StoreInternals::scalar(t, QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"RD\"=? AND \"ROK\"=? AND \"MC\"=?").arg(kTable),
                             kRangeKey);
     return n ? n->toLongLong() : -1;
+}
+
+// --- SQLite's C interface: the floor -----------------------------------------------------------
+// The same statements run through sqlite3_prepare/step/column on the connection the store has
+// open: what reading these fields costs at the least. "all fields" reads every stored field as
+// the cursor does (text into QString, numbers as they are), the three read ones go to the sink.
+
+sqlite3 *handleOf(const Table &t)
+{
+    const QVariant handle = StoreInternals::database(t).driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(handle.constData())
+                                                                          : nullptr;
+}
+
+struct CStatement {
+    sqlite3_stmt *stmt = nullptr;
+    CStatement(sqlite3 *db, const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        if (db)
+            sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr);
+    }
+    ~CStatement() { sqlite3_finalize(stmt); }
+    void bind(const QVariantList &binds)
+    {
+        sqlite3_reset(stmt);
+        for (int i = 0; i < binds.size(); ++i) {
+            if (binds[i].typeId() == QMetaType::QString) {
+                const QByteArray v = binds[i].toString().toUtf8();
+                sqlite3_bind_text(stmt, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_int64(stmt, i + 1, binds[i].toLongLong());
+            }
+        }
+    }
+};
+
+QString columnText(sqlite3_stmt *stmt, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)), sqlite3_column_bytes(stmt, column));
+}
+
+// The record's fields in kAllColumns order: NRD, ONAZ1, KWOTA, then the others.
+void readCRecord(sqlite3_stmt *stmt, Sink &sink, bool allFields)
+{
+    const qint64 nrd = sqlite3_column_int64(stmt, 0);
+    const QString name = columnText(stmt, 1);
+    const qint64 amount = sqlite3_column_int64(stmt, 2);
+    if (allFields) {
+        // Text fields become QString, as any use of them needs; numbers are read as they are.
+        qint64 rest = 0;
+        for (int c = 3; c < sqlite3_column_count(stmt); ++c) {
+            if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                rest += columnText(stmt, c).size();
+            else
+                rest += sqlite3_column_int64(stmt, c);
+        }
+        benchmark::DoNotOptimize(rest);
+    }
+    sink.take(nrd, name, Money::fromUnits(amount));
+}
+
+bool runC(benchmark::State &state, CStatement &q, Sink &sink, bool allFields, const QVariantList &binds = {})
+{
+    if (!q.stmt) {
+        state.SkipWithError("the statement did not prepare");
+        return false;
+    }
+    q.bind(binds);
+    int rc;
+    while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW)
+        readCRecord(q.stmt, sink, allFields);
+    if (rc != SQLITE_DONE) {
+        state.SkipWithError("step failed");
+        return false;
+    }
+    return true;
+}
+
+void scanC(benchmark::State &state, const QString &order, bool allFields, const QString &where = {},
+           const QVariantList &binds = {}, qint64 expected = -1)
+{
+    Table t;
+    if (!openTable(state, t))
+        return;
+    CStatement q(handleOf(t), QStringLiteral("SELECT %1 FROM \"%2\"%3 ORDER BY %4")
+                                  .arg(allFields ? kAllColumns : kReadColumns, kTable,
+                                       where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order));
+    Sink sink;
+    for (auto _ : state)
+        if (!runC(state, q, sink, allFields, binds))
+            return;
+    finishScan(state, sink, expected < 0 ? g_records : expected);
 }
 
 // --- 1. full scan along the primary index ----------------------------------------------------
@@ -126,7 +223,7 @@ void scanPrimaryPlainWith(benchmark::State &state, const QString &columns)
         return;
     Sink sink;
     for (auto _ : state) {
-        QSqlQuery q(t.database());
+        QSqlQuery q(StoreInternals::database(t));
         if (!runQuery(state, q, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3").arg(columns, kTable, kPrimaryOrder)))
             return;
         while (q.next())
@@ -139,6 +236,9 @@ void scanPrimaryPlain(benchmark::State &state) { scanPrimaryPlainWith(state, kRe
 
 // The floor for a cursor that hands out whole records: plain SQL fetching every field.
 void scanPrimaryPlainAll(benchmark::State &state) { scanPrimaryPlainWith(state, kAllColumns); }
+
+void scanPrimaryC(benchmark::State &state) { scanC(state, kPrimaryOrder, false); }
+void scanPrimaryCAll(benchmark::State &state) { scanC(state, kPrimaryOrder, true); }
 
 // --- 2. full scan along the named index Ninx ----------------------------------------------------
 
@@ -161,7 +261,7 @@ void scanNamePlain(benchmark::State &state)
         return;
     Sink sink;
     for (auto _ : state) {
-        QSqlQuery q(t.database());
+        QSqlQuery q(StoreInternals::database(t));
         if (!runQuery(state, q, QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY %3").arg(kReadColumns, kTable, kNameOrder)))
             return;
         while (q.next())
@@ -169,6 +269,9 @@ void scanNamePlain(benchmark::State &state)
     }
     finishScan(state, sink, g_records);
 }
+
+void scanNameC(benchmark::State &state) { scanC(state, kNameOrder, false); }
+void scanNameCAll(benchmark::State &state) { scanC(state, kNameOrder, true); }
 
 // --- 3. one register and month ------------------------------------------------------------------
 
@@ -195,7 +298,7 @@ void rangePlain(benchmark::State &state)
     const qint64 expected = rangeCount();
     Sink sink;
     for (auto _ : state) {
-        QSqlQuery q(t.database());
+        QSqlQuery q(StoreInternals::database(t));
         if (!runQuery(state, q,
                       QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? "
                                      "AND \"_V_MC\"=? ORDER BY %3")
@@ -208,13 +311,17 @@ void rangePlain(benchmark::State &state)
     finishScan(state, sink, expected);
 }
 
+const QString kRangeWhere = QStringLiteral("\"_V_RD\"=? AND \"_V_ROK\"=? AND \"_V_MC\"=?");
+void rangeC(benchmark::State &state) { scanC(state, kRangeOrder, false, kRangeWhere, kRangeKey, rangeCount()); }
+void rangeCAll(benchmark::State &state) { scanC(state, kRangeOrder, true, kRangeWhere, kRangeKey, rangeCount()); }
+
 // --- 4. key seek ------------------------------------------------------------------------------------
 
 // Full primary keys of records spread over the whole table, picked the same way for both sides.
 QList<QVariantList> sampleKeys(const Table &t)
 {
     QList<QVariantList> keys;
-    QSqlQuery q(t.database());
+    QSqlQuery q(StoreInternals::database(t));
     q.prepare(QStringLiteral("SELECT \"RD\",\"ROK\",\"MC\",\"NRD\",\"AUTO\" FROM \"%1\" WHERE rowid=?").arg(kTable));
     quint64 seed = 12345;
     for (int i = 0; i < 4096; ++i) {
@@ -251,7 +358,7 @@ void seekPlain(benchmark::State &state)
     if (!openTable(state, t))
         return;
     const QList<QVariantList> keys = sampleKeys(t);
-    QSqlQuery q(t.database());
+    QSqlQuery q(StoreInternals::database(t));
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? AND "
                              "\"_V_MC\"=? AND \"_V_NRD\"=? AND \"_V_AUTO\"=? LIMIT 1")
@@ -272,6 +379,30 @@ void seekPlain(benchmark::State &state)
     finishScan(state, sink, 1);
 }
 
+void seekCWith(benchmark::State &state, bool allFields)
+{
+    Table t;
+    if (!openTable(state, t))
+        return;
+    const QList<QVariantList> keys = sampleKeys(t);
+    CStatement q(handleOf(t), QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? AND "
+                                             "\"_V_MC\"=? AND \"_V_NRD\"=? AND \"_V_AUTO\"=? LIMIT 1")
+                                  .arg(allFields ? kAllColumns : kReadColumns, kTable));
+    Sink sink;
+    int i = 0;
+    for (auto _ : state) {
+        q.bind(keys[i++ % keys.size()]);
+        if (sqlite3_step(q.stmt) != SQLITE_ROW) {
+            state.SkipWithError("the key statement missed an existing key");
+            return;
+        }
+        readCRecord(q.stmt, sink, allFields);
+    }
+    finishScan(state, sink, 1);
+}
+void seekC(benchmark::State &state) { seekCWith(state, false); }
+void seekCAll(benchmark::State &state) { seekCWith(state, true); }
+
 // --- 5. posting one record, each its own durable transaction ---------------------------------------
 
 // Posted records go into a month beyond the generated ones and are deleted afterwards, so the
@@ -280,7 +411,7 @@ const QString kPostRok = QStringLiteral("2030");
 
 void removePosted(Table &t)
 {
-    QSqlQuery q(t.database());
+    QSqlQuery q(StoreInternals::database(t));
     q.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"ROK\"=?").arg(kTable));
     q.bindValue(0, kPostRok);
     q.exec();
@@ -319,14 +450,14 @@ void postPlain(benchmark::State &state)
     const TableDef def = InvoiceHeaderTable::definition();
     InvoiceHeaderTable data(g_records);
     // Plain SQL has no store to number AUTO; the benchmark keeps the counter itself.
-    qint64 autoNumber = t.scalar(QStringLiteral("SELECT max(\"AUTO\") FROM \"%1\"").arg(kTable))->toLongLong();
+    qint64 autoNumber = StoreInternals::scalar(t, QStringLiteral("SELECT max(\"AUTO\") FROM \"%1\"").arg(kTable))->toLongLong();
     QStringList columns;
     QStringList marks;
     for (const FieldDef &f : def.fields) {
         columns << QLatin1Char('"') + f.name + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
-    QSqlQuery q(t.database());
+    QSqlQuery q(StoreInternals::database(t));
     q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(kTable, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     qint64 nrd = 0;
     for (auto _ : state) {
@@ -368,13 +499,16 @@ struct Pair {
     void (*plain)(benchmark::State &);
     benchmark::TimeUnit unit;
     void (*plainAllFields)(benchmark::State &) = nullptr;
+    void (*c)(benchmark::State &) = nullptr;
+    void (*cAllFields)(benchmark::State &) = nullptr;
 };
 
 const Pair kPairs[] = {
-    {"scan_primary", scanPrimaryCursor, scanPrimaryPlain, benchmark::kMillisecond, scanPrimaryPlainAll},
-    {"scan_ninx", scanNameCursor, scanNamePlain, benchmark::kMillisecond},
-    {"range_register_month", rangeCursor, rangePlain, benchmark::kMillisecond},
-    {"seek_key", seekCursor, seekPlain, benchmark::kMicrosecond},
+    {"scan_primary", scanPrimaryCursor, scanPrimaryPlain, benchmark::kMillisecond, scanPrimaryPlainAll, scanPrimaryC,
+     scanPrimaryCAll},
+    {"scan_ninx", scanNameCursor, scanNamePlain, benchmark::kMillisecond, nullptr, scanNameC, scanNameCAll},
+    {"range_register_month", rangeCursor, rangePlain, benchmark::kMillisecond, nullptr, rangeC, rangeCAll},
+    {"seek_key", seekCursor, seekPlain, benchmark::kMicrosecond, nullptr, seekC, seekCAll},
     {"post_one", postCursor, postPlain, benchmark::kMillisecond},
     {"open_last", openLastCursor, nullptr, benchmark::kMillisecond},
 };
@@ -420,6 +554,12 @@ int main(int argc, char **argv)
             benchmark::RegisterBenchmark((std::string(p.name) + "/plain").c_str(), p.plain)->Unit(p.unit)->UseRealTime();
         if (p.plainAllFields)
             benchmark::RegisterBenchmark((std::string(p.name) + "/plain_all_fields").c_str(), p.plainAllFields)
+                ->Unit(p.unit)
+                ->UseRealTime();
+        if (p.c)
+            benchmark::RegisterBenchmark((std::string(p.name) + "/c_api").c_str(), p.c)->Unit(p.unit)->UseRealTime();
+        if (p.cAllFields)
+            benchmark::RegisterBenchmark((std::string(p.name) + "/c_api_all_fields").c_str(), p.cAllFields)
                 ->Unit(p.unit)
                 ->UseRealTime();
     }

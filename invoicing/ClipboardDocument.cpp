@@ -150,9 +150,7 @@ Converted checkField(Table &table, Table &vatRates, const Table &currencies, con
         return {QVariant(*rate), {}};
     }
     if (field->name == QLatin1String("WALUTA") && !text.isEmpty()
-        && !currencies.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE WALUTA = ?").arg(currencies.sqlName()), {text})
-                .value_or(QVariant())
-                .isValid())
+        && !currencies.exists(Condition().equal(QStringLiteral("WALUTA"), text)).value_or(false))
         return {{}, QStringLiteral("Nieznana waluta: %1").arg(text)};
     if (kDateFields.contains(field->name) && !text.isEmpty()
         && !QDate::fromString(text, QStringLiteral("yyyy.MM.dd")).isValid())

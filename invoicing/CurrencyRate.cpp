@@ -7,8 +7,6 @@
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/LineCalculator.h"
 
-#include <QSqlQuery>
-
 namespace qx {
 
 bool CurrencyRate::isZloty(const QString &currency)
@@ -30,30 +28,27 @@ std::optional<CurrencyRate::Found> CurrencyRate::find(Table &currencies, Table &
     if (!currencies.isOpen() || !exchangeRates.isOpen())
         return refuse(QStringLiteral("Brak tabeli walut lub kursów walutowych."));
 
-    QSqlQuery c(currencies.database());
-    c.prepare(QStringLiteral("SELECT KOD, L1 FROM %1 WHERE WALUTA = ?").arg(currencies.sqlName()));
-    c.addBindValue(code);
-    if (!c.exec() || !c.next())
+    const auto c = currencies.firstValues({QStringLiteral("KOD"), QStringLiteral("L1")},
+                                          Condition().equal(QStringLiteral("WALUTA"), code));
+    if (!c || c->isEmpty())
         return refuse(QStringLiteral("Brak waluty %1 w słowniku walut.").arg(code));
     bool ok = false;
-    const int column = c.value(0).toString().trimmed().toInt(&ok);
+    const int column = c->value(0).toString().trimmed().toInt(&ok);
     if (!ok || column < 1 || column > 10)
         return refuse(QStringLiteral("Waluta %1 nie ma poprawnego kodu kolumny w tabeli kursów (1-10).").arg(code));
-    const Money unitsField = Money::fromUnits(c.value(1).toLongLong());
+    const Money unitsField = Money::fromUnits(c->value(1).toLongLong());
     const Money units = unitsField > Money() ? unitsField : Money::fromUnits(Money::UnitsPerZloty);
 
-    QSqlQuery k(exchangeRates.database());
-    k.prepare(QStringLiteral("SELECT DATA, TABELA, W%1 FROM %2 WHERE ifnull(DATA,'') <> '' AND DATA <= ? "
-                             "ORDER BY DATA DESC, TABELA DESC LIMIT 1")
-                  .arg(column)
-                  .arg(exchangeRates.sqlName()));
-    k.addBindValue(date);
-    if (!k.exec() || !k.next())
+    const auto k = exchangeRates.firstValues(
+        {QStringLiteral("DATA"), QStringLiteral("TABELA"), QStringLiteral("W%1").arg(column)},
+        Condition().notEmpty(QStringLiteral("DATA")).atMost(QStringLiteral("DATA"), date),
+        {QStringLiteral("DATA"), QStringLiteral("TABELA")}, Table::Order::Descending);
+    if (!k || k->isEmpty())
         return refuse(QStringLiteral("Brak tabeli kursów walut z dnia %1 lub wcześniejszej.").arg(date));
     Found found;
-    found.tableDate = k.value(0).toString();
-    found.tableNumber = k.value(1).toString();
-    const Money columnRate = Money::fromUnits(k.value(2).toLongLong());
+    found.tableDate = k->value(0).toString();
+    found.tableNumber = k->value(1).toString();
+    const Money columnRate = Money::fromUnits(k->value(2).toLongLong());
     const auto rate = LineCalculator::quotient(columnRate, units, 4);
     if (!rate || *rate <= Money())
         return refuse(QStringLiteral("Brak kursu waluty %1 w tabeli kursów %2 z dnia %3.")
@@ -98,9 +93,8 @@ bool CurrencyRate::rateChanged(InvoicingDataModule &dm)
         // The rate the record has on disk (none for a header being inserted) comes back.
         Money previous;
         if (header.state() == TableState::Edit) {
-            const auto stored = header.scalar(
-                QStringLiteral("SELECT L1 FROM %1 WHERE AUTO = ?").arg(header.sqlName()),
-                {header.value(QStringLiteral("AUTO"))});
+            const auto stored = header.firstValue(
+                QStringLiteral("L1"), Condition().equal(QStringLiteral("AUTO"), header.value(QStringLiteral("AUTO"))));
             if (stored)
                 previous = Money::fromUnits(stored->toLongLong());
         }

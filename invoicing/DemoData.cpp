@@ -6,6 +6,7 @@
 #include "foundation/core/Dates.h"
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Money.h"
+#include "foundation/store/BulkInsert.h"
 #include "foundation/store/Table.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/RegisterCreation.h"
@@ -13,8 +14,6 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <deque>
@@ -402,37 +401,13 @@ const char *const kLineColumns[lCount] = {
     "WBRUTTO", "L1", "L2", "L3", "WZAKUP",
 };
 
-// One prepared INSERT for many rows; values are set by column and cleared after each row.
-class InsertStatement {
-public:
-    bool prepare(const QSqlDatabase &db, const QString &table, const char *const *columns, int count)
-    {
-        QStringList names, marks;
-        for (int i = 0; i < count; ++i) {
-            names << QLatin1Char('"') + QLatin1String(columns[i]) + QLatin1Char('"');
-            marks << QStringLiteral("?");
-        }
-        query_ = QSqlQuery(db);
-        values_.assign(size_t(count), QVariant());
-        return query_.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                                  .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    }
-    QVariant &operator[](int column) { return values_[size_t(column)]; }
-    bool exec()
-    {
-        for (size_t i = 0; i < values_.size(); ++i) {
-            query_.bindValue(int(i), values_[i]);
-            values_[i] = QVariant();
-        }
-        return query_.exec();
-    }
-    QString lastError() const { return query_.lastError().text(); }
-    void finish() { query_.finish(); }
-
-private:
-    QSqlQuery query_;
-    std::vector<QVariant> values_;
-};
+QStringList fieldList(const char *const *columns, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QLatin1String(columns[i]);
+    return names;
+}
 
 // --- check digits -------------------------------------------------------------------------------
 
@@ -724,7 +699,7 @@ private:
     std::multimap<int, Document> pending_;          // conversion day -> goods notes and pro forma
 
     Table headersTable_, linesTable_;
-    InsertStatement headerInsert_, lineInsert_;
+    BulkInsert headerInsert_, lineInsert_;
 };
 
 std::optional<DemoSummary> Generator::run(QString *error)
@@ -762,8 +737,8 @@ bool Generator::prepareYear(QString *error)
         return fail(error, QStringLiteral("Nie można otworzyć tabeli dokumentów: ") + headersTable_.lastError());
     if (!linesTable_.open(fin_ + QStringLiteral("POZFAKS.DB")))
         return fail(error, QStringLiteral("Nie można otworzyć tabeli pozycji: ") + linesTable_.lastError());
-    const auto count = headersTable_.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(headersTable_.sqlName()));
-    if (!count || count->toLongLong() > 0)
+    const auto count = headersTable_.count();
+    if (!count || *count > 0)
         return fail(error, QStringLiteral("W roku %1 są już dokumenty; dane demonstracyjne wpisuje się tylko do nowej firmy.")
                                .arg(yearText_));
     return true;
@@ -1708,7 +1683,7 @@ bool Generator::write(const Document &doc, QString *error)
         lastPayment = p.date;
     }
 
-    InsertStatement &h = headerInsert_;
+    BulkInsert &h = headerInsert_;
     h[hRD] = r.code;
     h[hROK] = yearText_;
     h[hMC] = month;
@@ -1761,10 +1736,10 @@ bool Generator::write(const Document &doc, QString *error)
     h[hB1] = qint64(0);
     h[hB2] = qint64(0);
     h[hB3] = qint64(0);
-    if (!h.exec())
+    if (!h.add())
         return fail(error, notWritten(QStringLiteral("dokumentu"), r.code, doc.number, h.lastError()));
 
-    InsertStatement &l = lineInsert_;
+    BulkInsert &l = lineInsert_;
     auto key = [&]() {
         l[lRD] = r.code;
         l[lROK] = yearText_;
@@ -1800,7 +1775,7 @@ bool Generator::write(const Document &doc, QString *error)
         }
         if (line.hasPurchaseValue)
             l[lWZAKUP] = line.purchaseValue.units();
-        if (!l.exec())
+        if (!l.add())
             return fail(error, notWritten(QStringLiteral("pozycji dokumentu"), r.code, doc.number, l.lastError()));
         ++summary_.lines;
     }
@@ -1813,7 +1788,7 @@ bool Generator::write(const Document &doc, QString *error)
         l[lNAZWA] = p.document;
         l[lDATA] = p.date;
         l[lWBRUTTO] = p.amount.units();
-        if (!l.exec())
+        if (!l.add())
             return fail(error, notWritten(QStringLiteral("wpłaty dokumentu"), r.code, doc.number, l.lastError()));
         ++summary_.payments;
     }
@@ -1879,15 +1854,6 @@ qint64 Generator::peekNumber(const Document &doc) const
 
 bool Generator::writeDocuments(QString *error)
 {
-    const QSqlDatabase headerDb = headersTable_.database();
-    const QSqlDatabase lineDb = linesTable_.database();
-    {
-        // A big page cache keeps the indexes in memory while the rows go in.
-        QSqlQuery pragma(headerDb);
-        pragma.exec(QStringLiteral("PRAGMA cache_size=-131072"));
-        QSqlQuery pragma2(lineDb);
-        pragma2.exec(QStringLiteral("PRAGMA cache_size=-131072"));
-    }
     if (!headersTable_.beginTransaction())
         return fail(error, headersTable_.lastError());
     if (!linesTable_.beginTransaction()) {
@@ -1901,29 +1867,11 @@ bool Generator::writeDocuments(QString *error)
         linesTable_.rollbackTransaction();
         return false;
     };
-    // The header table's triggers check every new number against the table one row at a time;
-    // a load of hundreds of thousands of rows checks all numbers at once at the end instead.
-    // The triggers are put back, unchanged, in the same transaction.
-    std::vector<std::pair<QString, QString>> triggers;
-    {
-        QSqlQuery q(headerDb);
-        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?"));
-        q.addBindValue(headersTable_.sqlName());
-        if (!q.exec()) {
-            fail(error, q.lastError().text());
-            return abandon();
-        }
-        while (q.next())
-            triggers.emplace_back(q.value(0).toString(), q.value(1).toString());
-        q.finish();
-        for (const auto &[name, sql] : triggers)
-            if (!q.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name))) {
-                fail(error, q.lastError().text());
-                return abandon();
-            }
-    }
-    if (!headerInsert_.prepare(headerDb, headersTable_.sqlName(), kHeaderColumns, hCount)
-        || !lineInsert_.prepare(lineDb, linesTable_.sqlName(), kLineColumns, lCount)) {
+    // The header table's rules check every new number against the table one record at a time;
+    // a load of hundreds of thousands of records checks all numbers at once at the end instead.
+    // The rules are put back, unchanged, in the same transaction.
+    if (!headerInsert_.prepare(headersTable_, fieldList(kHeaderColumns, hCount), BulkInsert::Rules::Suspended)
+        || !lineInsert_.prepare(linesTable_, fieldList(kLineColumns, lCount))) {
         fail(error, headerInsert_.lastError() + lineInsert_.lastError());
         return abandon();
     }
@@ -1982,27 +1930,20 @@ bool Generator::writeDocuments(QString *error)
             return abandon();
     }
     pending_.clear();
-    headerInsert_.finish();
-    lineInsert_.finish();
-    {
-        QSqlQuery q(headerDb);
-        if (!q.exec(QStringLiteral("SELECT RD, ROK, MC, NRD FROM \"%1\" WHERE ifnull(NRD, 0) > 0 "
-                                   "GROUP BY ifnull(RD, ''), ifnull(ROK, ''), ifnull(MC, ''), NRD "
-                                   "HAVING count(*) > 1 LIMIT 1").arg(headersTable_.sqlName()))) {
-            fail(error, q.lastError().text());
-            return abandon();
-        }
-        if (q.next()) {
-            fail(error, QStringLiteral("Numer dokumentu %1 %2 jest zajęty.").arg(q.value(0).toString(), q.value(3).toString()));
-            q.finish();
-            return abandon();
-        }
-        q.finish();
-        for (const auto &[name, sql] : triggers)
-            if (!q.exec(sql)) {
-                fail(error, q.lastError().text());
-                return abandon();
-            }
+    const auto taken = headersTable_.firstDuplicate(
+        {QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"), QStringLiteral("NRD")},
+        Condition().greater(QStringLiteral("NRD"), 0));
+    if (!taken) {
+        fail(error, headersTable_.lastError());
+        return abandon();
+    }
+    if (!taken->isEmpty()) {
+        fail(error, QStringLiteral("Numer dokumentu %1 %2 jest zajęty.").arg(taken->value(0).toString(), taken->value(3).toString()));
+        return abandon();
+    }
+    if (!headerInsert_.finish() || !lineInsert_.finish()) {
+        fail(error, headerInsert_.lastError() + lineInsert_.lastError());
+        return abandon();
     }
     if (!linesTable_.commitTransaction()) {
         headersTable_.rollbackTransaction();

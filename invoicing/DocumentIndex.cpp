@@ -6,7 +6,6 @@
 #include "foundation/store/Session.h"
 #include "invoicing/DocumentKinds.h"
 
-#include <QSqlQuery>
 
 namespace qx {
 
@@ -192,7 +191,7 @@ QList<Bookmark> DocumentIndex::markByContractorGroup(const QString &symbol, Prog
         key << month_;
     view.setRange(key, key);
     if (unsettled_)
-        view.setSqlFilter(QStringLiteral("ifnull(KWOTA,0) <> ifnull(KWOTAZ,0)"));
+        view.setCondition(Condition().differ(QStringLiteral("KWOTA"), QStringLiteral("KWOTAZ")));
     p.start(QStringLiteral("Oznaczenie Faktur"), int(view.recordCount()));
     for (view.last(); !view.bof() && !view.isEmpty() && !wanted.isEmpty(); view.prior()) {
         p.step();
@@ -205,41 +204,32 @@ QList<Bookmark> DocumentIndex::markByContractorGroup(const QString &symbol, Prog
     return marked;
 }
 
-QString DocumentIndex::whereOfView(QVariantList &binds) const
+Condition DocumentIndex::conditionOfView() const
 {
-    QString where = QStringLiteral("_V_RD = ? AND _V_ROK = ?"); // the primary index's columns
-    binds << register_ << dm_.context().workingYear;
-    if (month_ != QStringLiteral("13")) {
-        where += QStringLiteral(" AND _V_MC = ?");
-        binds << month_;
-    }
+    // Register, year and month lead the primary index.
+    Condition where = Condition::key({QStringLiteral("RD"), QStringLiteral("ROK")}, {register_, dm_.context().workingYear});
+    if (month_ != QStringLiteral("13"))
+        where.equal(QStringLiteral("MC"), month_);
     if (unsettled_)
-        where += QStringLiteral(" AND ifnull(KWOTA,0) <> ifnull(KWOTAZ,0)");
+        where.differ(QStringLiteral("KWOTA"), QStringLiteral("KWOTAZ"));
     return where;
 }
 
 namespace {
 
-DocumentIndex::Totals sumQuery(const Table &headers, const QString &where, const QVariantList &binds)
+DocumentIndex::Totals sumQuery(const Table &headers, const Condition &where)
 {
     DocumentIndex::Totals t;
     if (!headers.isOpen())
         return t;
-    QSqlQuery q(headers.database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT count(*), total(ifnull(KWOTA,0)), total(ifnull(KWOTA,0) - ifnull(KWOTAZ,0)), "
-                             "total(ifnull(NETTO,0)) FROM NAGFAKS WHERE ")
-              + where);
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    if (q.exec() && q.next()) {
-        // Sums of integers (ten-thousandths) are exact in a double up to 2^53 units.
-        t.count = q.value(0).toLongLong();
-        t.amount = Money::fromUnits(qint64(q.value(1).toDouble()));
-        t.toPay = Money::fromUnits(qint64(q.value(2).toDouble()));
-        t.net = Money::fromUnits(qint64(q.value(3).toDouble()));
+    // Money is stored as whole ten-thousandths, so the sums are exact.
+    const auto sums = headers.totals({QStringLiteral("KWOTA"), QStringLiteral("KWOTAZ"), QStringLiteral("NETTO")}, where);
+    if (sums) {
+        t.count = sums->count;
+        t.amount = Money::fromUnits(sums->sums.value(0).toLongLong());
+        t.toPay = t.amount - Money::fromUnits(sums->sums.value(1).toLongLong());
+        t.net = Money::fromUnits(sums->sums.value(2).toLongLong());
     }
-    q.finish();
     return t;
 }
 
@@ -249,9 +239,7 @@ DocumentIndex::Totals DocumentIndex::viewTotals() const
 {
     if (register_.isEmpty())
         return {};
-    QVariantList binds;
-    const QString where = whereOfView(binds);
-    return sumQuery(dm_.headers, where, binds);
+    return sumQuery(dm_.headers, conditionOfView());
 }
 
 DocumentIndex::Totals DocumentIndex::totalsOf(const QList<Bookmark> &marked) const
@@ -259,10 +247,7 @@ DocumentIndex::Totals DocumentIndex::totalsOf(const QList<Bookmark> &marked) con
     Totals sum;
     constexpr int chunk = 500;
     for (int i = 0; i < marked.size(); i += chunk) {
-        QStringList ids;
-        for (int j = i; j < std::min<int>(marked.size(), i + chunk); ++j)
-            ids << QString::number(marked[j].rowid);
-        const Totals part = sumQuery(dm_.headers, QStringLiteral("rowid IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'), {});
+        const Totals part = sumQuery(dm_.headers, Condition().records(marked.mid(i, chunk)));
         sum.count += part.count;
         sum.amount += part.amount;
         sum.toPay += part.toPay;

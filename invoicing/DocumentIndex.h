@@ -93,7 +93,7 @@ public:
 private:
     void apply();
     bool search(Order order, const QVariant &value);
-    QString whereOfView(QVariantList &binds) const;
+    Condition conditionOfView() const;
 
     InvoicingDataModule &dm_;
     QString register_;

@@ -1,12 +1,11 @@
 #include "invoicing/DocumentNumbering.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/IndexColumns.h"
 #include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/InvoicingDataModule.h"
-#include "invoicing/KeyCondition.h"
+#include "invoicing/InvoicingTables.h"
 #include "invoicing/NumberMask.h"
 #include "invoicing/RegisterMaintenance.h"
 
@@ -27,13 +26,11 @@ const QString kInvalidNumber = QStringLiteral("Numer dokumentu musi być liczbą
 // How often the question is asked again when another copy numbered while it was on screen.
 constexpr int kQuestionRounds = 3;
 
-QString quoted(const QString &name) { return quotedName(name); }
-QString bound(const QString &text) { return KeyCondition::text(text); }
-
 // Register, year and month of a document key, answered from the primary index.
-QString monthWhere(const Table &table)
+Condition monthKey(const QString &registerCode, const QString &year, const QString &month)
 {
-    return KeyCondition::equals(table, {QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC")});
+    return Condition::key({QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC")},
+                          {registerCode, year, month});
 }
 
 } // namespace
@@ -42,25 +39,17 @@ DocumentNumbering::DocumentNumbering(InvoicingDataModule &dm) : dm_(dm) {}
 
 qint64 DocumentNumbering::lastNumber(const QString &registerCode, const QString &year, const QString &month) const
 {
-    const auto last = dm_.headers.scalar(
-        QStringLiteral("SELECT %3 FROM %1 WHERE %2 ORDER BY %3 DESC LIMIT 1")
-            .arg(quoted(dm_.headers.sqlName()), monthWhere(dm_.headers),
-                 KeyCondition::column(dm_.headers, QStringLiteral("NRD"))),
-        {bound(registerCode), bound(year), bound(month)});
+    const auto last = dm_.headers.highest(QStringLiteral("NRD"), monthKey(registerCode, year, month));
     return last ? last->toLongLong() : 0;
 }
 
 bool DocumentNumbering::isTaken(const QString &registerCode, const QString &year, const QString &month,
                                 qint64 number, qint64 exceptAuto) const
 {
-    const auto found = dm_.headers.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ? LIMIT 1")
-            .arg(quoted(dm_.headers.sqlName()),
-                 KeyCondition::equals(dm_.headers, {QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"),
-                                                    QStringLiteral("NRD")}),
-                 KeyCondition::column(dm_.headers, QStringLiteral("AUTO"))),
-        {bound(registerCode), bound(year), bound(month), number, exceptAuto});
-    return !found || !found->isNull();
+    const auto found = dm_.headers.exists(monthKey(registerCode, year, month)
+                                              .equal(QStringLiteral("NRD"), number)
+                                              .notEqual(QStringLiteral("AUTO"), exceptAuto));
+    return found.value_or(true);
 }
 
 QString DocumentNumbering::printedNumber(const Table &header) const
@@ -79,22 +68,15 @@ bool DocumentNumbering::lockRegisters()
 
 std::optional<qint64> DocumentNumbering::readCounter(const QString &registerCode, const QString &counterField) const
 {
-    const auto value = dm_.registers.scalar(QStringLiteral("SELECT ifnull(%1,0) FROM %2 WHERE %3")
-                                                .arg(quoted(counterField), quoted(dm_.registers.sqlName()),
-                                                     KeyCondition::equals(dm_.registers, {QStringLiteral("RD")})),
-                                            {bound(registerCode)});
-    if (!value || value->isNull())
+    const auto value = dm_.registers.firstValues({counterField}, Condition().equal(QStringLiteral("RD"), registerCode));
+    if (!value || value->isEmpty())
         return std::nullopt;
-    return value->toLongLong();
+    return value->first().toLongLong();
 }
 
 bool DocumentNumbering::writeCounter(const QString &registerCode, const QString &counterField, qint64 value)
 {
-    return dm_.registers
-        .scalar(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
-                    .arg(quoted(dm_.registers.sqlName()), quoted(counterField),
-                         KeyCondition::equals(dm_.registers, {QStringLiteral("RD")})),
-                {value, bound(registerCode)})
+    return dm_.registers.updateWhere(Condition().equal(QStringLiteral("RD"), registerCode), {counterField}, {value})
         .has_value();
 }
 
@@ -212,13 +194,8 @@ DocumentNumbering::Change DocumentNumbering::changeNumber(Table &header, qint64 
     const QString year = header.string(QStringLiteral("ROK"));
     const QString month = header.string(QStringLiteral("MC"));
     // Payment entries hang on the number as the lines do: both would lose their document.
-    const auto entries = dm_.lines.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-            .arg(quoted(dm_.lines.sqlName()),
-                 KeyCondition::equals(dm_.lines, {QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"),
-                                                  QStringLiteral("NRD")})),
-        {bound(code), bound(year), bound(month), header.integer(QStringLiteral("NRD"))});
-    if (!entries || !entries->isNull()) {
+    const auto entries = dm_.lines.exists(InvoicingTables::documentKey(header));
+    if (entries.value_or(true)) {
         showError(kHasLines);
         return Change::HasLines;
     }

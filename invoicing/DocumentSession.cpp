@@ -66,8 +66,8 @@ void DocumentSession::installRules(InvoicingDataModule &dm)
         // The date the document had is the one on file (none while it is being inserted).
         QString previous;
         if (!header.isNull(QStringLiteral("AUTO"))) {
-            const auto stored = header.scalar(QStringLiteral("SELECT DATA FROM %1 WHERE AUTO = ?").arg(header.sqlName()),
-                                              {header.integer(QStringLiteral("AUTO"))});
+            const auto stored = header.firstValue(QStringLiteral("DATA"),
+                                                  Condition().equal(QStringLiteral("AUTO"), header.integer(QStringLiteral("AUTO"))));
             if (stored)
                 previous = stored->toString();
         }
@@ -176,10 +176,7 @@ bool DocumentSession::discard()
     if (h.isEmpty())
         return true;
     // Lines and payment entries share the document's key; one statement takes both.
-    const auto removed = dm_.lines.scalar(
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(dm_.lines.sqlName(), InvoicingTables::documentKeyCondition()),
-        {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
-         h.integer(QStringLiteral("NRD"))});
+    const auto removed = dm_.lines.removeWhere(InvoicingTables::documentKey(h));
     if (!removed || !h.remove()) {
         showSaveError(removed ? h.lastError() : dm_.lines.lastError());
         return false;
@@ -225,8 +222,7 @@ bool DocumentSession::addLine()
             rate = dm_.highestRateCode();
     }
     QString ledgerColumn;
-    if (const auto k = dm_.registers.scalar(QStringLiteral("SELECT KKONTO FROM %1 WHERE RD = ?").arg(dm_.registers.sqlName()),
-                                            {reg->code}))
+    if (const auto k = dm_.registers.firstValue(QStringLiteral("KKONTO"), Condition().equal(QStringLiteral("RD"), reg->code)))
         ledgerColumn = k->toString();
     if (!reg->transfer) {
         ledgerColumn.clear();
@@ -291,11 +287,8 @@ bool DocumentSession::deleteLine()
 int DocumentSession::nextPaymentPosition() const
 {
     const Table &h = dm_.headers;
-    const auto last = dm_.payments.scalar(
-        QStringLiteral("SELECT max(POZ) FROM %1 WHERE %2 AND _V_AUTO = 1")
-            .arg(dm_.payments.sqlName(), InvoicingTables::documentKeyCondition()),
-        {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
-         h.integer(QStringLiteral("NRD"))});
+    const auto last = dm_.payments.highest(QStringLiteral("POZ"),
+                                           InvoicingTables::documentKey(h).equal(QStringLiteral("AUTO"), 1));
     return last && !last->isNull() ? int(last->toLongLong()) + 1 : 1;
 }
 
@@ -309,11 +302,8 @@ Money DocumentSession::paymentsTotal() const
 {
     // Money is stored as whole ten-thousandths, so the file's sum is exact.
     const Table &h = dm_.headers;
-    const auto sum = dm_.payments.scalar(
-        QStringLiteral("SELECT sum(WBRUTTO) FROM %1 WHERE %2 AND _V_AUTO = 1")
-            .arg(dm_.payments.sqlName(), InvoicingTables::documentKeyCondition()),
-        {h.string(QStringLiteral("RD")), h.string(QStringLiteral("ROK")), h.string(QStringLiteral("MC")),
-         h.integer(QStringLiteral("NRD"))});
+    const auto sum = dm_.payments.sum(QStringLiteral("WBRUTTO"),
+                                      InvoicingTables::documentKey(h).equal(QStringLiteral("AUTO"), 1));
     return Money::fromUnits(sum ? sum->toLongLong() : 0);
 }
 

@@ -77,7 +77,7 @@ DocumentTotals::VatMode DocumentTotals::modeOf(InvoicingDataModule &dm, const QS
 {
     if (DocumentKinds::is(registerCode, &DocumentKind::vatPerLine))
         return VatMode::PerLine;
-    const auto perLine = dm.registers.scalar(QStringLiteral("SELECT L3 FROM RD WHERE RD = ?"), {registerCode});
+    const auto perLine = dm.registers.firstValue(QStringLiteral("L3"), Condition().equal(QStringLiteral("RD"), registerCode));
     // A register not found, or one without the flag, counts VAT per line (the start-up default).
     if (!perLine || perLine->isNull())
         return VatMode::PerLine;

@@ -133,16 +133,16 @@ bool finish(InvoicingDataModule &dm, const Journal &j, QString *error)
 {
     if (j.number <= 0)
         return true;
-    const QString key = InvoicingTables::documentKeyCondition();
-    const auto header = dm.headers.scalar(
-        QStringLiteral("SELECT AUTO FROM %1 WHERE %2 LIMIT 1").arg(dm.headers.sqlName(), key), keyBinds(j));
+    const Condition key = Condition::key(
+        {QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"), QStringLiteral("NRD")}, keyBinds(j));
+    const auto header = dm.headers.firstValue(QStringLiteral("AUTO"), key);
     if (!header) {
         *error = dm.headers.lastError();
         return false;
     }
     if (header->isNull()) {
         // The header never reached the file: its lines go too, and the number stays free.
-        if (!dm.lines.scalar(QStringLiteral("DELETE FROM %1 WHERE %2").arg(dm.lines.sqlName(), key), keyBinds(j))) {
+        if (!dm.lines.removeWhere(key)) {
             *error = dm.lines.lastError();
             return false;
         }
@@ -155,8 +155,8 @@ bool finish(InvoicingDataModule &dm, const Journal &j, QString *error)
         *error = h.lastError().isEmpty() ? l.lastError() : h.lastError();
         return false;
     }
-    h.setSqlFilter(key, keyBinds(j));
-    l.setSqlFilter(key + QStringLiteral(" AND _V_AUTO = 0"), keyBinds(j));
+    h.setCondition(key);
+    l.setCondition(Condition(key).equal(QStringLiteral("AUTO"), 0));
     if (!DocumentTotals::recompute(dm, h, l)) {
         *error = h.lastError().isEmpty() ? l.lastError() : h.lastError();
         return false;
@@ -164,9 +164,8 @@ bool finish(InvoicingDataModule &dm, const Journal &j, QString *error)
     if (j.created && !DocumentKinds::isProduction(j.registerCode)) {
         // The counter commits last: bring it up to the number the document took.
         const QString field = RegisterMaintenance::counterField(j.month);
-        if (!dm.registers.scalar(QStringLiteral("UPDATE %1 SET %2 = ? WHERE RD = ? AND ifnull(%2, 0) < ?")
-                                     .arg(dm.registers.sqlName(), field),
-                                 {j.number, j.registerCode, j.number})) {
+        if (!dm.registers.updateWhere(
+                Condition().equal(QStringLiteral("RD"), j.registerCode).less(field, j.number), {field}, {j.number})) {
             *error = dm.registers.lastError();
             return false;
         }

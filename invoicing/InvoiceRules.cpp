@@ -36,14 +36,6 @@ constexpr std::array<FieldOfLine, 9> kLineFields{{
 
 constexpr qint64 kFourDecimalPrices = 16; // bit of the settings' L3
 
-const QString kDocumentKey = InvoicingTables::documentKeyCondition();
-
-QVariantList documentKeyOf(const Table &header)
-{
-    return {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
-            header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))};
-}
-
 } // namespace
 
 std::optional<LineField> InvoiceRules::lineFieldOf(const QString &field)
@@ -66,7 +58,7 @@ LineSettings InvoiceRules::settingsFor(InvoicingDataModule &dm)
         registerCode = dm.headers.string(QStringLiteral("RD"));
     s.kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
     if (dm.registers.isOpen()) {
-        const auto eu = dm.registers.scalar(QStringLiteral("SELECT L4 FROM RD WHERE RD = ?"), {registerCode});
+        const auto eu = dm.registers.firstValue(QStringLiteral("L4"), Condition().equal(QStringLiteral("RD"), registerCode));
         s.euRegister = eu && eu->toLongLong() != 0;
     }
     s.exchangeRate = dm.headers.money(QStringLiteral("L1"));
@@ -167,11 +159,8 @@ int InvoiceRules::nextPosition(InvoicingDataModule &dm)
 {
     if (!dm.lines.isOpen())
         return 1;
-    const auto last = dm.lines.scalar(
-        // Along the primary index: one seek, however many lines the document has.
-        QStringLiteral("SELECT _V_POZ FROM %1 WHERE %2 AND _V_AUTO = 0 ORDER BY _V_POZ DESC LIMIT 1")
-            .arg(dm.lines.sqlName(), kDocumentKey),
-        documentKeyOf(dm.headers));
+    const auto last = dm.lines.highest(
+        QStringLiteral("POZ"), InvoicingTables::documentKey(dm.headers).equal(QStringLiteral("AUTO"), 0));
     return last ? int(last->toLongLong()) + 1 : 1;
 }
 

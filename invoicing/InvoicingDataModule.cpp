@@ -10,7 +10,6 @@
 #include "invoicing/InvoicingTables.h"
 #include "invoicing/OldDocumentCompletion.h"
 
-#include <QSqlQuery>
 
 namespace qx {
 
@@ -85,18 +84,13 @@ void InvoicingDataModule::setUpCalculatedFields()
             || !linesLookup_.isOpen())
             return;
         // Each partial sum of the lines' values in the currency is rounded to the grosz.
-        QSqlQuery q(linesLookup_.database());
-        q.prepare(QStringLiteral("SELECT ILOSC, L3 FROM POZFAKS WHERE %1 AND _V_AUTO = 0 ORDER BY _V_POZ")
-                      .arg(InvoicingTables::documentKeyCondition()));
-        q.addBindValue(t.string(QStringLiteral("RD")));
-        q.addBindValue(t.string(QStringLiteral("ROK")));
-        q.addBindValue(t.string(QStringLiteral("MC")));
-        q.addBindValue(t.integer(QStringLiteral("NRD")));
+        const auto lines = linesLookup_.readValues({QStringLiteral("ILOSC"), QStringLiteral("L3")},
+                                                   InvoicingTables::documentKey(t).equal(QStringLiteral("AUTO"), 0),
+                                                   {QStringLiteral("POZ")});
         Money sum;
-        if (q.exec())
-            while (q.next())
-                sum = round2(sum.toDecimal() + Decimal::fromDouble(q.value(0).toDouble())
-                                                   * Money::fromUnits(q.value(1).toLongLong()).toDecimal());
+        for (const QVariantList &line : lines.value_or(QList<QVariantList>()))
+            sum = round2(sum.toDecimal() + Decimal::fromDouble(line.value(0).toDouble())
+                                               * Money::fromUnits(line.value(1).toLongLong()).toDecimal());
         t.setMoney(QStringLiteral("WWALUTA"), sum);
     };
     headers.setCalcHandler(headerCalc);
@@ -296,18 +290,15 @@ void InvoicingDataModule::selectDocuments(const QString &registerCode, const QSt
     // others take the month as a condition.
     headers.disableControls();
     headers.setIndex(indexOfOrder(order));
-    QStringList conditions;
-    QVariantList binds;
-    if (!allMonths && order != DocumentOrder::Number) {
-        conditions << QStringLiteral("_V_MC = ?");
-        binds << selectedMonth_;
-    }
+    Condition condition;
+    if (!allMonths && order != DocumentOrder::Number)
+        condition.equal(QStringLiteral("MC"), selectedMonth_);
     if (unsettled)
-        conditions << QStringLiteral("ifnull(KWOTA,0) <> ifnull(KWOTAZ,0)");
-    if (conditions.isEmpty())
-        headers.clearSqlFilter();
+        condition.differ(QStringLiteral("KWOTA"), QStringLiteral("KWOTAZ"));
+    if (condition.isEmpty())
+        headers.clearCondition();
     else
-        headers.setSqlFilter(conditions.join(QStringLiteral(" AND ")), binds);
+        headers.setCondition(condition);
     if (headers.isFiltered())
         headers.clearFilter();
     QVariantList key{registerCode, context().workingYear};

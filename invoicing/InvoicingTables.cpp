@@ -1,6 +1,7 @@
 #include "invoicing/InvoicingTables.h"
 
 #include "foundation/startup/FoundationTables.h"
+#include "foundation/store/Table.h"
 
 namespace qx {
 
@@ -93,16 +94,9 @@ TableDef InvoicingTables::headers()
         .index(QStringLiteral("ROinx"), QStringLiteral("RD;ROK;ONAZ1;NRD"))
         .index(QStringLiteral("RKinx"), QStringLiteral("RD;ROK;KWOTA;NRD"));
     // A document number is given once: the store refuses a second numbered header with the same
-    // register, year, month and number, whichever program writes it. The look-up goes through
-    // the primary index's order columns.
-    const QString sameNumber = QStringLiteral(
-        "ifnull(NEW.NRD,0) > 0 AND EXISTS (SELECT 1 FROM %T WHERE _V_RD = ifnull(NEW.RD,'') "
-        "AND _V_ROK = ifnull(NEW.ROK,'') AND _V_MC = ifnull(NEW.MC,'') "
-        "AND _V_NRD = NEW.NRD AND _V_AUTO <> ifnull(NEW.AUTO,0))");
-    t.trigger(QStringLiteral("CREATE TRIGGER nagfaks_number_insert BEFORE INSERT ON %T WHEN ")
-              + sameNumber + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'numer dokumentu jest zajęty'); END"));
-    t.trigger(QStringLiteral("CREATE TRIGGER nagfaks_number_update BEFORE UPDATE OF RD, ROK, MC, NRD ON %T WHEN ")
-              + sameNumber + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'numer dokumentu jest zajęty'); END"));
+    // register, year, month and number, whichever program writes it.
+    t.uniqueNumber(QStringLiteral("nagfaks_number"), {QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC")},
+                   QStringLiteral("NRD"), QStringLiteral("AUTO"), QStringLiteral("numer dokumentu jest zajęty"));
     return t;
 }
 
@@ -245,10 +239,11 @@ TableDef InvoicingTables::interestRates()
         .primary(QStringLiteral("DATA"));
 }
 
-QString InvoicingTables::documentKeyCondition()
+Condition InvoicingTables::documentKey(const Table &header)
 {
-    return QStringLiteral("_V_RD = ifnull(?,'') AND _V_ROK = ifnull(?,'') AND _V_MC = ifnull(?,'') "
-                          "AND _V_NRD = ifnull(?,0)");
+    return Condition::key({QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"), QStringLiteral("NRD")},
+                          {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
+                           header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))});
 }
 
 QList<YearTable> InvoicingTables::yearTables()

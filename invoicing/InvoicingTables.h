@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/startup/FoundationTables.h"
+#include "foundation/store/Condition.h"
 #include "foundation/store/FieldDef.h"
 
 namespace qx {
@@ -22,9 +23,9 @@ struct InvoicingTables {
     static TableDef interestRates();   // ODSETKI
     static TableDef issuers();         // WYST
 
-    // The condition selecting a document's records by RD, ROK, MC, NRD (bound in that order) in
-    // NAGFAKS or POZFAKS, written over the primary index's columns so it is one index seek.
-    static QString documentKeyCondition();
+    // The records of the header's document by RD, ROK, MC, NRD in NAGFAKS or POZFAKS (lines and
+    // payment entries both); the fields lead the primary index, so it is one index seek.
+    static Condition documentKey(const class Table &header);
 
     // Every FIN table with its path below the year directory, in creation order.
     static QList<YearTable> yearTables();

@@ -120,13 +120,10 @@ bool MaterialIndex::isNumberTaken(const QString &number) const
 {
     if (!items_.isOpen())
         return false;
-    const qint64 self = items_.state() == TableState::Insert ? 0 : items_.bookmark().rowid;
+    const Bookmark self = items_.state() == TableState::Insert ? Bookmark() : items_.bookmark();
     // The same comparison the file's unique key makes, so what passes here is never refused
     // by the store.
-    const auto other = items_.scalar(
-        QStringLiteral("SELECT rowid FROM %1 WHERE _V_NR = ? AND rowid <> ? LIMIT 1").arg(items_.sqlName()),
-        {number, self});
-    return other && other->isValid() && !other->isNull();
+    return items_.exists(Condition().equal(kNr, number).notRecord(self)).value_or(false);
 }
 
 QString MaterialIndex::checkNumber(const QString &number) const
@@ -153,9 +150,7 @@ bool MaterialIndex::hasBillOfMaterials() const
     const Table &components = dm_.billOfMaterials;
     if (!components.isOpen() || !items_.isOpen() || (items_.isEmpty() && items_.state() != TableState::Insert))
         return false;
-    const auto row = components.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE _V_NR = ? LIMIT 1").arg(components.sqlName()), {items_.string(kNr)});
-    return row && row->isValid() && !row->isNull();
+    return components.exists(Condition().equal(kNr, items_.string(kNr))).value_or(false);
 }
 
 bool MaterialIndex::checkDeletion() const
@@ -218,11 +213,10 @@ QStringList MaterialIndex::numbersOf(const QList<Bookmark> &records) const
     QStringList numbers;
     if (!items_.isOpen())
         return numbers;
-    const QString sql = QStringLiteral("SELECT ifnull(NR,'') FROM %1 WHERE rowid = ?").arg(items_.sqlName());
     for (const Bookmark &b : records) {
-        const auto nr = items_.scalar(sql, {b.rowid});
-        if (nr && nr->isValid())
-            numbers << nr->toString();
+        const auto nr = items_.firstValues({kNr}, Condition().records({b}));
+        if (nr && !nr->isEmpty())
+            numbers << nr->first().toString();
     }
     return numbers;
 }
@@ -232,8 +226,8 @@ void MaterialIndex::setConfirmingEdits(bool confirming)
     if (confirming == confirming_)
         return;
     confirming_ = confirming;
-    insertedAbove_.reset();
-    newItem_ = 0;
+    insertedBefore_.reset();
+    newItem_ = Bookmark();
     if (confirming) {
         items_.setBeforePostHandler([this](Table &) { confirmBeforePost(); });
         listenerId_ = items_.addScrollListener([this] { cursorMoved(); });
@@ -248,22 +242,21 @@ void MaterialIndex::cursorMoved()
 {
     if (items_.state() != TableState::Browse)
         return;
-    const qint64 at = items_.bookmark().rowid;
-    if (insertedAbove_ && at > *insertedAbove_)
-        newItem_ = at; // the insert has landed: a row the file did not have before
-    else if (at != newItem_)
-        newItem_ = 0;
-    insertedAbove_.reset();
+    const Bookmark at = items_.bookmark();
+    if (insertedBefore_ && !(items_.lastInserted() == *insertedBefore_) && at == items_.lastInserted())
+        newItem_ = at; // the insert has landed
+    else if (!(at == newItem_))
+        newItem_ = Bookmark();
+    insertedBefore_.reset();
 }
 
 void MaterialIndex::confirmBeforePost()
 {
     if (items_.state() == TableState::Insert) {
-        const auto highest = items_.scalar(QStringLiteral("SELECT ifnull(max(rowid),0) FROM %1").arg(items_.sqlName()));
-        insertedAbove_ = highest && highest->isValid() ? highest->toLongLong() : 0;
+        insertedBefore_ = items_.lastInserted();
         return;
     }
-    if (items_.state() != TableState::Edit || items_.bookmark().rowid == newItem_)
+    if (items_.state() != TableState::Edit || items_.bookmark() == newItem_)
         return;
     // No puts the record back as it was read, so the save writes nothing new.
     if (items_.isModified() && !askYesNo(QStringLiteral("Czy zapisać zmiany ?"), MessageIcon::Warning))

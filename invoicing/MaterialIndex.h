@@ -95,10 +95,10 @@ private:
     Table &items_;
     bool confirming_ = false;
     int listenerId_ = -1;
-    // While an insert is being posted: the highest rowid before it, so the new row is known
+    // While an insert is being posted: the cursor's insert before it, so the new record is known
     // when the cursor lands on it.
-    std::optional<qint64> insertedAbove_;
-    qint64 newItem_ = 0;
+    std::optional<Bookmark> insertedBefore_;
+    Bookmark newItem_;
 };
 
 } // namespace qx

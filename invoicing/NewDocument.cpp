@@ -72,8 +72,7 @@ int monthOf(const QString &date)
 
 QString firstValue(const Table &dictionary, const QString &field, const QString &order)
 {
-    const auto value = dictionary.scalar(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY %3 LIMIT 1")
-                                             .arg(field, dictionary.sqlName(), order));
+    const auto value = dictionary.firstValue(field, Condition(), {order});
     return value ? value->toString() : QString();
 }
 
@@ -139,7 +138,7 @@ bool NewDocument::insertHeader(InvoicingDataModule &dm, Table &header, const QSt
         header.setValue(QStringLiteral("B1"), false);
         // The dictionary's own numbering (KOD) puts the home currency first.
         header.setValue(QStringLiteral("WALUTA"), firstValue(dm.currencies, QStringLiteral("WALUTA"),
-                                                             QStringLiteral("ifnull(\"KOD\",''), rowid")));
+                                                             QStringLiteral("KOD")));
         header.setValue(QStringLiteral("RD"), reg->code);
         header.setValue(QStringLiteral("ROK"), ctx.workingYear);
         header.setValue(QStringLiteral("NRD"), 0);
@@ -149,7 +148,7 @@ bool NewDocument::insertHeader(InvoicingDataModule &dm, Table &header, const QSt
         if (dm.settings.isOpen() && !dm.settings.isEmpty())
             setFitted(header, QStringLiteral("WYSTAWIA"), dm.settings.string(QStringLiteral("OSOBA")));
         header.setValue(QStringLiteral("SPZ"), firstValue(dm.paymentMethods, QStringLiteral("NAZWA"),
-                                                          QStringLiteral("ifnull(\"NAZWA\",'')")));
+                                                          QStringLiteral("NAZWA")));
         if (!reg->code.isEmpty())
             fillKindDefaults(dm, header, reg->code.at(0).toUpper());
         if (reg->eu)

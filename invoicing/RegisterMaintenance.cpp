@@ -3,17 +3,11 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/core/TextHelpers.h"
-#include "foundation/store/IndexColumns.h"
 #include "foundation/store/Table.h"
-#include "invoicing/KeyCondition.h"
-
-#include <QSqlQuery>
 
 namespace qx {
 
 namespace {
-
-QString quoted(const QString &name) { return quotedName(name); }
 
 // Fields the grid guards, with the register kinds (first letters) that may change them.
 const struct {
@@ -30,33 +24,29 @@ std::optional<RegisterMaintenance::Register> RegisterMaintenance::find(const Tab
 {
     if (!registers.isOpen())
         return std::nullopt;
-    QSqlQuery q(registers.database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT RD, NAZWA, WZOR, ifnull(L1,0), ifnull(L2,0), ifnull(L3,1), ifnull(L4,0) "
-                             "FROM %1 WHERE %2")
-                  .arg(quoted(registers.sqlName()), KeyCondition::equals(registers, {QStringLiteral("RD")})));
-    q.addBindValue(KeyCondition::text(code));
-    if (!q.exec() || !q.next())
+    const auto v = registers.firstValues({QStringLiteral("RD"), QStringLiteral("NAZWA"), QStringLiteral("WZOR"),
+                                          QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("L3"),
+                                          QStringLiteral("L4")},
+                                         Condition().equal(QStringLiteral("RD"), code));
+    if (!v || v->isEmpty())
         return std::nullopt;
     Register r;
-    r.code = q.value(0).toString();
-    r.name = q.value(1).toString();
-    r.mask = q.value(2).toString();
-    r.transfer = q.value(3).toLongLong() != 0;
-    r.monthly = q.value(4).toLongLong() != 0;
-    r.vatPerLine = q.value(5).toLongLong() != 0;
-    r.eu = q.value(6).toLongLong() != 0;
+    r.code = v->value(0).toString();
+    r.name = v->value(1).toString();
+    r.mask = v->value(2).toString();
+    r.transfer = v->value(3).toLongLong() != 0;
+    r.monthly = v->value(4).toLongLong() != 0;
+    // A register without the flag counts VAT per line.
+    r.vatPerLine = v->value(5).isNull() || v->value(5).toLongLong() != 0;
+    r.eu = v->value(6).toLongLong() != 0;
     return r;
 }
 
 bool RegisterMaintenance::hasDocuments(const Table &headers, const QString &code)
 {
-    const auto found = headers.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                                          .arg(quoted(headers.sqlName()),
-                                               KeyCondition::equals(headers, {QStringLiteral("RD")})),
-                                      {KeyCondition::text(code)});
+    const auto found = headers.exists(Condition().equal(QStringLiteral("RD"), code));
     // An unreadable file counts as holding documents: nothing is deleted on a doubt.
-    return !found || !found->isNull();
+    return found.value_or(true);
 }
 
 bool RegisterMaintenance::remove(Table &registers, const Table &headers)

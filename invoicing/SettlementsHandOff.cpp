@@ -36,14 +36,14 @@ struct Side {
 constexpr Side SalesSide{"N", "WN2", "DATA", "WNDATAD", "NRD", "WNDOKUMENT", "WNDATAT"};
 constexpr Side PurchaseSide{"Z", "MA2", "DATAS", "MADATAD", "ZBANK", "MADOKUMENT", "MADATAT"};
 
-Money sumOpen(const Table &dekret, const QString &kinds, const QString &contractorField,
+Money sumOpen(const Table &dekret, const QVariantList &kinds, const QString &contractorField,
               const QString &contractor)
 {
     // Money is stored as whole units, so the file's sum is exact.
-    const auto sum = dekret.scalar(
-        QStringLiteral("SELECT sum(kwotar) FROM %1 WHERE OZNS IN (%2) AND ID_DEKR IS NULL AND %3 = ?")
-            .arg(dekret.sqlName(), kinds, contractorField),
-        {contractor});
+    const auto sum = dekret.sum(QStringLiteral("kwotar"), Condition()
+                                                              .oneOf(QStringLiteral("OZNS"), kinds)
+                                                              .isNull(QStringLiteral("ID_DEKR"))
+                                                              .equal(contractorField, contractor));
     return Money::fromUnits(sum ? sum->toLongLong() : 0);
 }
 
@@ -167,7 +167,7 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
         showError(dekret.lastError());
     bool appended = began;
     if (appended) {
-        const auto last = dekret.scalar(QStringLiteral("SELECT max(ID_DEK) FROM %1").arg(dekret.sqlName()));
+        const auto last = dekret.highest(QStringLiteral("ID_DEK"));
         dekret.insert();
         dekret.setValue(QStringLiteral("ID_DEK"), (last ? last->toLongLong() : 0) + 1);
         dekret.setValue(QStringLiteral("ROK"), year);
@@ -190,8 +190,8 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
         return false;
     }
 
-    const Money receivables = sumOpen(dekret, QStringLiteral("'N','W'"), QStringLiteral("WN2"), contractor);
-    const Money liabilities = sumOpen(dekret, QStringLiteral("'M','Z'"), QStringLiteral("MA2"), contractor);
+    const Money receivables = sumOpen(dekret, {QStringLiteral("N"), QStringLiteral("W")}, QStringLiteral("WN2"), contractor);
+    const Money liabilities = sumOpen(dekret, {QStringLiteral("M"), QStringLiteral("Z")}, QStringLiteral("MA2"), contractor);
     if (indeks.findKey({contractor, context.workingYear})) {
         ensureEditing(indeks);
     } else {

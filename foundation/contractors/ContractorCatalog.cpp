@@ -11,8 +11,6 @@ namespace {
 
 const QString kNr = QStringLiteral("NR");
 
-QString quoted(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
-
 const struct {
     ContractorCatalog::Order order;
     const char *index;
@@ -97,29 +95,23 @@ QString ContractorCatalog::formatNumber(qint64 number) { return text::zeroPadded
 
 qint64 ContractorCatalog::nextNumber() const
 {
-    const auto highest = catalog_.scalar(
-        QStringLiteral("SELECT max(%1) FROM %2").arg(quoted(kNr), quoted(catalog_.sqlName())));
+    const auto highest = catalog_.highest(kNr);
     return (highest ? highest->toLongLong() : 0) + 1;
 }
 
-bool ContractorCatalog::numberInUse(qint64 number, qint64 exceptRowid) const
+bool ContractorCatalog::numberInUse(qint64 number, const Bookmark &except) const
 {
-    const auto found = catalog_.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? AND rowid <> ? LIMIT 1")
-            .arg(quoted(catalog_.sqlName()), quoted(kNr)),
-        {number, exceptRowid});
+    const auto found = catalog_.exists(Condition().equal(kNr, number).notRecord(except));
     // An unreadable file counts as taken: nothing is written on a guess.
-    return !found || !found->isNull();
+    return found.value_or(true);
 }
 
 bool ContractorCatalog::notesRowExists(qint64 number) const
 {
     if (!hasNotes())
         return false;
-    const auto found = notes_.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                                         .arg(quoted(notes_.sqlName()), quoted(kNr)),
-                                     {number});
-    return !found || !found->isNull();
+    const auto found = notes_.exists(Condition().equal(kNr, number));
+    return found.value_or(true);
 }
 
 bool ContractorCatalog::save()
@@ -128,8 +120,8 @@ bool ContractorCatalog::save()
     if (state != TableState::Edit && state != TableState::Insert)
         return saveTable(catalog_);
     const qint64 number = catalog_.integer(kNr);
-    const qint64 rowid = state == TableState::Edit ? catalog_.bookmark().rowid : 0;
-    if (!catalog_.post() && numberInUse(number, rowid))
+    const Bookmark self = state == TableState::Edit ? catalog_.bookmark() : Bookmark();
+    if (!catalog_.post() && numberInUse(number, self))
         showError(QStringLiteral("Ten indeks już istnieje, wprowadź oryginalne oznaczenie."));
     // A refused post is cancelled here and reported as "Błąd zapisu".
     return saveTable(catalog_);

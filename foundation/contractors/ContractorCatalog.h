@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include "foundation/store/Bookmark.h"
+
 #include <QtGlobal>
 
 namespace qx {
@@ -87,7 +89,7 @@ public:
     bool saveNotes();
 
 private:
-    bool numberInUse(qint64 number, qint64 exceptRowid = 0) const;
+    bool numberInUse(qint64 number, const Bookmark &except = Bookmark()) const;
     bool notesRowExists(qint64 number) const;
     bool moveNotes(qint64 from, qint64 to);
 

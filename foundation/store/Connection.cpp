@@ -1,5 +1,7 @@
 #include "foundation/store/Connection.h"
 
+#include "foundation/store/Backend.h"
+
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QHash>
@@ -52,6 +54,8 @@ bool isDiskFull(const QSqlError &error)
 void Connection::setBusyTimeout(int milliseconds) { g_busyTimeoutMs = milliseconds; }
 int Connection::busyTimeout() { return g_busyTimeoutMs; }
 
+bool Connection::isAvailable() { return QSqlDatabase::isDriverAvailable(Backend::sqlite().driverName()); }
+
 int Connection::openConnectionCount()
 {
     int n = 0;
@@ -61,8 +65,8 @@ int Connection::openConnectionCount()
     return n;
 }
 
-Connection::Connection(QString filePath, QString connectionName, Mode mode)
-    : filePath_(std::move(filePath)), connectionName_(std::move(connectionName)), mode_(mode)
+Connection::Connection(QString filePath, QString connectionName, Mode mode, const Backend &backend)
+    : backend_(&backend), filePath_(std::move(filePath)), connectionName_(std::move(connectionName)), mode_(mode)
 {
 }
 
@@ -98,13 +102,14 @@ std::shared_ptr<Connection> Connection::open(const QString &filePath, Mode mode,
             return existing;
     }
 
+    const Backend &backend = Backend::sqlite();
     const QString name = QStringLiteral("qx-%1-%2")
                              .arg(quintptr(QThread::currentThreadId()))
                              .arg(g_connectionCounter.fetchAndAddRelaxed(1));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
         db.setDatabaseName(canonical);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs));
+        db.setConnectOptions(backend.connectOptions(g_busyTimeoutMs));
         if (!db.open()) {
             if (error)
                 *error = db.lastError().text();
@@ -113,29 +118,19 @@ std::shared_ptr<Connection> Connection::open(const QString &filePath, Mode mode,
             return nullptr;
         }
     }
-    std::shared_ptr<Connection> conn(new Connection(canonical, name, mode));
+    std::shared_ptr<Connection> conn(new Connection(canonical, name, mode, backend));
     QSqlDatabase db = conn->database();
     QString pragmaError;
-    // A file that is not an SQLite database fails at the first statement that reads it.
-    const bool ok = exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(g_busyTimeoutMs), &pragmaError)
-        && exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), &pragmaError)
-        && exec(db, QStringLiteral("PRAGMA synchronous=FULL"), &pragmaError)
-        && exec(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &pragmaError);
-    if (!ok) {
-        if (error)
-            *error = pragmaError;
-        return nullptr;
-    }
-    if (mode == Mode::Exclusive) {
-        // Taking a write lock once makes the exclusive locking mode keep it until close.
-        if (!exec(db, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), &pragmaError)
-            || !exec(db, QStringLiteral("BEGIN EXCLUSIVE"), &pragmaError)
-            || !exec(db, QStringLiteral("COMMIT"), &pragmaError)) {
+    QStringList setup = backend.connectionSetup(g_busyTimeoutMs);
+    if (mode == Mode::Exclusive)
+        setup += backend.exclusiveSetup();
+    for (const QString &sql : setup)
+        if (!exec(db, sql, &pragmaError)) {
             if (error)
                 *error = pragmaError;
             return nullptr;
         }
-    } else {
+    if (mode != Mode::Exclusive) {
         sharedConnections().insert(canonical, conn);
     }
     return conn;
@@ -146,7 +141,7 @@ bool Connection::begin(QString *error)
     if (depth_ == 0) {
         QSqlDatabase db = database();
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        if (!q.exec(backend_->beginWrite())) {
             if (error)
                 *error = q.lastError().nativeErrorCode() + QLatin1Char('|') + q.lastError().text();
             lastError_ = q.lastError();

@@ -8,6 +8,8 @@
 
 namespace qx {
 
+class Backend;
+
 // One SQLite connection to one table file. Cursors on the same file in one process share a
 // connection (shared mode); an exclusive open gets its own connection that keeps the file locked.
 class Connection {
@@ -22,6 +24,8 @@ public:
                                             bool create = false);
 
     QSqlDatabase database() const { return QSqlDatabase::database(connectionName_, false); }
+    // The database the table lives in (today every table is an SQLite file).
+    const Backend &backend() const { return *backend_; }
     const QString &filePath() const { return filePath_; }
     bool isExclusive() const { return mode_ == Mode::Exclusive; }
 
@@ -33,6 +37,9 @@ public:
     bool inTransaction() const { return depth_ > 0; }
     QSqlError lastSqlError() const { return lastError_; }
 
+    // Whether the database driver the tables need is installed.
+    static bool isAvailable();
+
     // Milliseconds a statement waits for another program's lock before it reports "busy".
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
@@ -41,7 +48,8 @@ public:
     static int openConnectionCount();
 
 private:
-    Connection(QString filePath, QString connectionName, Mode mode);
+    Connection(QString filePath, QString connectionName, Mode mode, const Backend &backend);
+    const Backend *backend_;
     QString filePath_;
     QString connectionName_;
     Mode mode_;

@@ -75,6 +75,12 @@ struct TableDef {
         triggers.append(sql);
         return *this;
     }
+    // A number given once: no two records with the same key fields share a number above zero
+    // (records that are the same by selfField are one). Checked by the store on every insert
+    // and on every change of the key or the number, whichever program writes; refused with the
+    // message. name prefixes the rule's names in the file.
+    TableDef &uniqueNumber(const QString &name, const QStringList &keyFields, const QString &numberField,
+                           const QString &selfField, const QString &message);
     TableDef &primary(const QString &fieldList)
     {
         indexes.append({QString(), fieldList.split(QLatin1Char(';'), Qt::SkipEmptyParts)});

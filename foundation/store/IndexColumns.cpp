@@ -72,6 +72,31 @@ QString createIndexSql(const TableDef &def, const IndexDef &index, QString *erro
              quotedName(def.name), quoted.join(QLatin1Char(',')));
 }
 
+TableDef &TableDef::uniqueNumber(const QString &ruleName, const QStringList &keyFields,
+                                 const QString &numberField, const QString &selfField, const QString &message)
+{
+    // The look-up goes through the primary index's value columns, so it is one seek.
+    auto orEmpty = [this](const QString &field) {
+        const int fi = fieldIndex(field);
+        const bool text = fi >= 0 && fields[fi].isText();
+        return QStringLiteral("ifnull(NEW.%1,%2)").arg(field, text ? QStringLiteral("''") : QStringLiteral("0"));
+    };
+    QStringList same;
+    for (const QString &f : keyFields)
+        same << QStringLiteral("_V_%1 = %2").arg(f, orEmpty(f));
+    same << QStringLiteral("_V_%1 = NEW.%1").arg(numberField);
+    same << QStringLiteral("_V_%1 <> %2").arg(selfField, orEmpty(selfField));
+    const QString when = QStringLiteral("%1 > 0 AND EXISTS (SELECT 1 FROM %T WHERE %2)")
+                             .arg(orEmpty(numberField), same.join(QStringLiteral(" AND ")));
+    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, '%1'); END")
+                              .arg(QString(message).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const QString changed = (keyFields + QStringList{numberField}).join(QStringLiteral(", "));
+    trigger(QStringLiteral("CREATE TRIGGER %1_insert BEFORE INSERT ON %T WHEN ").arg(ruleName) + when + raise);
+    trigger(QStringLiteral("CREATE TRIGGER %1_update BEFORE UPDATE OF %2 ON %T WHEN ").arg(ruleName, changed) + when
+            + raise);
+    return *this;
+}
+
 QStringList supportIndexSql(const TableDef &def)
 {
     QStringList list;

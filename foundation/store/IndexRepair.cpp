@@ -1,4 +1,5 @@
 #include "foundation/store/IndexRepair.h"
+#include "foundation/store/StoreInternals.h"
 
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/PolishCollation.h"
@@ -229,7 +230,7 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why, const Table
     if (!matches(real, *described, &reason))
         return failed(reason);
 
-    QSqlDatabase db = table.database();
+    QSqlDatabase db = StoreInternals::database(table);
     const QString name = real.name;
     if (!table.beginTransaction())
         return failed(table.lastError());

@@ -1,5 +1,6 @@
 #include "foundation/store/Table.h"
 
+#include "foundation/store/Backend.h"
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/PolishCollation.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kBatch = 256;
 constexpr size_t kMaxBuffered = 4 * kBatch;
-const QString kIndexTable = QStringLiteral("_qx_indexes");
 
 QString quoted(const QString &name) { return quotedName(name); }
 
@@ -50,52 +50,6 @@ bool execSql(QSqlDatabase db, const QString &sql, QString *error, const QVariant
     if (!ok && error)
         *error = q.lastError().text();
     return ok;
-}
-
-bool readDefinition(QSqlDatabase db, TableDef &def, QString *error)
-{
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
-                               "LIKE '\\_qx%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    if (names.size() != 1) {
-        if (error)
-            *error = QStringLiteral("Plik nie zawiera tabeli programu");
-        return false;
-    }
-    def = TableDef(names.first());
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(def.name)))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    while (q.next()) {
-        auto field = fieldFromSqlColumn(q.value(1).toString(), q.value(2).toString(),
-                                        q.value(3).toInt() != 0);
-        if (!field) {
-            if (error)
-                *error = QStringLiteral("Nieznany typ pola %1").arg(q.value(1).toString());
-            return false;
-        }
-        def.fields.append(*field);
-    }
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='trigger' AND tbl_name=? ORDER BY rowid"));
-    q.addBindValue(def.name);
-    if (q.exec())
-        while (q.next())
-            def.triggers << q.value(0).toString().replace(quoted(def.name), QStringLiteral("%T"));
-    if (q.exec(QStringLiteral("SELECT name, fields FROM %1 ORDER BY rowid").arg(kIndexTable))) {
-        while (q.next())
-            def.indexes.append({q.value(0).toString(),
-                                q.value(1).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)});
-    }
-    return true;
 }
 
 struct TypeName {
@@ -192,32 +146,10 @@ bool Table::create(const QString &filePath, const TableDef &def, QString *error)
         auto conn = Connection::open(filePath, Connection::Mode::Exclusive, &err, true);
         if (conn) {
             QSqlDatabase db = conn->database();
-            QStringList columns;
-            for (const FieldDef &f : def.fields)
-                columns << quoted(f.name) + QLatin1Char(' ') + sqlColumnType(f)
-                        + (f.required ? QStringLiteral(" NOT NULL") : QString());
-            for (const GeneratedColumn &g : generatedColumns(def))
-                columns << QStringLiteral("%1 %2 GENERATED ALWAYS AS (%3) VIRTUAL")
-                               .arg(quoted(g.name), g.sqlType, g.expression);
-            ok = execSql(db, QStringLiteral("BEGIN"), &err)
-                && execSql(db, QStringLiteral("CREATE TABLE %1 (%2)")
-                                   .arg(quoted(def.name), columns.join(QStringLiteral(", "))), &err)
-                && execSql(db, QStringLiteral("CREATE TABLE %1 (name TEXT, fields TEXT)").arg(kIndexTable), &err);
-            for (const IndexDef &ix : def.indexes) {
-                if (!ok)
-                    break;
-                const QString sql = createIndexSql(def, ix, &err);
-                ok = !sql.isEmpty() && execSql(db, sql, &err)
-                    && execSql(db, QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(kIndexTable), &err,
-                               {ix.name, ix.fields.join(QLatin1Char(';'))});
-            }
-            for (const QString &sql : supportIndexSql(def))
+            const QStringList statements = conn->backend().createStatements(def, &err);
+            ok = !statements.isEmpty() && execSql(db, QStringLiteral("BEGIN"), &err);
+            for (const QString &sql : statements)
                 ok = ok && execSql(db, sql, &err);
-            for (const QString &trigger : def.triggers) {
-                if (!ok)
-                    break;
-                ok = execSql(db, QString(trigger).replace(QStringLiteral("%T"), quoted(def.name)), &err);
-            }
             ok = ok && execSql(db, QStringLiteral("COMMIT"), &err);
         }
     }
@@ -239,7 +171,7 @@ std::optional<TableDef> Table::describe(const QString &filePath, QString *error)
     if (!conn)
         return std::nullopt;
     TableDef def;
-    if (!readDefinition(conn->database(), def, error))
+    if (!conn->backend().readDefinition(conn->database(), def, error))
         return std::nullopt;
     return def;
 }
@@ -275,7 +207,7 @@ bool Table::loadSchema()
 {
     TableDef def;
     QString err;
-    if (!readDefinition(connection_->database(), def, &err))
+    if (!connection_->backend().readDefinition(connection_->database(), def, &err))
         return fail(err);
     statements_.clear();
     sqlName_ = def.name;
@@ -436,6 +368,18 @@ void Table::clearSqlFilter()
     first();
 }
 
+bool Table::setCondition(const Condition &condition)
+{
+    QVariantList binds;
+    const auto sql = conditionSql(condition, binds);
+    if (!sql)
+        return false;
+    setSqlFilter(*sql, binds);
+    return true;
+}
+
+void Table::clearCondition() { clearSqlFilter(); }
+
 void Table::setFilter(Filter filter)
 {
     filter_ = std::move(filter);
@@ -534,7 +478,7 @@ QString Table::rangeWhere(QVariantList &binds, RangeSide skip, int *equalPrefix)
 QString Table::selectList() const
 {
     QStringList cols;
-    cols << QStringLiteral("rowid");
+    cols << rowId();
     for (const FieldDef &f : storedFields_)
         cols << quoted(f.name);
     return cols.join(QLatin1Char(','));
@@ -558,21 +502,20 @@ const QVariantList &Table::keyOf(const Row &row) const
     return row.key;
 }
 
-QSqlQuery &Table::statement(const QString &sql) const
+RowReader &Table::statement(const QString &sql) const
 {
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         if (statements_.size() >= 64)
             statements_.clear();
-        QSqlQuery q(connection_->database());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        it = statements_.insert(sql, q);
+        std::shared_ptr<RowReader> reader = connection_->backend().reader(connection_->database());
+        reader->prepare(sql);
+        it = statements_.insert(sql, reader);
     }
-    return it.value();
+    return *it.value();
 }
 
-bool Table::readRow(QSqlQuery &q, Row &row) const
+bool Table::readRow(RowReader &q, Row &row) const
 {
     if (!q.next())
         return false;
@@ -593,7 +536,7 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
     if (!connection_)
         return result;
     QStringList keyExprs = orderExprs_;
-    keyExprs << QStringLiteral("rowid");
+    keyExprs << rowId();
     const bool forward = dir == Direction::Forward;
     QStringList orderBy;
     for (const QString &e : keyExprs)
@@ -627,11 +570,11 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
         sql += QStringLiteral(" ORDER BY ") + orderBy.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
         binds << batch;
 
-        QSqlQuery &q = statement(sql);
+        RowReader &q = statement(sql);
         for (int i = 0; i < binds.size(); ++i)
-            q.bindValue(i, binds[i]);
+            q.bind(i, binds[i]);
         if (!q.exec()) {
-            const_cast<Table *>(this)->lastError_ = describeSqlError(q.lastError());
+            const_cast<Table *>(this)->lastError_ = describeError(q);
             q.finish();
             break;
         }
@@ -671,8 +614,8 @@ std::optional<Table::Row> Table::fetchByRowid(qint64 rowid) const
 {
     if (!connection_)
         return std::nullopt;
-    QSqlQuery &q = statement(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(selectList(), quoted(sqlName_)));
-    q.bindValue(0, rowid);
+    RowReader &q = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(selectList(), quoted(sqlName_), rowId()));
+    q.bind(0, rowid);
     Row row;
     const bool found = q.exec() && readRow(q, row);
     q.finish();
@@ -976,7 +919,7 @@ Table::Page Table::readRows(qint64 offset, int count) const
         QVariantList binds;
         const QString range = rangeWhere(binds);
         QStringList keyExprs = orderExprs_;
-        keyExprs << QStringLiteral("rowid");
+        keyExprs << rowId();
         const qint64 total = const_cast<Table *>(this)->recordCount();
         const bool fromEnd = offset > total / 2;
         QStringList orderBy;
@@ -991,11 +934,11 @@ Table::Page Table::readRows(qint64 offset, int count) const
             sql += QStringLiteral(" WHERE ") + range;
         sql += QStringLiteral(" ORDER BY ") + orderBy.join(QLatin1Char(','))
             + QStringLiteral(" LIMIT %1 OFFSET %2").arg(limit).arg(first);
-        QSqlQuery q(connection_->database());
-        q.setForwardOnly(true);
+        const auto reader = connection_->backend().reader(connection_->database());
+        RowReader &q = *reader;
         q.prepare(sql);
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
+        for (int i = 0; i < binds.size(); ++i)
+            q.bind(i, binds[i]);
         if (!q.exec())
             return page;
         const int nFields = storedFields_.size();
@@ -1012,7 +955,7 @@ Table::Page Table::readRows(qint64 offset, int count) const
             std::reverse(rows.begin(), rows.end());
     }
     for (auto &r : rows) {
-        page.bookmarks << Bookmark{r.rowid};
+        page.bookmarks << Bookmark(r.rowid);
         page.values << r.values;
     }
     return page;
@@ -1041,7 +984,7 @@ qint64 Table::currentPosition() const
     QVariantList binds;
     const QString range = rangeWhere(binds);
     QStringList keyExprs = orderExprs_;
-    keyExprs << QStringLiteral("rowid");
+    keyExprs << rowId();
     QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < (%3)")
                       .arg(quoted(sqlName_), rowValue(keyExprs), placeholders(keyExprs.size()));
     if (!range.isEmpty())
@@ -1055,7 +998,7 @@ qint64 Table::currentPosition() const
 Bookmark Table::bookmark() const
 {
     const Row *row = current();
-    return row ? Bookmark{row->rowid} : Bookmark{};
+    return row ? Bookmark(row->rowid) : Bookmark();
 }
 
 bool Table::gotoBookmark(const Bookmark &bookmark)
@@ -1064,7 +1007,7 @@ bool Table::gotoBookmark(const Bookmark &bookmark)
         return false;
     if (state_ != TableState::Browse && !post())
         return false;
-    auto row = fetchByRowid(bookmark.rowid);
+    auto row = fetchByRowid(bookmark.rowid_);
     if (!row)
         return false;
     positionOn(*row);
@@ -1283,6 +1226,7 @@ bool Table::post()
         }
         const qint64 rowid = q.lastInsertId().toLongLong();
         q.finish();
+        lastInsertedRowid_ = rowid;
         if (!connection_->commit())
             return fail(describeSqlError(connection_->lastSqlError()));
         state_ = TableState::Browse;
@@ -1305,8 +1249,8 @@ bool Table::post()
         binds << originalValues_[i];
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3")
-                  .arg(quoted(sqlName_), sets.join(QLatin1Char(',')), same.join(QStringLiteral(" AND "))));
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %4 = ? AND %3")
+                  .arg(quoted(sqlName_), sets.join(QLatin1Char(',')), same.join(QStringLiteral(" AND ")), rowId()));
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
@@ -1369,7 +1313,7 @@ bool Table::remove()
         return fail(QStringLiteral("Tabela %1 jest pusta").arg(sqlName_));
     const Row gone = *row;
     QSqlQuery q(connection_->database());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(sqlName_)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(sqlName_), rowId()));
     q.addBindValue(gone.rowid);
     if (!q.exec())
         return fail(describeSqlError(q.lastError()));
@@ -1432,6 +1376,345 @@ void Table::rollbackTransaction()
         connection_->rollback();
 }
 
+// --- questions and changes over a condition ---------------------------------------------------
+
+QString Table::valueColumn(int fieldIndex) const
+{
+    // A field of the primary index has its value column, which the index holds; any other is
+    // compared through the same expression.
+    const FieldDef &f = storedFields_[fieldIndex];
+    for (const IndexDef &ix : indexes_)
+        if (ix.isPrimary())
+            for (const QString &name : ix.fields)
+                if (name.compare(f.name, Qt::CaseInsensitive) == 0)
+                    return quoted(orderColumn(f, false).name);
+    return orderColumn(f, false).expression;
+}
+
+std::optional<QString> Table::conditionSql(const Condition &where, QVariantList &binds) const
+{
+    QStringList parts;
+    for (const Condition::Term &t : where.terms()) {
+        if (t.op == Condition::Op::NotRecord) {
+            parts << rowId() + QStringLiteral(" <> ?");
+            binds << t.records.value(0);
+            continue;
+        }
+        if (t.op == Condition::Op::Records) {
+            QStringList ids;
+            for (qint64 id : t.records)
+                ids << QString::number(id);
+            parts << (ids.isEmpty() ? QStringLiteral("0")
+                                    : rowId() + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
+            continue;
+        }
+        const int fi = layout_.indexOf(t.field);
+        if (fi < 0 || fi >= storedFields_.size()) {
+            const_cast<Table *>(this)->lastError_ = QStringLiteral("Brak pola %1 w tabeli %2").arg(t.field, sqlName_);
+            return std::nullopt;
+        }
+        const QString column = valueColumn(fi);
+        auto compare = [&](const char *op) {
+            parts << column + QLatin1Char(' ') + QLatin1String(op) + QStringLiteral(" ?");
+            binds << keyValue(fi, t.values.value(0), false);
+        };
+        switch (t.op) {
+        case Condition::Op::Equal: compare("="); break;
+        case Condition::Op::NotEqual: compare("<>"); break;
+        case Condition::Op::Less: compare("<"); break;
+        case Condition::Op::AtMost: compare("<="); break;
+        case Condition::Op::Greater: compare(">"); break;
+        case Condition::Op::AtLeast: compare(">="); break;
+        case Condition::Op::NotEmpty:
+            parts << column + (storedFields_[fi].isText() ? QStringLiteral(" <> ''") : QStringLiteral(" <> 0"));
+            break;
+        case Condition::Op::IsNull:
+            parts << quoted(storedFields_[fi].name) + QStringLiteral(" IS NULL");
+            break;
+        case Condition::Op::OneOf:
+            if (t.values.isEmpty()) {
+                parts << QStringLiteral("0");
+            } else {
+                parts << column + QStringLiteral(" IN (") + placeholders(t.values.size()) + QLatin1Char(')');
+                for (const QVariant &v : t.values)
+                    binds << keyValue(fi, v, false);
+            }
+            break;
+        case Condition::Op::Differ: {
+            const int other = layout_.indexOf(t.values.value(0).toString());
+            if (other < 0 || other >= storedFields_.size()) {
+                const_cast<Table *>(this)->lastError_ =
+                    QStringLiteral("Brak pola %1 w tabeli %2").arg(t.values.value(0).toString(), sqlName_);
+                return std::nullopt;
+            }
+            parts << column + QStringLiteral(" <> ") + valueColumn(other);
+            break;
+        }
+        case Condition::Op::NotRecord:
+        case Condition::Op::Records:
+            break;
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+std::optional<QString> Table::orderSql(const QStringList &orderBy, Order order) const
+{
+    QStringList terms;
+    const QString direction = order == Order::Descending ? QStringLiteral(" DESC") : QString();
+    for (const QString &field : orderBy) {
+        const int fi = layout_.indexOf(field);
+        if (fi < 0 || fi >= storedFields_.size()) {
+            const_cast<Table *>(this)->lastError_ = QStringLiteral("Brak pola %1 w tabeli %2").arg(field, sqlName_);
+            return std::nullopt;
+        }
+        terms << valueColumn(fi) + direction;
+    }
+    terms << rowId() + direction;
+    return terms.join(QLatin1Char(','));
+}
+
+RowReader *Table::run(const QString &sql, const QVariantList &binds) const
+{
+    if (!connection_)
+        return nullptr;
+    RowReader &q = statement(sql);
+    for (int i = 0; i < binds.size(); ++i)
+        q.bind(i, binds[i]);
+    if (!q.exec()) {
+        const_cast<Table *>(this)->lastError_ = describeError(q);
+        q.finish();
+        return nullptr;
+    }
+    return &q;
+}
+
+namespace {
+
+QString whereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+}
+
+} // namespace
+
+std::optional<bool> Table::exists(const Condition &where) const
+{
+    QVariantList binds;
+    const auto condition = conditionSql(where, binds);
+    if (!condition)
+        return std::nullopt;
+    RowReader *q = run(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1").arg(quoted(sqlName_), whereClause(*condition)), binds);
+    if (!q)
+        return std::nullopt;
+    const bool found = q->next();
+    q->finish();
+    return found;
+}
+
+std::optional<qint64> Table::count(const Condition &where) const
+{
+    auto t = totals({}, where);
+    if (!t)
+        return std::nullopt;
+    return t->count;
+}
+
+std::optional<QVariant> Table::highest(const QString &field, const Condition &where) const
+{
+    // Ordered by the value column and read once: with the condition on the fields before it in
+    // an index, one seek.
+    const int fi = layout_.indexOf(field);
+    if (fi < 0 || fi >= storedFields_.size()) {
+        const_cast<Table *>(this)->lastError_ = QStringLiteral("Brak pola %1 w tabeli %2").arg(field, sqlName_);
+        return std::nullopt;
+    }
+    QVariantList binds;
+    const auto condition = conditionSql(where, binds);
+    if (!condition)
+        return std::nullopt;
+    const QString column = valueColumn(fi);
+    RowReader *q = run(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %1 DESC LIMIT 1")
+                           .arg(column, quoted(sqlName_), whereClause(*condition)),
+                       binds);
+    if (!q)
+        return std::nullopt;
+    const QVariant value = q->next() ? q->value(0) : QVariant();
+    q->finish();
+    return value;
+}
+
+std::optional<Table::Totals> Table::totals(const QStringList &fields, const Condition &where) const
+{
+    QVariantList binds;
+    const auto condition = conditionSql(where, binds);
+    if (!condition)
+        return std::nullopt;
+    QStringList columns{QStringLiteral("count(*)")};
+    for (const QString &field : fields) {
+        const int fi = layout_.indexOf(field);
+        if (fi < 0 || fi >= storedFields_.size()) {
+            const_cast<Table *>(this)->lastError_ = QStringLiteral("Brak pola %1 w tabeli %2").arg(field, sqlName_);
+            return std::nullopt;
+        }
+        columns << QStringLiteral("ifnull(sum(%1),0)").arg(quoted(storedFields_[fi].name));
+    }
+    RowReader *q = run(QStringLiteral("SELECT %1 FROM %2%3")
+                           .arg(columns.join(QLatin1Char(',')), quoted(sqlName_), whereClause(*condition)),
+                       binds);
+    if (!q)
+        return std::nullopt;
+    Totals t;
+    if (q->next()) {
+        t.count = q->value(0).toLongLong();
+        for (int i = 0; i < fields.size(); ++i)
+            t.sums << q->value(1 + i);
+    }
+    q->finish();
+    return t;
+}
+
+std::optional<QVariant> Table::sum(const QString &field, const Condition &where) const
+{
+    auto t = totals({field}, where);
+    if (!t)
+        return std::nullopt;
+    return t->sums.value(0);
+}
+
+std::optional<QList<QVariantList>> Table::readValues(const QStringList &fields, const Condition &where,
+                                                     const QStringList &orderBy, Order order) const
+{
+    return readMatching(fields, where, orderBy, order, -1);
+}
+
+std::optional<QVariantList> Table::firstValues(const QStringList &fields, const Condition &where,
+                                               const QStringList &orderBy, Order order) const
+{
+    auto rows = readMatching(fields, where, orderBy, order, 1);
+    if (!rows)
+        return std::nullopt;
+    return rows->isEmpty() ? QVariantList() : rows->first();
+}
+
+std::optional<QVariant> Table::firstValue(const QString &field, const Condition &where,
+                                          const QStringList &orderBy, Order order) const
+{
+    auto values = firstValues({field}, where, orderBy, order);
+    if (!values)
+        return std::nullopt;
+    return values->value(0);
+}
+
+std::optional<QList<QVariantList>> Table::readMatching(const QStringList &fields, const Condition &where,
+                                                       const QStringList &orderBy, Order order,
+                                                       int limit) const
+{
+    QVariantList binds;
+    const auto condition = conditionSql(where, binds);
+    const auto orderTerms = orderSql(orderBy, order);
+    if (!condition || !orderTerms)
+        return std::nullopt;
+    QStringList columns;
+    for (const QString &field : fields) {
+        const int fi = layout_.indexOf(field);
+        if (fi < 0 || fi >= storedFields_.size()) {
+            const_cast<Table *>(this)->lastError_ = QStringLiteral("Brak pola %1 w tabeli %2").arg(field, sqlName_);
+            return std::nullopt;
+        }
+        columns << quoted(storedFields_[fi].name);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                      .arg(columns.join(QLatin1Char(',')), quoted(sqlName_), whereClause(*condition), *orderTerms);
+    if (limit >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
+    RowReader *q = run(sql, binds);
+    if (!q)
+        return std::nullopt;
+    QList<QVariantList> rows;
+    while (q->next()) {
+        QVariantList row;
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row << q->value(i);
+        rows << row;
+    }
+    q->finish();
+    return rows;
+}
+
+std::optional<QVariantList> Table::firstDuplicate(const QStringList &fields, const Condition &where) const
+{
+    QVariantList binds;
+    const auto condition = conditionSql(where, binds);
+    if (!condition)
+        return std::nullopt;
+    QStringList columns;
+    for (const QString &field : fields) {
+        const int fi = layout_.indexOf(field);
+        if (fi < 0 || fi >= storedFields_.size()) {
+            const_cast<Table *>(this)->lastError_ = QStringLiteral("Brak pola %1 w tabeli %2").arg(field, sqlName_);
+            return std::nullopt;
+        }
+        columns << valueColumn(fi);
+    }
+    const QString list = columns.join(QLatin1Char(','));
+    RowReader *q = run(QStringLiteral("SELECT %1 FROM %2%3 GROUP BY %1 HAVING count(*) > 1 LIMIT 1")
+                           .arg(list, quoted(sqlName_), whereClause(*condition)),
+                       binds);
+    if (!q)
+        return std::nullopt;
+    QVariantList values;
+    if (q->next())
+        for (int i = 0; i < fields.size(); ++i)
+            values << q->value(i);
+    q->finish();
+    return values;
+}
+
+std::optional<qint64> Table::removeWhere(const Condition &where)
+{
+    QVariantList binds;
+    const auto condition = conditionSql(where, binds);
+    if (!condition)
+        return std::nullopt;
+    RowReader *q = run(QStringLiteral("DELETE FROM %1%2").arg(quoted(sqlName_), whereClause(*condition)), binds);
+    if (!q)
+        return std::nullopt;
+    const qint64 n = q->rowsChanged();
+    q->finish();
+    return n;
+}
+
+std::optional<qint64> Table::updateWhere(const Condition &where, const QStringList &fields,
+                                         const QVariantList &values)
+{
+    QStringList sets;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        const int fi = layout_.indexOf(fields[i]);
+        if (fi < 0 || fi >= storedFields_.size()) {
+            fail(QStringLiteral("Brak pola %1 w tabeli %2").arg(fields[i], sqlName_));
+            return std::nullopt;
+        }
+        sets << quoted(storedFields_[fi].name) + QStringLiteral(" = ?");
+        binds << toStorage(storedFields_[fi].type, values.value(i));
+    }
+    if (sets.isEmpty())
+        return qint64(0);
+    const auto condition = conditionSql(where, binds);
+    if (!condition)
+        return std::nullopt;
+    RowReader *q = run(QStringLiteral("UPDATE %1 SET %2%3")
+                           .arg(quoted(sqlName_), sets.join(QLatin1Char(',')), whereClause(*condition)),
+                       binds);
+    if (!q)
+        return std::nullopt;
+    const qint64 n = q->rowsChanged();
+    q->finish();
+    return n;
+}
+
 std::optional<QVariant> Table::scalar(const QString &sql, const QVariantList &binds) const
 {
     if (!connection_)
@@ -1461,26 +1744,17 @@ bool Table::fail(const QString &message)
 
 QString Table::describeSqlError(const QSqlError &error) const
 {
-    const int code = error.nativeErrorCode().toInt() & 0xff;
     const QString name = displayName_.isEmpty() ? sqlName_ : displayName_;
-    if (isDiskFull(error))
-        return QStringLiteral("Brak miejsca na dysku. Zmiana w tabeli %1 nie została zapisana.").arg(name);
-    switch (code) {
-    case 5: // SQLITE_BUSY
-    case 6: // SQLITE_LOCKED
-        return QStringLiteral("Tabela %1 jest zajęta przez inny program. Spróbuj ponownie za chwilę.")
-            .arg(name);
-    case 13: // SQLITE_FULL
-        return QStringLiteral("Brak miejsca na dysku. Zmiana w tabeli %1 nie została zapisana.").arg(name);
-    case 19: // SQLITE_CONSTRAINT
-        return QStringLiteral("W tabeli %1 jest już rekord o takim kluczu.").arg(name);
-    case 8: // SQLITE_READONLY
-        return QStringLiteral("Tabela %1 jest tylko do odczytu.").arg(name);
-    case 10: // SQLITE_IOERR
-        return QStringLiteral("Błąd odczytu lub zapisu pliku tabeli %1.").arg(name);
-    default:
-        return QStringLiteral("Błąd bazy danych w tabeli %1: %2").arg(name, error.text());
-    }
+    return connection_ ? connection_->backend().describeError(error.nativeErrorCode().toInt(), error.text(), name)
+                       : error.text();
 }
+
+QString Table::describeError(const RowReader &reader) const
+{
+    const QString name = displayName_.isEmpty() ? sqlName_ : displayName_;
+    return connection_->backend().describeError(reader.errorCode(), reader.errorText(), name);
+}
+
+QString Table::rowId() const { return connection_ ? connection_->backend().rowId() : QStringLiteral("rowid"); }
 
 } // namespace qx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/store/Bookmark.h"
+#include "foundation/store/Condition.h"
 #include "foundation/store/Connection.h"
 #include "foundation/store/FieldDef.h"
 #include "foundation/store/Record.h"
@@ -15,12 +17,9 @@
 
 namespace qx {
 
-enum class TableState { Inactive, Browse, Edit, Insert };
+class RowReader;
 
-struct Bookmark {
-    qint64 rowid = 0;
-    bool isValid() const { return rowid > 0; }
-};
+enum class TableState { Inactive, Browse, Edit, Insert };
 
 // A cursor over one table file. It reads the table in small ordered batches along the current
 // index (keyset paging), so moving never loads the whole table: a million-record table opens and
@@ -58,7 +57,6 @@ public:
     const QString &displayName() const { return displayName_; }
     void setDisplayName(const QString &name) { displayName_ = name; }
     QString lastError() const { return lastError_; }
-    QSqlDatabase database() const;
 
     // --- structure ------------------------------------------------------------------------
     const QList<FieldDef> &fields() const { return storedFields_; }
@@ -76,10 +74,10 @@ public:
     void setRange(const QVariantList &start, const QVariantList &end);
     void cancelRange();
     bool hasRange() const { return range_.has_value(); }
-    // A condition in SQL on the stored fields (the fields by name, values bound), kept with the
-    // range: the view's records are those inside both. Cheaper than a filter for large views.
-    void setSqlFilter(const QString &condition, const QVariantList &binds = {});
-    void clearSqlFilter();
+    // A condition on the stored fields, kept with the range: the view's records are those
+    // inside both. Cheaper than a filter for large views, since the file answers it.
+    bool setCondition(const Condition &condition);
+    void clearCondition();
     void setFilter(Filter filter);
     void clearFilter();
     bool isFiltered() const { return bool(filter_); }
@@ -170,10 +168,63 @@ public:
     // Whether a transaction begun with beginTransaction is open on this table's file.
     bool inTransaction() const { return connection_ && connection_->inTransaction(); }
 
-    // Writes raw SQL on this table's file (sums and bulk updates of the data modules).
-    std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
+    // --- questions and changes over a condition -----------------------------------------------
+    // None moves the cursor or looks at its range, filter or condition. Each gives nothing when
+    // the file cannot be read or written or a field is unknown (lastError says why); a question
+    // with no record matching gives false, 0 or a null value.
+    std::optional<bool> exists(const Condition &where) const;
+    std::optional<qint64> count(const Condition &where = {}) const;
+    // The highest value of a field (an empty field counting as "" or 0).
+    std::optional<QVariant> highest(const QString &field, const Condition &where = {}) const;
+    // Sums of the fields over the matching records, with their count; an empty field adds 0.
+    // Integer and money fields sum exactly.
+    struct Totals {
+        qint64 count = 0;
+        QVariantList sums;
+    };
+    std::optional<Totals> totals(const QStringList &fields, const Condition &where = {}) const;
+    std::optional<QVariant> sum(const QString &field, const Condition &where = {}) const;
+    // The stored values of the fields of the first matching record in the order of the orderBy
+    // fields (an empty field as "" or 0, ties in file order); an empty list when none matches.
+    enum class Order { Ascending, Descending };
+    std::optional<QVariantList> firstValues(const QStringList &fields, const Condition &where,
+                                            const QStringList &orderBy = {},
+                                            Order order = Order::Ascending) const;
+    // One field of the first matching record (a value by key); a null value when none matches.
+    std::optional<QVariant> firstValue(const QString &field, const Condition &where,
+                                       const QStringList &orderBy = {},
+                                       Order order = Order::Ascending) const;
+    // The values of the fields of every matching record, in that order.
+    std::optional<QList<QVariantList>> readValues(const QStringList &fields, const Condition &where,
+                                                  const QStringList &orderBy = {},
+                                                  Order order = Order::Ascending) const;
+    // The values of the fields shared by two or more matching records (an empty field as "" or
+    // 0); an empty list when no two records share them.
+    std::optional<QVariantList> firstDuplicate(const QStringList &fields, const Condition &where = {}) const;
+    // Deletes or changes the matching records at once; gives how many. The cursor's own view
+    // is not re-read: refresh() it when it may show them.
+    std::optional<qint64> removeWhere(const Condition &where);
+    std::optional<qint64> updateWhere(const Condition &where, const QStringList &fields,
+                                      const QVariantList &values);
+    // The record this cursor inserted last (an invalid bookmark before its first insert).
+    Bookmark lastInserted() const { return Bookmark(lastInsertedRowid_); }
 
 private:
+    friend struct StoreInternals;
+    QSqlDatabase database() const;
+    // Raw SQL on this table's file; the store's own code and tests only.
+    std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
+    void setSqlFilter(const QString &condition, const QVariantList &binds = {});
+    void clearSqlFilter();
+    // The condition in SQL over this table's columns, its values appended to binds; nothing
+    // when a field is unknown.
+    std::optional<QString> conditionSql(const Condition &where, QVariantList &binds) const;
+    QString valueColumn(int fieldIndex) const;
+    std::optional<QString> orderSql(const QStringList &orderBy, Order order) const;
+    RowReader *run(const QString &sql, const QVariantList &binds) const;
+    std::optional<QList<QVariantList>> readMatching(const QStringList &fields, const Condition &where,
+                                                    const QStringList &orderBy, Order order, int limit) const;
+
     struct Row {
         qint64 rowid = 0;
         QVector<QVariant> values; // stored fields
@@ -191,8 +242,8 @@ private:
                        int *equalPrefix = nullptr) const;
     QVariantList keyOf(const QVector<QVariant> &values, qint64 rowid) const;
     const QVariantList &keyOf(const Row &row) const;
-    QSqlQuery &statement(const QString &sql) const;
-    bool readRow(QSqlQuery &query, Row &row) const;
+    RowReader &statement(const QString &sql) const;
+    bool readRow(RowReader &query, Row &row) const;
     std::vector<Row> fetch(Direction dir, const QVariantList *after, int limit,
                            const QString &extraWhere = {},
                            const QVariantList &extraBinds = {}) const;
@@ -211,6 +262,8 @@ private:
     void ensureCalculated() const;
     bool fail(const QString &message);
     QString describeSqlError(const class QSqlError &error) const;
+    QString describeError(const RowReader &reader) const;
+    QString rowId() const;
     bool checkBeforePost();
 
     QString displayName_;
@@ -248,6 +301,7 @@ private:
     bool eof_ = true;
     bool bof_ = true;
 
+    qint64 lastInsertedRowid_ = 0;
     QVector<QVariant> editValues_;
     QVector<QVariant> originalValues_;
     qint64 editRowid_ = 0;
@@ -261,7 +315,7 @@ private:
     CalcHandler beforePostHandler_;
 
     // Prepared statements by their SQL, reused while the table is open.
-    mutable QHash<QString, QSqlQuery> statements_;
+    mutable QHash<QString, std::shared_ptr<RowReader>> statements_;
 
     std::vector<std::pair<int, Listener>> listeners_;
     int nextListenerId_ = 1;

@@ -3,6 +3,7 @@
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
 #include "foundation/store/StructureFile.h"
+#include "foundation/store/StoreInternals.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,7 +37,7 @@ QStringList sqlIndexes(const QString &dbPath)
 {
     Table t;
     t.open(dbPath);
-    QSqlQuery q(t.database());
+    QSqlQuery q(StoreInternals::database(t));
     q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL ORDER BY name"));
     QStringList names;
     while (q.next())
@@ -136,7 +137,7 @@ TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
         t.append();
         t.setValue(QStringLiteral("NAZWA"), QStringLiteral("Łódź"));
         ASSERT_TRUE(saveTable(t));
-        QSqlQuery q(t.database());
+        QSqlQuery q(StoreInternals::database(t));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX ix_SOPIS_Ninx")));
     }
     EXPECT_EQ(sqlIndexes(base + QStringLiteral(".DB")), QStringList{QStringLiteral("pk_SOPIS")});
@@ -168,7 +169,7 @@ TEST_F(AccessTest, IndexRepairRestoresTheDescribedTriggers)
     {
         Table t;
         ASSERT_TRUE(session.openTable(t, ruled, QStringLiteral("Reguły")));
-        QSqlQuery q(t.database());
+        QSqlQuery q(StoreInternals::database(t));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP TRIGGER sopis_nr")));
     }
     session.deactivate();
@@ -203,8 +204,8 @@ TEST_F(AccessTest, IndexRepairRebuildsADamagedIndexFromTheRows)
             ASSERT_TRUE(t.post());
         }
         ASSERT_TRUE(t.commitTransaction());
-        indexRoot = t.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_SOPIS_Ninx'"))->toLongLong();
-        pageSize = t.scalar(QStringLiteral("PRAGMA page_size"))->toLongLong();
+        indexRoot = StoreInternals::scalar(t, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_SOPIS_Ninx'"))->toLongLong();
+        pageSize = StoreInternals::scalar(t, QStringLiteral("PRAGMA page_size"))->toLongLong();
     }
     session.deactivate();
     ASSERT_GT(indexRoot, 1);
@@ -462,7 +463,7 @@ TEST_F(AccessTest, TwoProgramsAppendingAtOnceLoseNothing)
     Table t;
     ASSERT_TRUE(t.open(file));
     EXPECT_EQ(t.recordCount(), 300);
-    auto integrity = t.scalar(QStringLiteral("PRAGMA integrity_check"));
+    auto integrity = StoreInternals::scalar(t, QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(integrity);
     EXPECT_EQ(integrity->toString(), QStringLiteral("ok"));
 }

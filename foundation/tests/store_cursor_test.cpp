@@ -1,6 +1,7 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/PolishCollation.h"
 #include "foundation/store/Session.h"
+#include "foundation/store/StoreInternals.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"
 
@@ -76,7 +77,7 @@ TEST(PolishCollation, SqlExpressionAgreesWithCpp)
                                  QStringLiteral("abc 12"), QString(), QStringLiteral("Ąę ĆŃ ŚŹŻ"),
                                  QStringLiteral("Müller")};
     for (const QString &s : samples) {
-        auto sqlKey = t.scalar(QStringLiteral("SELECT ") + polishSortKeySql(QStringLiteral("?")), {s});
+        auto sqlKey = StoreInternals::scalar(t, QStringLiteral("SELECT ") + polishSortKeySql(QStringLiteral("?")), {s});
         ASSERT_TRUE(sqlKey.has_value());
         EXPECT_EQ(sqlKey->toString(), polishSortKey(s)) << qPrintable(s);
     }
@@ -514,13 +515,13 @@ TEST_F(CursorTest, PagesForGridsFromEitherEnd)
     EXPECT_EQ(table.currentPosition(), 5);
 }
 
-TEST_F(CursorTest, SqlFilterWorksWithRangesPagesAndPositions)
+TEST_F(CursorTest, ConditionWorksWithRangesPagesAndPositions)
 {
     ASSERT_TRUE(table.beginTransaction());
     for (int i = 1; i <= 900; ++i)
         add(i, QStringLiteral("F%1").arg(i, 4, 10, QLatin1Char('0')), QString::number(i % 3), i * 100);
     ASSERT_TRUE(table.commitTransaction());
-    table.setSqlFilter(QStringLiteral("NIP = ? AND SALDO >= ?"), {QStringLiteral("1"), 30000});
+    ASSERT_TRUE(table.setCondition(Condition().equal(QStringLiteral("NIP"), QStringLiteral("1")).atLeast(QStringLiteral("SALDO"), 30000)));
     EXPECT_EQ(table.recordCount(), 200); // 301, 304, ..., 898
     table.first();
     EXPECT_EQ(table.integer(QStringLiteral("NR")), 301);
@@ -538,6 +539,6 @@ TEST_F(CursorTest, SqlFilterWorksWithRangesPagesAndPositions)
     EXPECT_FALSE(table.findKey({405})) << "outside the condition";
     table.setIndex(QStringLiteral("Ninx")); // drops the range, keeps the condition
     EXPECT_EQ(table.recordCount(), 200);
-    table.clearSqlFilter();
+    table.clearCondition();
     EXPECT_EQ(table.recordCount(), 900);
 }

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSqlDatabase>
 
 namespace qx {
 
@@ -28,7 +27,7 @@ int runProgram(int argc, char **argv, const ProgramDescription &program)
     QApplication::setApplicationDisplayName(program.applicationTitle);
 
     // 3-4: the table engine must be there.
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+    if (!Connection::isAvailable()) {
         showError(QStringLiteral("Brak sterownika bazy danych SQLite (pakiet libqt6sql6-sqlite).\n"
                                  "Po instalacji sterownika uruchom ponownie program. "));
         return 1;

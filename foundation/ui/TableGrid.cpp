@@ -171,7 +171,7 @@ void TableGrid::followCursor()
     const Bookmark cursor = table_->bookmark();
     if (!cursor.isValid())
         return;
-    if (shown >= 0 && model_->bookmarkAt(shown).rowid == cursor.rowid)
+    if (shown >= 0 && model_->bookmarkAt(shown) == cursor)
         return;
     selectRow(model_->currentRow());
 }
@@ -197,7 +197,7 @@ void TableGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
         else
             QTimer::singleShot(0, model_.data(), &TableModel::refreshRows);
     }
-    if (table.bookmark().rowid != target.rowid)
+    if (!(table.bookmark() == target))
         table.gotoBookmark(target);
 }
 

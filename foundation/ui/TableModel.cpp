@@ -137,7 +137,7 @@ const QVector<QVariant> *TableModel::recordAt(int row) const
     if (!pending && (row < 0 || row >= storedCount()))
         return nullptr;
     if (!pending && table_.state() == TableState::Edit
-        && bookmarkAt(row).rowid == table_.bookmark().rowid) {
+        && bookmarkAt(row) == table_.bookmark()) {
         // The record being edited shows what has been typed into it.
         pending = true;
     }
@@ -346,7 +346,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         if (!target.isValid())
             return false;
         const bool editingTarget =
-            table_.state() == TableState::Edit && table_.bookmark().rowid == target.rowid;
+            table_.state() == TableState::Edit && table_.bookmark() == target;
         if (!editingTarget) {
             // Another record's pending change is saved (or refused) before this one starts.
             if (!savePending()) {

@@ -32,23 +32,27 @@ protected:
     // A register written directly (kinds the creation window does not make, such as PW).
     void addRegister(const QString &code, bool monthly, bool transfer = true, bool eu = false)
     {
-        ASSERT_TRUE(dm->registers.scalar(
-            QStringLiteral("INSERT INTO RD (RD, NAZWA, WZOR, NR, L1, L2, L3, L4) VALUES (?, ?, '[NRD]/[ROK]', 0, ?, ?, 1, ?)"),
-            {code, QString(QStringLiteral("Rejestr ") + code), transfer, monthly, eu}));
+        Table rd;
+        ASSERT_TRUE(rd.open(dm->registers.filePath()));
+        rd.insert();
+        const QVariantList values{code, QString(QStringLiteral("Rejestr ") + code), QStringLiteral("[NRD]/[ROK]"), 0,
+                                  transfer, monthly, true, eu};
+        const char *fields[] = {"RD", "NAZWA", "WZOR", "NR", "L1", "L2", "L3", "L4"};
+        for (int i = 0; i < values.size(); ++i)
+            rd.setValue(QLatin1String(fields[i]), values[i]);
+        ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         dm->registers.refresh();
     }
 
     void setCounter(const QString &code, const QString &field, qint64 value)
     {
-        ASSERT_TRUE(dm->registers.scalar(QStringLiteral("UPDATE RD SET \"%1\" = ? WHERE RD = ?").arg(field), {value, code}));
+        ASSERT_TRUE(dm->registers.updateWhere(Condition().equal(QStringLiteral("RD"), code), {field}, {value}));
         dm->registers.refresh();
     }
 
     qint64 counter(const QString &code, const QString &field) const
     {
-        return dm->registers.scalar(QStringLiteral("SELECT ifnull(\"%1\",0) FROM RD WHERE RD = ?").arg(field), {code})
-            .value_or(QVariant(-1))
-            .toLongLong();
+        return dm->registers.firstValue(field, Condition().equal(QStringLiteral("RD"), code)).value_or(QVariant(-1)).toLongLong();
     }
 
     // Numbered headers already in the register.

@@ -132,14 +132,17 @@ TEST_F(ClipboardDocumentTest, TheDocumentIsNumberedInTheMonthOfItsOwnDate)
         EXPECT_EQ(h.integer(QStringLiteral("NRD")), c.number);
         const QString rd = h.string(QStringLiteral("RD"));
         const QString counter = *c.month ? QStringLiteral("NR%1").arg(QString::fromLatin1(c.month).toInt()) : QStringLiteral("NR");
-        EXPECT_EQ(dm->registers.scalar(QStringLiteral("SELECT \"%1\" FROM RD WHERE RD = ?").arg(counter), {rd})
+        EXPECT_EQ(dm->registers.firstValue(counter, Condition().equal(QStringLiteral("RD"), rd))
                       .value_or(QVariant())
                       .toLongLong(),
                   c.number)
             << qPrintable(counter);
     }
     // Nothing was numbered in the working date's month on the way.
-    EXPECT_EQ(dm->registers.scalar(QStringLiteral("SELECT ifnull(NR4, 0) FROM RD WHERE RD = 'AFV'")).value_or(QVariant()).toLongLong(), 1);
+    EXPECT_EQ(dm->registers.firstValue(QStringLiteral("NR4"), Condition().equal(QStringLiteral("RD"), QStringLiteral("AFV")))
+                  .value_or(QVariant())
+                  .toLongLong(),
+              1);
 }
 
 TEST_F(ClipboardDocumentTest, FaultsAreRefusedAndNothingIsSaved)

@@ -8,8 +8,6 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,24 +78,30 @@ protected:
         return dir_->path() + QString::number(kYear) + QStringLiteral("/FIN/") + table + QStringLiteral(".DB");
     }
 
-    // Rows of a query on one table file, each as a list of values.
-    static QList<QVariantList> rows(const QString &table, const QString &sql)
+    // The values of the fields (names separated by spaces) of the matching records of one table
+    // file, in file order or by orderBy.
+    static QList<QVariantList> rows(const QString &table, const QString &fields, const Condition &where = {},
+                                    const QStringList &orderBy = {})
     {
         Table t;
         EXPECT_TRUE(t.open(fin(table))) << qPrintable(table);
-        QList<QVariantList> result;
-        QSqlQuery q(t.database());
-        EXPECT_TRUE(q.exec(sql)) << qPrintable(sql);
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
-            result << row;
-        }
-        return result;
+        const auto result = t.readValues(fields.split(u' ', Qt::SkipEmptyParts), where, orderBy);
+        EXPECT_TRUE(result) << qPrintable(table + u' ' + t.lastError());
+        return result.value_or(QList<QVariantList>());
     }
 
-    static qint64 number(const QString &table, const QString &sql) { return rows(table, sql).value(0).value(0).toLongLong(); }
+    static qint64 count(const QString &table, const Condition &where = {})
+    {
+        Table t;
+        EXPECT_TRUE(t.open(fin(table))) << qPrintable(table);
+        return t.count(where).value_or(-1);
+    }
+
+    // A document's key as text, the same for a header and its lines.
+    static QString keyOf(const QVariant &rd, const QVariant &year, const QVariant &month, const QVariant &number)
+    {
+        return rd.toString() + u'|' + year.toString() + u'|' + month.toString() + u'|' + number.toString();
+    }
 
     static inline std::unique_ptr<test::TempDir> dir_;
     static inline std::optional<DemoSummary> summary_;
@@ -108,28 +112,32 @@ protected:
 TEST_F(DemoDataTest, SummaryMatchesTheTables)
 {
     EXPECT_EQ(summary_->documents, kDocuments);
-    EXPECT_EQ(number(QStringLiteral("NAGFAKS"), QStringLiteral("SELECT count(*) FROM NAGFAKS")), kDocuments);
-    EXPECT_EQ(number(QStringLiteral("POZFAKS"), QStringLiteral("SELECT count(*) FROM POZFAKS WHERE AUTO = 0")), summary_->lines);
-    EXPECT_EQ(number(QStringLiteral("POZFAKS"), QStringLiteral("SELECT count(*) FROM POZFAKS WHERE AUTO = 1")), summary_->payments);
-    EXPECT_EQ(number(QStringLiteral("KONTRAHI"), QStringLiteral("SELECT count(*) FROM KONTRAHI")), summary_->contractors);
-    EXPECT_EQ(number(QStringLiteral("INDMAT"), QStringLiteral("SELECT count(*) FROM INDMAT")), summary_->materials);
+    EXPECT_EQ(count(QStringLiteral("NAGFAKS")), kDocuments);
+    EXPECT_EQ(count(QStringLiteral("POZFAKS"), Condition().equal(QStringLiteral("AUTO"), 0)), summary_->lines);
+    EXPECT_EQ(count(QStringLiteral("POZFAKS"), Condition().equal(QStringLiteral("AUTO"), 1)), summary_->payments);
+    EXPECT_EQ(count(QStringLiteral("KONTRAHI")), summary_->contractors);
+    EXPECT_EQ(count(QStringLiteral("INDMAT")), summary_->materials);
     EXPECT_GE(summary_->materials, 150);
     int sum = 0;
     for (int n : summary_->documentsByRegister)
         sum += n;
     EXPECT_EQ(sum, kDocuments);
     // Every document lies in the working year.
-    EXPECT_EQ(number(QStringLiteral("NAGFAKS"),
-                     QStringLiteral("SELECT count(*) FROM NAGFAKS WHERE ROK <> '2025' OR DATA NOT LIKE '2025.__.__' "
-                                    "OR DATAS NOT LIKE '2025.__.__'")),
-              0);
+    static const QRegularExpression inYear(QStringLiteral("^2025\\.\\d\\d\\.\\d\\d$"));
+    const auto headers = rows(QStringLiteral("NAGFAKS"), QStringLiteral("RD NRD ROK DATA DATAS"));
+    EXPECT_EQ(headers.size(), kDocuments);
+    for (const QVariantList &h : headers) {
+        const QString where = h[0].toString() + u' ' + h[1].toString();
+        EXPECT_EQ(h[2].toString(), QStringLiteral("2025")) << qPrintable(where);
+        EXPECT_TRUE(inYear.match(h[3].toString()).hasMatch()) << qPrintable(where);
+        EXPECT_TRUE(inYear.match(h[4].toString()).hasMatch()) << qPrintable(where);
+    }
 }
 
 TEST_F(DemoDataTest, ContractorsHaveValidTaxNumbersAccountsAndPolishAddresses)
 {
-    const auto list = rows(QStringLiteral("KONTRAHI"),
-                           QStringLiteral("SELECT NR, NIP, SKROT, NAZWA1, KOD, MIEJSC, UL, NUM1, NUM2, NUM3 "
-                                          "FROM KONTRAHI ORDER BY NR"));
+    const auto list = rows(QStringLiteral("KONTRAHI"), QStringLiteral("NR NIP SKROT NAZWA1 KOD MIEJSC UL NUM1 NUM2 NUM3"),
+                           {}, {QStringLiteral("NR")});
     ASSERT_GE(list.size(), 300);
     ASSERT_LE(list.size(), 600);
     QSet<QString> shortNames;
@@ -179,26 +187,29 @@ TEST_F(DemoDataTest, EveryTextFitsItsField)
                                  QStringLiteral("INDMAT"), QStringLiteral("KURSY"), QStringLiteral("RD")}) {
         const auto def = Table::describe(fin(table));
         ASSERT_TRUE(def) << qPrintable(table);
-        for (const FieldDef &f : def->fields) {
-            if (f.type != FieldType::Alpha)
-                continue;
-            const qint64 longest =
-                number(table, QStringLiteral("SELECT ifnull(max(length(\"%1\")), 0) FROM \"%2\"").arg(f.name, table));
-            EXPECT_LE(longest, f.size) << qPrintable(table + u'.' + f.name);
-        }
+        QStringList texts;
+        QList<int> sizes;
+        for (const FieldDef &f : def->fields)
+            if (f.type == FieldType::Alpha) {
+                texts << f.name;
+                sizes << f.size;
+            }
+        const auto records = rows(table, texts.join(u' '));
+        EXPECT_FALSE(records.isEmpty()) << qPrintable(table);
+        for (const QVariantList &r : records)
+            for (int i = 0; i < texts.size(); ++i)
+                EXPECT_LE(r[i].toString().size(), sizes[i]) << qPrintable(table + u'.' + texts[i] + u' ' + r[i].toString());
     }
 }
 
 TEST_F(DemoDataTest, LineValuesFollowTheCalculationAndHeadersSumTheirLines)
 {
-    const auto lines = rows(QStringLiteral("POZFAKS"),
-                            QStringLiteral("SELECT RD, ILOSC, SVAT, BON, CENA, L1, L2, L3, WNETTO, VAT, WBRUTTO, ROK, MC, NRD "
-                                           "FROM POZFAKS WHERE AUTO = 0"));
+    const auto lines = rows(QStringLiteral("POZFAKS"), QStringLiteral("RD ILOSC SVAT BON CENA L1 L2 L3 WNETTO VAT WBRUTTO ROK MC NRD"),
+                            Condition().equal(QStringLiteral("AUTO"), 0));
     QHash<QString, QPair<QString, qint64>> currencyOf; // document key -> currency, rate
-    for (const auto &h :
-         rows(QStringLiteral("NAGFAKS"), QStringLiteral("SELECT RD, ROK, MC, NRD, WALUTA, ifnull(L1, 0) FROM NAGFAKS")))
-        currencyOf.insert(h[0].toString() + h[1].toString() + h[2].toString() + h[3].toString(),
-                          {h[4].toString(), h[5].toLongLong()});
+    const auto headers = rows(QStringLiteral("NAGFAKS"), QStringLiteral("RD ROK MC NRD WALUTA L1 KWOTA NETTO VAT"));
+    for (const auto &h : headers)
+        currencyOf.insert(keyOf(h[0], h[1], h[2], h[3]), {h[4].toString(), h[5].toLongLong()});
     ASSERT_FALSE(lines.isEmpty());
     for (const QVariantList &l : lines) {
         const QChar kind = l[0].toString().at(0);
@@ -208,7 +219,7 @@ TEST_F(DemoDataTest, LineValuesFollowTheCalculationAndHeadersSumTheirLines)
         const int rate = rateCode.isEmpty() || !rateCode.at(0).isDigit() ? 0 : rateCode.toInt();
         const qint64 discount = l[3].toLongLong(), price = l[4].toLongLong(), afterDiscount = l[5].toLongLong();
         const qint64 net = l[8].toLongLong(), vat = l[9].toLongLong(), gross = l[10].toLongLong();
-        const auto currency = currencyOf.value(l[0].toString() + l[11].toString() + l[12].toString() + l[13].toString());
+        const auto currency = currencyOf.value(keyOf(l[0], l[11], l[12], l[13]));
         const QString where = l[0].toString() + u' ' + l[13].toString();
         if (currency.first != QLatin1String("PLN")) {
             ASSERT_GT(currency.second, 0) << qPrintable(where);
@@ -235,55 +246,58 @@ TEST_F(DemoDataTest, LineValuesFollowTheCalculationAndHeadersSumTheirLines)
         EXPECT_EQ(gross, net + vat) << qPrintable(where);
     }
 
-    // Attached as one database so that a header and its lines meet in one query.
-    Table headers;
-    ASSERT_TRUE(headers.open(fin(QStringLiteral("NAGFAKS"))));
-    QSqlQuery q(headers.database());
-    ASSERT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '%1' AS p").arg(fin(QStringLiteral("POZFAKS")))));
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "SELECT h.RD, h.MC, h.NRD, h.KWOTA, h.NETTO, h.VAT, s.gross, s.net, s.vat, s.n FROM NAGFAKS h LEFT JOIN "
-        "(SELECT RD, ROK, ifnull(MC,'') AS MC, NRD, sum(WBRUTTO) AS gross, sum(WNETTO) AS net, sum(VAT) AS vat, "
-        "count(*) AS n FROM p.POZFAKS WHERE AUTO = 0 GROUP BY RD, ROK, ifnull(MC,''), NRD) s "
-        "ON s.RD = h.RD AND s.ROK = h.ROK AND s.MC = ifnull(h.MC,'') AND s.NRD = h.NRD")));
-    int documents = 0;
-    while (q.next()) {
-        ++documents;
-        const QString where = q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString();
-        EXPECT_GT(q.value(9).toInt(), 0) << "a document without lines: " << qPrintable(where);
-        EXPECT_EQ(q.value(3).toLongLong(), q.value(6).toLongLong()) << qPrintable(where);
-        EXPECT_EQ(q.value(4).toLongLong(), q.value(7).toLongLong()) << qPrintable(where);
-        EXPECT_EQ(q.value(5).toLongLong(), q.value(8).toLongLong()) << qPrintable(where);
-        EXPECT_EQ(q.value(3).toLongLong() % 100, 0) << "totals are whole grosze: " << qPrintable(where);
+    // Each header holds the sums of its lines.
+    struct Sums {
+        qint64 gross = 0, net = 0, vat = 0, lines = 0;
+    };
+    QHash<QString, Sums> sums;
+    for (const QVariantList &l : lines) {
+        Sums &s = sums[keyOf(l[0], l[11], l[12], l[13])];
+        s.gross += l[10].toLongLong();
+        s.net += l[8].toLongLong();
+        s.vat += l[9].toLongLong();
+        ++s.lines;
     }
-    q.finish();
-    q.exec(QStringLiteral("DETACH DATABASE p"));
-    EXPECT_EQ(documents, kDocuments);
+    for (const QVariantList &h : headers) {
+        const QString where = keyOf(h[0], h[1], h[2], h[3]);
+        const Sums s = sums.value(where);
+        EXPECT_GT(s.lines, 0) << "a document without lines: " << qPrintable(where);
+        EXPECT_EQ(h[6].toLongLong(), s.gross) << qPrintable(where);
+        EXPECT_EQ(h[7].toLongLong(), s.net) << qPrintable(where);
+        EXPECT_EQ(h[8].toLongLong(), s.vat) << qPrintable(where);
+        EXPECT_EQ(h[6].toLongLong() % 100, 0) << "totals are whole grosze: " << qPrintable(where);
+    }
+    EXPECT_EQ(headers.size(), kDocuments);
 }
 
 TEST_F(DemoDataTest, NumbersAreConsecutiveAndCountersHoldTheLastNumber)
 {
-    const auto registers = rows(QStringLiteral("RD"),
-                                QStringLiteral("SELECT RD, L2, NR, NR1, NR2, NR3, NR4, NR5, NR6, NR7, NR8, NR9, NR10, "
-                                               "NR11, NR12 FROM RD"));
+    const auto registers = rows(QStringLiteral("RD"), QStringLiteral("RD L2 NR NR1 NR2 NR3 NR4 NR5 NR6 NR7 NR8 NR9 NR10 NR11 NR12"));
     ASSERT_GE(registers.size(), 12);
+    // Numbers and dates of each register and month, in number order.
+    QHash<QString, QMap<QString, QList<QPair<qint64, QString>>>> byMonth;
+    for (const QVariantList &h : rows(QStringLiteral("NAGFAKS"), QStringLiteral("RD MC NRD DATA"), {}, {QStringLiteral("NRD")}))
+        byMonth[h[0].toString()][h[1].toString()] << qMakePair(h[2].toLongLong(), h[3].toString());
     int withDocuments = 0;
     for (const QVariantList &r : registers) {
         const QString code = r[0].toString();
         const bool monthly = r[1].toBool();
-        const auto numbers = rows(QStringLiteral("NAGFAKS"),
-                                  QStringLiteral("SELECT ifnull(MC,''), count(*), count(DISTINCT NRD), min(NRD), max(NRD) "
-                                                 "FROM NAGFAKS WHERE RD = '%1' GROUP BY ifnull(MC,'')").arg(code));
         QHash<QString, qint64> last;
-        for (const QVariantList &n : numbers) {
-            const QString month = n[0].toString();
+        for (auto m = byMonth[code].cbegin(); m != byMonth[code].cend(); ++m) {
+            const QString month = m.key();
+            const auto &numbers = m.value();
             if (monthly)
                 EXPECT_TRUE(month.size() == 2 && month.toInt() >= 1 && month.toInt() <= 12) << qPrintable(code + month);
             else
                 EXPECT_EQ(month, QString()) << "a yearly register keeps MC blank: " << qPrintable(code);
-            EXPECT_EQ(n[1].toLongLong(), n[2].toLongLong()) << "no number twice: " << qPrintable(code + month);
-            EXPECT_EQ(n[3].toLongLong(), 1) << qPrintable(code + month);
-            EXPECT_EQ(n[4].toLongLong(), n[1].toLongLong()) << "no gaps: " << qPrintable(code + month);
-            last.insert(month, n[4].toLongLong());
+            // 1..n with none twice and no gaps; numbers follow the dates, as they were given.
+            for (int i = 0; i < numbers.size(); ++i) {
+                EXPECT_EQ(numbers[i].first, i + 1) << qPrintable(code + month);
+                if (i > 0) {
+                    EXPECT_LE(numbers[i - 1].second, numbers[i].second) << qPrintable(code + month) << " " << i + 1;
+                }
+            }
+            last.insert(month, numbers.size());
             ++withDocuments;
         }
         if (monthly) {
@@ -295,25 +309,20 @@ TEST_F(DemoDataTest, NumbersAreConsecutiveAndCountersHoldTheLastNumber)
         }
     }
     EXPECT_GT(withDocuments, 12);
-    // Numbers follow the dates within a register and month, as they were given.
-    EXPECT_EQ(number(QStringLiteral("NAGFAKS"),
-                     QStringLiteral("SELECT count(*) FROM NAGFAKS a JOIN NAGFAKS b ON a.RD = b.RD AND ifnull(a.MC,'') = "
-                                    "ifnull(b.MC,'') AND a.NRD < b.NRD AND a.DATA > b.DATA")),
-              0);
 }
 
 TEST_F(DemoDataTest, RatesCurrenciesAndPaymentStatesAllOccur)
 {
     QSet<QString> rates;
-    for (const auto &r : rows(QStringLiteral("POZFAKS"), QStringLiteral("SELECT DISTINCT SVAT FROM POZFAKS WHERE AUTO = 0")))
+    for (const auto &r : rows(QStringLiteral("POZFAKS"), QStringLiteral("SVAT"), Condition().equal(QStringLiteral("AUTO"), 0)))
         rates.insert(r[0].toString());
     for (const char *rate : {"23", " 8", " 5", " 0", "ZW", "NP"})
         EXPECT_TRUE(rates.contains(QLatin1String(rate))) << "rate \"" << rate << "\" unused";
 
     // Foreign documents carry the rate of the last table published on or before their date.
-    const auto tables = rows(QStringLiteral("KURSY"), QStringLiteral("SELECT DATA, TABELA, W1, W2 FROM KURSY ORDER BY DATA"));
-    const auto foreign = rows(QStringLiteral("NAGFAKS"),
-                              QStringLiteral("SELECT RD, NRD, DATA, WALUTA, L1, TYT2, NRDZ1 FROM NAGFAKS WHERE WALUTA <> 'PLN'"));
+    const auto tables = rows(QStringLiteral("KURSY"), QStringLiteral("DATA TABELA W1 W2"), {}, {QStringLiteral("DATA")});
+    const auto foreign = rows(QStringLiteral("NAGFAKS"), QStringLiteral("RD NRD DATA WALUTA L1 TYT2 NRDZ1"),
+                              Condition().notEqual(QStringLiteral("WALUTA"), QStringLiteral("PLN")));
     QSet<QString> currencies;
     for (const QVariantList &d : foreign) {
         currencies.insert(d[3].toString());
@@ -329,31 +338,29 @@ TEST_F(DemoDataTest, RatesCurrenciesAndPaymentStatesAllOccur)
     }
     EXPECT_TRUE(currencies.contains(QStringLiteral("EUR")));
     EXPECT_TRUE(currencies.contains(QStringLiteral("USD")));
-    EXPECT_EQ(number(QStringLiteral("NAGFAKS"), QStringLiteral("SELECT count(*) FROM NAGFAKS WHERE WALUTA IS NULL OR WALUTA = ''")), 0);
+    EXPECT_EQ(count(QStringLiteral("NAGFAKS"), Condition().equal(QStringLiteral("WALUTA"), QString())), 0);
 
     // What was paid is what the payment entries hold; a document paid in full is dated by the
     // last of them, one paid in part has no payment date.
-    Table headers;
-    ASSERT_TRUE(headers.open(fin(QStringLiteral("NAGFAKS"))));
-    QSqlQuery q(headers.database());
-    ASSERT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '%1' AS p").arg(fin(QStringLiteral("POZFAKS")))));
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "SELECT h.RD, h.NRD, h.KWOTA, h.KWOTAZ, ifnull(h.DATAZ,''), ifnull(s.paid, 0), ifnull(s.last, ''), h.TERMINZ, "
-        "h.DATA, h.DATAS, h.SPZ FROM NAGFAKS h LEFT JOIN (SELECT RD, ROK, ifnull(MC,'') AS MC, NRD, sum(WBRUTTO) AS paid, "
-        "max(DATA) AS last FROM p.POZFAKS WHERE AUTO = 1 GROUP BY RD, ROK, ifnull(MC,''), NRD) s "
-        "ON s.RD = h.RD AND s.ROK = h.ROK AND s.MC = ifnull(h.MC,'') AND s.NRD = h.NRD")));
+    QHash<QString, QPair<qint64, QString>> payments; // document key -> sum paid, last date
+    for (const QVariantList &p : rows(QStringLiteral("POZFAKS"), QStringLiteral("RD ROK MC NRD WBRUTTO DATA"),
+                                      Condition().equal(QStringLiteral("AUTO"), 1))) {
+        auto &entry = payments[keyOf(p[0], p[1], p[2], p[3])];
+        entry.first += p[4].toLongLong();
+        entry.second = std::max(entry.second, p[5].toString());
+    }
     int paid = 0, partly = 0, unpaid = 0, overdue = 0;
-    while (q.next()) {
-        const QString where = q.value(0).toString() + u' ' + q.value(1).toString();
-        const qint64 total = q.value(2).toLongLong(), settled = q.value(3).toLongLong();
-        EXPECT_EQ(settled, q.value(5).toLongLong()) << qPrintable(where);
-        EXPECT_EQ(q.value(4).toString(), settled == total ? q.value(6).toString() : QString()) << qPrintable(where);
+    for (const QVariantList &h : rows(QStringLiteral("NAGFAKS"), QStringLiteral("RD NRD KWOTA KWOTAZ DATAZ TERMINZ DATA DATAS SPZ ROK MC"))) {
+        const QString where = h[0].toString() + u' ' + h[1].toString();
+        const auto payment = payments.value(keyOf(h[0], h[9], h[10], h[1]));
+        const qint64 total = h[2].toLongLong(), settled = h[3].toLongLong();
+        EXPECT_EQ(settled, payment.first) << qPrintable(where);
+        EXPECT_EQ(h[4].toString(), settled == total ? payment.second : QString()) << qPrintable(where);
         // The due date is the date the payment terms count from plus their days.
-        QString days = q.value(10).toString();
+        QString days = h[8].toString();
         days.remove(QRegularExpression(QStringLiteral("\\D")));
-        const QString from = QStringLiteral("CDGZ").contains(q.value(0).toString().at(0)) ? q.value(9).toString()
-                                                                                          : q.value(8).toString();
-        EXPECT_EQ(q.value(7).toString(),
+        const QString from = QStringLiteral("CDGZ").contains(h[0].toString().at(0)) ? h[7].toString() : h[6].toString();
+        EXPECT_EQ(h[5].toString(),
                   QDate::fromString(from, QStringLiteral("yyyy.MM.dd")).addDays(days.toInt()).toString(QStringLiteral("yyyy.MM.dd")))
             << qPrintable(where);
         if (total == 0)
@@ -364,11 +371,9 @@ TEST_F(DemoDataTest, RatesCurrenciesAndPaymentStatesAllOccur)
             ++unpaid;
         else
             ++partly;
-        if (settled == 0 && q.value(7).toString() < QStringLiteral("2025.12.31"))
+        if (settled == 0 && h[5].toString() < QStringLiteral("2025.12.31"))
             ++overdue;
     }
-    q.finish();
-    q.exec(QStringLiteral("DETACH DATABASE p"));
     EXPECT_GT(paid, kDocuments / 3);
     EXPECT_GT(partly, 0);
     EXPECT_GT(unpaid, 0);
@@ -380,23 +385,22 @@ TEST_F(DemoDataTest, CorrectionsAndConvertedNotesPointAtRealDocuments)
     Table headers;
     ASSERT_TRUE(headers.open(fin(QStringLiteral("NAGFAKS"))));
     auto find = [&](const QString &rd, const QString &year, const QString &month, qint64 nrd) -> std::optional<QVariantList> {
-        QSqlQuery q(headers.database());
-        q.prepare(QStringLiteral("SELECT ONIP, DATA FROM NAGFAKS WHERE RD = ? AND ROK = ? AND ifnull(MC,'') = ? AND NRD = ?"));
-        q.addBindValue(rd);
-        q.addBindValue(year);
-        q.addBindValue(month);
-        q.addBindValue(nrd);
-        if (!q.exec() || !q.next())
+        const auto found = headers.firstValues(
+            {QStringLiteral("ONIP"), QStringLiteral("DATA")},
+            Condition::key({QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"), QStringLiteral("NRD")},
+                           {rd, year, month, nrd}));
+        if (!found || found->isEmpty())
             return std::nullopt;
-        return QVariantList{q.value(0), q.value(1)};
+        return *found;
     };
     const QHash<QChar, QChar> corrected = {{u'B', u'A'}, {u'D', u'C'}, {u'S', u'R'}};
     int corrections = 0;
-    for (const QVariantList &h : rows(QStringLiteral("NAGFAKS"),
-                                      QStringLiteral("SELECT RD, ifnull(MC,''), NRD, NRDZ1, ONIP, DATA FROM NAGFAKS "
-                                                     "WHERE substr(RD,1,1) IN ('B','D','S')"))) {
-        ++corrections;
+    const auto all = rows(QStringLiteral("NAGFAKS"), QStringLiteral("RD MC NRD NRDZ1 ONIP DATA NRDZ2"));
+    for (const QVariantList &h : all) {
         const QString rd = h[0].toString();
+        if (!corrected.contains(rd.at(0)))
+            continue;
+        ++corrections;
         const QString key = h[3].toString();
         const QString parent = corrected.value(rd.at(0)) + rd.mid(1);
         const auto original = find(parent, key.left(4), key.mid(4, 2).trimmed(), key.mid(6).trimmed().toLongLong());
@@ -405,10 +409,10 @@ TEST_F(DemoDataTest, CorrectionsAndConvertedNotesPointAtRealDocuments)
         EXPECT_LT((*original)[1].toString(), h[5].toString()) << "a correction comes after its document";
 
         // Each corrected position: the line as it is now ("*") and the line as it was, negated.
-        const auto lines = rows(QStringLiteral("POZFAKS"),
-                                QStringLiteral("SELECT POZ, ifnull(KOREKTA,''), INDEKS, ILOSC, WNETTO FROM POZFAKS WHERE RD = '%1' "
-                                               "AND ifnull(MC,'') = '%2' AND NRD = %3 AND AUTO = 0 ORDER BY POZ, KOREKTA")
-                                    .arg(rd, h[1].toString(), h[2].toString()));
+        const auto lines = rows(QStringLiteral("POZFAKS"), QStringLiteral("POZ KOREKTA INDEKS ILOSC WNETTO"),
+                                Condition::key({QStringLiteral("RD"), QStringLiteral("MC"), QStringLiteral("NRD"), QStringLiteral("AUTO")},
+                                               {rd, h[1], h[2], 0}),
+                                {QStringLiteral("POZ"), QStringLiteral("KOREKTA")});
         ASSERT_EQ(lines.size() % 2, 0) << qPrintable(rd);
         for (int i = 0; i < lines.size(); i += 2) {
             const QVariantList &was = lines[i];
@@ -417,10 +421,10 @@ TEST_F(DemoDataTest, CorrectionsAndConvertedNotesPointAtRealDocuments)
             EXPECT_EQ(was[1].toString(), QString());
             EXPECT_EQ(now[1].toString(), QStringLiteral("*"));
             EXPECT_EQ(was[2], now[2]);
-            const auto source = rows(QStringLiteral("POZFAKS"),
-                                     QStringLiteral("SELECT ILOSC, WNETTO FROM POZFAKS WHERE RD = '%1' AND ifnull(MC,'') = '%2' "
-                                                    "AND NRD = %3 AND AUTO = 0 AND POZ = %4")
-                                         .arg(parent, key.mid(4, 2).trimmed(), key.mid(6).trimmed(), was[0].toString()));
+            const auto source = rows(QStringLiteral("POZFAKS"), QStringLiteral("ILOSC WNETTO"),
+                                     Condition::key({QStringLiteral("RD"), QStringLiteral("MC"), QStringLiteral("NRD"),
+                                                     QStringLiteral("AUTO"), QStringLiteral("POZ")},
+                                                    {parent, key.mid(4, 2).trimmed(), key.mid(6).trimmed().toLongLong(), 0, was[0]}));
             ASSERT_EQ(source.size(), 1);
             EXPECT_DOUBLE_EQ(was[3].toDouble(), -source[0][0].toDouble());
             EXPECT_EQ(was[4].toLongLong(), -source[0][1].toLongLong());
@@ -429,19 +433,19 @@ TEST_F(DemoDataTest, CorrectionsAndConvertedNotesPointAtRealDocuments)
     EXPECT_GT(corrections, 0);
 
     int converted = 0;
-    for (const QVariantList &h : rows(QStringLiteral("NAGFAKS"),
-                                      QStringLiteral("SELECT RD, NRDZ2, ONIP, DATA FROM NAGFAKS WHERE substr(RD,1,1) IN ('E','F','G') "
-                                                     "AND ifnull(NRDZ2,'') <> ''"))) {
+    for (const QVariantList &h : all) {
+        if (!QStringLiteral("EFG").contains(h[0].toString().at(0)) || h[6].toString().isEmpty())
+            continue;
         ++converted;
         // "AFV 2025 12": register padded to 4, year, space, number.
-        const QString key = h[1].toString();
+        const QString key = h[6].toString();
         const QString target = key.left(4).trimmed();
         EXPECT_EQ(target.at(0), h[0].toString().at(0) == u'G' ? u'C' : u'A') << qPrintable(key);
         bool found = false;
-        for (const QVariantList &i : rows(QStringLiteral("NAGFAKS"),
-                                          QStringLiteral("SELECT ONIP, DATA FROM NAGFAKS WHERE RD = '%1' AND ROK = '%2' AND NRD = %3")
-                                              .arg(target, key.mid(4, 4), key.mid(8).trimmed())))
-            found = found || (i[0] == h[2] && i[1].toString() >= h[3].toString());
+        for (const QVariantList &i : rows(QStringLiteral("NAGFAKS"), QStringLiteral("ONIP DATA"),
+                                          Condition::key({QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("NRD")},
+                                                         {target, key.mid(4, 4), key.mid(8).trimmed().toLongLong()})))
+            found = found || (i[0] == h[4] && i[1].toString() >= h[5].toString());
         EXPECT_TRUE(found) << qPrintable(h[0].toString() + u' ' + key);
     }
     EXPECT_GT(converted, 0);
@@ -455,14 +459,14 @@ TEST_F(DemoDataTest, TheSameSeedGivesTheSameDataAndAnotherSeedOtherData)
                                      QStringLiteral("RD")}) {
             Table t;
             EXPECT_TRUE(t.open(yearDirectory + QStringLiteral("FIN/") + table + QStringLiteral(".DB")));
-            QStringList columns;
+            QStringList fields;
             for (const FieldDef &f : t.fields())
-                columns << QLatin1Char('"') + f.name + QLatin1Char('"');
-            QSqlQuery q(t.database());
-            EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY rowid").arg(columns.join(u','), table)));
-            while (q.next())
-                for (int i = 0; i < columns.size(); ++i)
-                    hash.addData((q.value(i).toString() + u'|').toUtf8());
+                fields << f.name;
+            const auto records = t.readValues(fields, {});
+            EXPECT_TRUE(records && !records->isEmpty()) << qPrintable(table);
+            for (const QVariantList &r : records.value_or(QList<QVariantList>()))
+                for (const QVariant &v : r)
+                    hash.addData((v.toString() + u'|').toUtf8());
         }
         return hash.result().toHex();
     };
@@ -511,14 +515,13 @@ TEST(DemoDataUpToToday, NothingIsDatedAfterToday)
     for (const auto &d : dated) {
         Table t;
         ASSERT_TRUE(t.open(fin + QLatin1String(d.table) + QStringLiteral(".DB")));
-        const auto latest = t.scalar(QStringLiteral("SELECT max(%1) FROM %2 WHERE ifnull(%1, '') <> ''")
-                                         .arg(QLatin1String(d.where), QLatin1String(d.table)));
+        const auto latest = t.highest(QLatin1String(d.where));
         ASSERT_TRUE(latest) << d.table;
         EXPECT_LE(latest->toString(), QStringLiteral("2025.06.15")) << d.table << "." << d.where;
     }
     Table headers;
     ASSERT_TRUE(headers.open(fin + QStringLiteral("NAGFAKS.DB")));
-    EXPECT_GE(headers.scalar(QStringLiteral("SELECT max(DATA) FROM NAGFAKS")).value_or(QVariant()).toString(),
+    EXPECT_GE(headers.highest(QStringLiteral("DATA")).value_or(QVariant()).toString(),
               QStringLiteral("2025.06.01"))
         << "the year up to today";
 
@@ -530,12 +533,12 @@ TEST(DemoDataUpToToday, NothingIsDatedAfterToday)
 
 TEST_F(DemoDataTest, RefusesATreeThatAlreadyHasACompanyOrDocuments)
 {
-    const qint64 before = number(QStringLiteral("NAGFAKS"), QStringLiteral("SELECT count(*) FROM NAGFAKS"));
+    const qint64 before = count(QStringLiteral("NAGFAKS"));
     QString error;
     EXPECT_FALSE(DemoData::create(dir_->path(), smallDemo(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("są już dane firmy"))) << qPrintable(error);
     error.clear();
     EXPECT_FALSE(DemoData::fill(dir_->path(), dir_->path() + QString::number(kYear) + u'/', smallDemo(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("są już dokumenty"))) << qPrintable(error);
-    EXPECT_EQ(number(QStringLiteral("NAGFAKS"), QStringLiteral("SELECT count(*) FROM NAGFAKS")), before);
+    EXPECT_EQ(count(QStringLiteral("NAGFAKS")), before);
 }

@@ -228,7 +228,9 @@ TEST_F(DocumentNumberingTest, RegisterWithDocumentsIsNotDeleted)
 
 TEST_F(DocumentNumberingTest, PrintedNumberUsesTheRegistersMask)
 {
-    ASSERT_TRUE(dm->registers.scalar(QStringLiteral("UPDATE RD SET WZOR = 'FV/[mc]/[(9999)NRD]' WHERE RD = 'AFV'")));
+    ASSERT_EQ(dm->registers.updateWhere(Condition().equal(QStringLiteral("RD"), QStringLiteral("AFV")), {QStringLiteral("WZOR")},
+                                        {QStringLiteral("FV/[mc]/[(9999)NRD]")}),
+              1);
     addDocumentRange(QStringLiteral("AFV"), QStringLiteral("04"), 1, 11);
     setCounter(QStringLiteral("AFV"), QStringLiteral("NR4"), 11);
     saveNewDocument(QStringLiteral("AFV"), QStringLiteral("2026.04.03"));

@@ -88,7 +88,7 @@ TEST_F(DocumentSessionTest, TheFirstSaveOfANewDocumentNumbersIt)
         if (dm->lines.state() == TableState::Insert)
             dm->lines.cancel();
     }
-    EXPECT_FALSE(dm->headers.scalar(QStringLiteral("SELECT 1 FROM NAGFAKS WHERE NRD = 0")).value_or(QVariant()).isValid())
+    EXPECT_FALSE(dm->headers.exists(Condition().equal(QStringLiteral("NRD"), 0)).value_or(true))
         << "no header without a number";
 }
 

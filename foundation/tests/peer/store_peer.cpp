@@ -2,6 +2,7 @@
 //   store_peer edit FILE FIELD VALUE         changes FIELD of the first record
 //   store_peer append FILE FIELD PREFIX N    appends N records
 //   store_peer hold FILE MILLISECONDS        keeps a write lock for a while
+#include "foundation/store/StoreInternals.h"
 #include "foundation/store/Table.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ int main(int argc, char **argv)
     if (command == QLatin1String("hold") && args.size() == 3) {
         if (!table.beginTransaction())
             return 4;
-        QSqlQuery q(table.database());
+        QSqlQuery q(qx::StoreInternals::database(table));
         q.exec(QStringLiteral("UPDATE %1 SET rowid = rowid WHERE 0").arg(table.sqlName()));
         std::printf("locked\n");
         std::fflush(stdout);

@@ -36,8 +36,8 @@ protected:
     // The stored header of the document the editor shows, read past its cursors.
     QVariant stored(const char *field) const
     {
-        return dm->headers.scalar(QStringLiteral("SELECT \"%1\" FROM NAGFAKS WHERE AUTO = ?").arg(QLatin1String(field)),
-                                  {dm->headers.integer(QStringLiteral("AUTO"))})
+        return dm->headers
+            .firstValue(QLatin1String(field), Condition().equal(QStringLiteral("AUTO"), dm->headers.integer(QStringLiteral("AUTO"))))
             .value_or(QVariant());
     }
     QStringList storedLineCodes() const
@@ -88,7 +88,7 @@ TEST_F(InvoiceEditorFieldsTest, CashMarkBankAndPostingPeriodsOfASalesDocument)
 TEST_F(InvoiceEditorFieldsTest, BuyerSavedIntoTheCatalogGetsTheNextNumber)
 {
     openNew("AFV");
-    const qint64 next = dm->contractors.scalar(QStringLiteral("SELECT max(NR) + 1 FROM KONTRAHI"))->toLongLong();
+    const qint64 next = dm->contractors.highest(QStringLiteral("NR"))->toLongLong() + 1;
     typeInto("ONR", QString());
     typeInto("ONAZ1", QStringLiteral("Pracownia „Dębowa” Jan Kowalczyk"));
     typeInto("OMIEJSC", QStringLiteral("Kraków"));
@@ -109,7 +109,7 @@ TEST_F(InvoiceEditorFieldsTest, BuyerSavedIntoTheCatalogGetsTheNextNumber)
     // Saved again after a change: the same contractor is updated, no second one is made.
     typeInto("OMIEJSC", QStringLiteral("Wieliczka"));
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(dm->contractors.scalar(QStringLiteral("SELECT max(NR) FROM KONTRAHI"))->toLongLong(), next);
+    EXPECT_EQ(dm->contractors.highest(QStringLiteral("NR"))->toLongLong(), next);
     k.refresh();
     ASSERT_TRUE(k.findKey({next}));
     EXPECT_EQ(k.string(QStringLiteral("MIEJSC")), QStringLiteral("Wieliczka"));
@@ -137,8 +137,10 @@ TEST_F(InvoiceEditorFieldsTest, LineCommentOpensOnADoubleClickAndIsSaved)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(name).center());
     EXPECT_EQ(title, QStringLiteral("Komentarz do pozycji na fakturze"));
     EXPECT_EQ(cell(0, "NAZWA"), QStringLiteral("Regał magazynowy")) << "the double click did not start editing";
-    const auto comment = dm->lines.scalar(QStringLiteral("SELECT FF FROM POZFAKS WHERE AUTO = 0 AND NRD = ? AND RD = 'AFV' AND MC = ?"),
-                                          {dm->headers.integer(QStringLiteral("NRD")), dm->headers.string(QStringLiteral("MC"))});
+    const auto comment = dm->lines.firstValue(
+        QStringLiteral("FF"), Condition::key({QStringLiteral("AUTO"), QStringLiteral("NRD"), QStringLiteral("RD"), QStringLiteral("MC")},
+                                             {0, dm->headers.integer(QStringLiteral("NRD")), QStringLiteral("AFV"),
+                                              dm->headers.string(QStringLiteral("MC"))}));
     ASSERT_TRUE(comment);
     EXPECT_EQ(comment->toString(), QStringLiteral("wys. 2 m\nkolor szary"));
 }

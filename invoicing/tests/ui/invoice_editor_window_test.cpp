@@ -289,7 +289,7 @@ TEST_F(InvoiceEditorWindowTest, PaymentWindowOnANewDocumentNumbersIt)
     EXPECT_GT(numberInWindow, 0) << "numbered before its entries are made";
     EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), numberInWindow);
     EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
-    EXPECT_FALSE(dm->headers.scalar(QStringLiteral("SELECT 1 FROM NAGFAKS WHERE NRD = 0")).value_or(QVariant()).isValid())
+    EXPECT_FALSE(dm->headers.exists(Condition().equal(QStringLiteral("NRD"), 0)).value_or(true))
         << "no header without a number";
 }
 
@@ -577,10 +577,9 @@ TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
     EXPECT_FALSE(labels.contains(QStringLiteral("NABYWCA :")));
     EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
     EXPECT_EQ(window->lineModel()->rowCount(),
-              dm->lines.scalar(QStringLiteral("SELECT count(*) FROM POZFAKS WHERE RD = 'CFZ' AND NRD = ? AND MC = ? "
-                                              "AND AUTO = 0"),
-                               {dm->headers.integer(QStringLiteral("NRD")), dm->headers.string(QStringLiteral("MC"))})
-                  ->toLongLong());
+              *dm->lines.count(Condition::key({QStringLiteral("RD"), QStringLiteral("NRD"), QStringLiteral("MC"), QStringLiteral("AUTO")},
+                                              {QStringLiteral("CFZ"), dm->headers.integer(QStringLiteral("NRD")),
+                                               dm->headers.string(QStringLiteral("MC")), 0})));
 
     // A rate that is not an amount is refused with a message; the stored rate is untouched.
     const Money rate = dm->headers.money(QStringLiteral("L1"));

@@ -230,14 +230,18 @@ TEST_F(RegistersWindowTest, CountersAndRevenueColumn)
     window.close();
 
     EXPECT_EQ(counter(QStringLiteral("EPRO"), QStringLiteral("NR")), 12);
-    EXPECT_EQ(dm->registers.scalar(QStringLiteral("SELECT KKONTO FROM RD WHERE RD = 'RRA'"))->toString(), QStringLiteral("KOL.8"));
+    EXPECT_EQ(dm->registers.firstValue(QStringLiteral("KKONTO"), Condition().equal(QStringLiteral("RD"), QStringLiteral("RRA")))
+                  ->toString(),
+              QStringLiteral("KOL.8"));
     EXPECT_TRUE(RegisterMaintenance::find(dm->registers, QStringLiteral("RRA"))->monthly);
     EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
 }
 
 TEST_F(RegistersWindowTest, DecodesTheMaskAgainstTheCurrentDocument)
 {
-    ASSERT_TRUE(dm->registers.scalar(QStringLiteral("UPDATE RD SET WZOR = 'FV/[mc]/[(9999)NRD]' WHERE RD = 'AFV'")));
+    ASSERT_EQ(dm->registers.updateWhere(Condition().equal(QStringLiteral("RD"), QStringLiteral("AFV")), {QStringLiteral("WZOR")},
+                                        {QStringLiteral("FV/[mc]/[(9999)NRD]")}),
+              1);
     {
         RegistersWindow window(*dm);
         show(window);
