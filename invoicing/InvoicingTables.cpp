@@ -1,7 +1,6 @@
 #include "invoicing/InvoicingTables.h"
 
 #include "foundation/startup/FoundationTables.h"
-#include "foundation/store/Table.h"
 
 namespace qx {
 
@@ -237,13 +236,6 @@ TableDef InvoicingTables::interestRates()
         .alpha(QStringLiteral("DATA"), 10)
         .number(QStringLiteral("PROC1"))
         .primary(QStringLiteral("DATA"));
-}
-
-Condition InvoicingTables::documentKey(const Table &header)
-{
-    return Condition::key({QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"), QStringLiteral("NRD")},
-                          {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
-                           header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))});
 }
 
 QList<YearTable> InvoicingTables::yearTables()
