@@ -1,5 +1,7 @@
 #include "foundation/ui/SettingsWindow.h"
 
+#include "foundation/ui/HelpWindow.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -47,6 +49,7 @@ qint64 editedMargin(const QSpinBox *spin, qint64 stored)
 SettingsWindow::SettingsWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Ustawienie parametrów programu / wydruku"));
+    HelpWindow::install(this, QStringLiteral("pierwsze-uruchomienie"));
     setObjectName(QStringLiteral("settingsWindow"));
 
     netPricing_ = new QCheckBox(QStringLiteral("Wystawianie faktury wg ceny NETTO"), this);
