@@ -78,6 +78,20 @@ void DocumentIndex::apply()
     dm_.headers.last();
 }
 
+bool DocumentIndex::clickColumn(int column)
+{
+    const auto order = orderOfColumn(column);
+    if (!order)
+        return false;
+    if (*order == order_) {
+        descending_ = !descending_;
+        return true;
+    }
+    descending_ = false;
+    setOrder(*order);
+    return true;
+}
+
 std::optional<DocumentIndex::Order> DocumentIndex::orderOfColumn(int column)
 {
     static const Order orders[] = {Order::Number, Order::Date, Order::Nip, Order::Counterparty, Order::Amount};
@@ -286,6 +300,7 @@ bool DocumentIndex::showFromCommandLine(const CommandLine &commandLine)
         return false;
     month_ = monthly_ && !mc.isEmpty() ? mc : QStringLiteral("13");
     order_ = Order::Number;
+    descending_ = false;
     dm_.selectDocuments(register_, month_, unsettled_, order_);
     const QString year = commandLine.value(QStringLiteral("ROK")).isEmpty() ? dm_.context().workingYear
                                                                              : commandLine.value(QStringLiteral("ROK"));

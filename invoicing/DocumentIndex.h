@@ -56,6 +56,11 @@ public:
     void setOrder(Order order);
     // Column 0-4 of the grid give the orders; other columns none.
     static std::optional<Order> orderOfColumn(int column);
+    // A click on a column's title: its order, or the order shown turned the other way when it
+    // is already that column's. False for a column that gives no order.
+    bool clickColumn(int column);
+    // The view is shown from its end to its start (the grid reads it backwards).
+    bool descending() const { return descending_; }
 
     // "Zamień na fakturę" and the invoice-number column belong to these kinds.
     bool canConvert() const;
@@ -101,6 +106,7 @@ private:
     QString month_ = QStringLiteral("13");
     bool unsettled_ = false;
     Order order_ = Order::Number;
+    bool descending_ = false;
 };
 
 } // namespace qx

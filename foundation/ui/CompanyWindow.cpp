@@ -1,6 +1,7 @@
 #include "foundation/ui/CompanyWindow.h"
 
 #include "foundation/core/Messages.h"
+#include "foundation/ui/HelpWindow.h"
 
 #include "foundation/company/CompanyRecord.h"
 #include "foundation/store/Session.h"
@@ -76,6 +77,7 @@ CompanyWindow::CompanyWindow(Table &company, Table &parameters, const QString &c
     : QDialog(parent), company_(company), parameters_(parameters), companyDirectory_(companyDirectory)
 {
     setWindowTitle(QStringLiteral("Dane o Firmie"));
+    HelpWindow::install(this, QStringLiteral("pierwsze-uruchomienie"));
     setObjectName(QStringLiteral("companyWindow"));
 
     pages_ = new QTabWidget(this);

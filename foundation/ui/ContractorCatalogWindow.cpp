@@ -1,7 +1,10 @@
 #include "foundation/ui/ContractorCatalogWindow.h"
 
+#include "foundation/ui/HelpWindow.h"
+
 #include "foundation/core/Messages.h"
 #include "foundation/store/Table.h"
+#include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/ContractorNotesWindow.h"
 #include "foundation/ui/ContractorRenumberWindow.h"
 #include "foundation/ui/EnvelopeMarginsWindow.h"
@@ -144,6 +147,9 @@ ContractorCatalogWindow::ContractorCatalogWindow(Table &catalog, Table &notes,
             menu->addAction(actions_.value(c.command));
         }
     }
+    // "Pomoc" (F1): the guide on the catalog.
+    menus->addAction(HelpWindow::install(this, QStringLiteral("kontrahenci")));
+    AccessKeys::assign(menus);
 
     auto *layout = new QVBoxLayout(this);
     layout->setMenuBar(menus);
@@ -216,6 +222,8 @@ QWidget *ContractorCatalogWindow::buildCatalogSide()
         if (index.isValid())
             run(Command::TakeOver);
     });
+    // Enter on a row takes the contractor, as the double click does.
+    connect(grid_, &TableGrid::rowEntered, this, [this] { run(Command::TakeOver); });
     layout->addWidget(grid_, 1);
 
     auto *searchRow = new QHBoxLayout;

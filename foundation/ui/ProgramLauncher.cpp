@@ -13,6 +13,11 @@
 
 namespace qx {
 
+void setProgramTitle(const QString &title)
+{
+    QCoreApplication::setApplicationName(title);
+}
+
 int runProgram(int argc, char **argv, const ProgramDescription &program)
 {
     // 1-2: our own formats and today's date, before anything reads them.
@@ -24,7 +29,7 @@ int runProgram(int argc, char **argv, const ProgramDescription &program)
 
     MessageBoxSink messageBoxes;
     ScopedMessageSink sink(&messageBoxes);
-    QApplication::setApplicationDisplayName(program.applicationTitle);
+    setProgramTitle(program.applicationTitle);
 
     // 3-4: the table engine must be there.
     if (!Connection::isAvailable()) {

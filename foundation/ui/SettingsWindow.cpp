@@ -2,6 +2,7 @@
 
 #include "foundation/company/CompanyRecord.h"
 #include "foundation/core/Messages.h"
+#include "foundation/ui/HelpWindow.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -50,6 +51,7 @@ qint64 editedMargin(const QSpinBox *spin, qint64 stored)
 SettingsWindow::SettingsWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Ustawienie parametrów programu / wydruku"));
+    HelpWindow::install(this, QStringLiteral("pierwsze-uruchomienie"));
     setObjectName(QStringLiteral("settingsWindow"));
 
     netPricing_ = new QCheckBox(QStringLiteral("Wystawianie faktury wg ceny NETTO"), this);

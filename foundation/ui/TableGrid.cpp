@@ -1,11 +1,14 @@
 #include "foundation/ui/TableGrid.h"
 
+#include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/TableModel.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -63,6 +66,15 @@ public:
             model->setData(index, combo->currentText(), Qt::EditRole);
             return;
         }
+        // A value the field cannot take is refused before anything is written, and said once
+        // the cell editor is closed: a message box taking the focus from a cell while it is
+        // being saved would save it again and leave the grid half-way in editing.
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            if (const QString refusal = model_->refusalOf(index, line->text()); !refusal.isEmpty()) {
+                QTimer::singleShot(0, model_, [refusal] { showError(refusal); });
+                return;
+            }
+        }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
@@ -81,6 +93,8 @@ TableGrid::TableGrid(QWidget *parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
+    // Tab goes on to the window's next field; a cell editor's Tab still moves to the next cell.
+    setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setShowGrid(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -199,6 +213,38 @@ void TableGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
     }
     if (!(table.bookmark() == target))
         table.gotoBookmark(target);
+}
+
+void TableGrid::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && state() != QAbstractItemView::EditingState && model_) {
+        const QModelIndex current = currentIndex();
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (current.isValid() && isSignalConnected(QMetaMethod::fromSignal(&TableGrid::rowEntered))) {
+                event->accept();
+                Q_EMIT rowEntered(current);
+                return;
+            }
+            break;
+        case Qt::Key_Down:
+            // Only past a saved row: a new row nothing was typed into stays the one new row.
+            if (((current.isValid() && current.row() == model_->rowCount() - 1
+                  && !model_->isPendingRow(current.row()))
+                 || model_->rowCount() == 0)
+                && isSignalConnected(QMetaMethod::fromSignal(&TableGrid::pastLastRow))) {
+                event->accept();
+                Q_EMIT pastLastRow();
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TableGrid::commitEditor()

@@ -13,6 +13,11 @@ class TableModel;
 // Ctrl and Shift, and the table cursor stays on the current row both ways: choosing a row
 // moves the cursor there, and moving the cursor elsewhere (a navigator, a search) selects
 // its row. Leaving a row ends its pending change (TableModel::savePending).
+//
+// At the keyboard: Tab and Shift+Tab leave the grid (inside a cell editor Tab still moves to
+// the next cell), Enter on a row outside a cell editor says rowEntered (a window chooses or
+// opens that row), and Down on the last saved row says pastLastRow (a window with a new-record
+// command appends one).
 class TableGrid : public QTableView {
     Q_OBJECT
 public:
@@ -34,8 +39,13 @@ public:
     QList<int> markedRows() const;
     QList<Bookmark> markedBookmarks() const;
 
+Q_SIGNALS:
+    void rowEntered(const QModelIndex &index);
+    void pastLastRow();
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void detach();

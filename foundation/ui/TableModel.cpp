@@ -122,10 +122,20 @@ const TableModel::CachedPage *TableModel::page(qint64 pageIndex) const
     return &pages_.front();
 }
 
+void TableModel::setReversed(bool reversed)
+{
+    if (reversed == reversed_)
+        return;
+    beginResetModel();
+    reversed_ = reversed;
+    endResetModel();
+}
+
 Bookmark TableModel::bookmarkAt(int row) const
 {
     if (row < 0 || row >= storedCount())
         return {};
+    row = storedRow(row);
     const CachedPage *p = page(row / PageSize);
     const int i = row % PageSize;
     return i < p->rows.bookmarks.size() ? p->rows.bookmarks[i] : Bookmark{};
@@ -147,8 +157,9 @@ const QVector<QVariant> *TableModel::recordAt(int row) const
             liveValues_[i] = table_.value(table_.fields()[i].name);
         return &liveValues_;
     }
-    const CachedPage *p = page(row / PageSize);
-    const int i = row % PageSize;
+    const int stored = storedRow(row);
+    const CachedPage *p = page(stored / PageSize);
+    const int i = stored % PageSize;
     return i < p->rows.values.size() ? &p->rows.values[i] : nullptr;
 }
 
@@ -315,6 +326,17 @@ std::optional<QVariant> TableModel::parse(const FieldDef &field, const GridColum
     }
 }
 
+QString TableModel::refusalOf(const QModelIndex &index, const QString &text) const
+{
+    const FieldDef *field = index.isValid() ? fieldOf(index.column()) : nullptr;
+    if (!field)
+        return {};
+    QString message;
+    if (!parse(*field, columns_[index.column()], text, &message))
+        return message;
+    return {};
+}
+
 bool TableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
@@ -411,7 +433,7 @@ int TableModel::currentRow() const
     if (table_.state() == TableState::Insert)
         return pendingInsert_ ? storedCount() : -1;
     const qint64 position = table_.currentPosition();
-    return position < 0 || position >= storedCount() ? -1 : int(position);
+    return position < 0 || position >= storedCount() ? -1 : storedRow(int(position));
 }
 
 bool TableModel::keyFilled() const

@@ -62,6 +62,13 @@ public:
     // Writes the edited text into the record and saves it at once through the save routine;
     // a value of the wrong kind is refused with a message before anything is written.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Why the cell cannot take the text; empty when it can.
+    QString refusalOf(const QModelIndex &index, const QString &text) const;
+
+    // Rows from the view's last record to its first (a list sorted the other way); the
+    // record being inserted stays the extra last row.
+    void setReversed(bool reversed);
+    bool isReversed() const { return reversed_; }
 
     // A new record is written only once these fields are filled (the fields of a unique key
     // typed by the user): written with them blank it would hold the key the next new record
@@ -114,6 +121,8 @@ private:
     };
 
     int storedCount() const;
+    // Position in the table's order of the record shown in a stored row.
+    int storedRow(int row) const { return reversed_ ? storedCount() - 1 - row : row; }
     const CachedPage *page(qint64 pageIndex) const;
     // The record shown in a row: stored fields in field order, or null past the end.
     const QVector<QVariant> *recordAt(int row) const;
@@ -132,6 +141,7 @@ private:
     QList<int> fieldIndexes_; // stored-field index of each column, -1 when not a stored field
     bool readOnly_ = false;
     QStringList keyFields_;
+    bool reversed_ = false;
     bool pendingInsert_ = false;
     bool writing_ = false;
     bool currentModified_ = false;

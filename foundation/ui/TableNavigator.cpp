@@ -13,21 +13,25 @@ namespace qx {
 
 namespace {
 
+// Every button has its keys, so a record is added, saved or dropped without the mouse. Keys a
+// text field uses itself (Ctrl+Del, Ctrl+Z) reach the button only outside such a field.
 const struct {
     TableNavigator::Button button;
     const char16_t *caption;
     QStyle::StandardPixmap icon;
+    QKeyCombination keys[2];
 } Buttons[] = {
-    {TableNavigator::First, u"Pierwszy", QStyle::SP_MediaSkipBackward},
-    {TableNavigator::Prior, u"Poprzedni", QStyle::SP_MediaSeekBackward},
-    {TableNavigator::Next, u"Następny", QStyle::SP_MediaSeekForward},
-    {TableNavigator::Last, u"Ostatni", QStyle::SP_MediaSkipForward},
-    {TableNavigator::Insert, u"Nowy", QStyle::SP_FileDialogNewFolder},
-    {TableNavigator::Delete, u"Kasuj", QStyle::SP_TrashIcon},
-    {TableNavigator::Edit, u"Edytuj", QStyle::SP_FileDialogDetailedView},
-    {TableNavigator::Post, u"Zapisz", QStyle::SP_DialogApplyButton},
-    {TableNavigator::Cancel, u"Przerwij", QStyle::SP_DialogCancelButton},
-    {TableNavigator::Refresh, u"Odśwież", QStyle::SP_BrowserReload},
+    {TableNavigator::First, u"Pierwszy", QStyle::SP_MediaSkipBackward, {Qt::CTRL | Qt::Key_Home}},
+    {TableNavigator::Prior, u"Poprzedni", QStyle::SP_MediaSeekBackward, {Qt::CTRL | Qt::Key_PageUp}},
+    {TableNavigator::Next, u"Następny", QStyle::SP_MediaSeekForward, {Qt::CTRL | Qt::Key_PageDown}},
+    {TableNavigator::Last, u"Ostatni", QStyle::SP_MediaSkipForward, {Qt::CTRL | Qt::Key_End}},
+    {TableNavigator::Insert, u"Nowy", QStyle::SP_FileDialogNewFolder,
+     {QKeyCombination(Qt::Key_Insert), Qt::CTRL | Qt::Key_N}},
+    {TableNavigator::Delete, u"Kasuj", QStyle::SP_TrashIcon, {Qt::CTRL | Qt::Key_Delete}},
+    {TableNavigator::Edit, u"Edytuj", QStyle::SP_FileDialogDetailedView, {Qt::CTRL | Qt::Key_E}},
+    {TableNavigator::Post, u"Zapisz", QStyle::SP_DialogApplyButton, {Qt::CTRL | Qt::Key_S}},
+    {TableNavigator::Cancel, u"Przerwij", QStyle::SP_DialogCancelButton, {Qt::CTRL | Qt::Key_Z}},
+    {TableNavigator::Refresh, u"Odśwież", QStyle::SP_BrowserReload, {Qt::CTRL | Qt::Key_R}},
 };
 
 } // namespace
@@ -53,11 +57,26 @@ TableNavigator::TableNavigator(TableModel *model, TableGrid *grid, const QList<B
         if (!shown.contains(b.button))
             continue;
         QAction *a = addAction(style()->standardIcon(b.icon), QString::fromUtf16(b.caption));
-        a->setToolTip(QString::fromUtf16(b.caption));
+        QList<QKeySequence> keys;
+        for (const QKeyCombination &k : b.keys)
+            if (k.key() != Qt::Key_unknown)
+                keys << QKeySequence(k);
+        a->setShortcuts(keys);
+        a->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf16(b.caption),
+                                                    keys.first().toString(QKeySequence::NativeText)));
         const Button button = b.button;
         connect(a, &QAction::triggered, this, [this, button] { run(button); });
         actions_.insert(button, a);
+        // Tab reaches the buttons too; Space presses the one with the focus.
+        if (QWidget *w = widgetForAction(a))
+            w->setFocusPolicy(Qt::TabFocus);
     }
+    // Down on the last row adds a record where the window can add one.
+    if (grid_ && actions_.contains(Insert))
+        connect(grid_, &TableGrid::pastLastRow, this, [this] {
+            if (QAction *a = actions_.value(Insert); a && a->isEnabled() && isEnabled())
+                a->trigger();
+        });
     listenerId_ = table_->addScrollListener([this] { updateActions(); });
     connect(model, &QAbstractItemModel::modelReset, this, &TableNavigator::updateActions);
     connect(model, &QAbstractItemModel::dataChanged, this, &TableNavigator::updateActions);

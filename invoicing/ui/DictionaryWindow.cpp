@@ -1,5 +1,7 @@
 #include "invoicing/ui/DictionaryWindow.h"
 
+#include "foundation/ui/HelpWindow.h"
+
 #include "foundation/store/Session.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
@@ -14,6 +16,7 @@ DictionaryWindow::DictionaryWindow(Table &table, QList<GridColumn> columns, cons
     : QDialog(parent), table_(table)
 {
     setWindowTitle(caption);
+    HelpWindow::install(this, QStringLiteral("slowniki"));
     // Another copy of the program may have changed the dictionary since it was last shown.
     table_.refresh();
 
@@ -23,6 +26,8 @@ DictionaryWindow::DictionaryWindow(Table &table, QList<GridColumn> columns, cons
     grid_->setTableModel(model_);
     navigator_ = new TableNavigator(model_, grid_, TableNavigator::dictionaryButtons(), this);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &DictionaryWindow::choose);
+    // Enter on a row chooses it too, when the window is opened to choose.
+    connect(grid_, &TableGrid::rowEntered, this, &DictionaryWindow::choose);
 
     toolRow_ = new QHBoxLayout;
     toolRow_->setContentsMargins(0, 0, 0, 0);

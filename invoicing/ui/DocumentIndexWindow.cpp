@@ -5,10 +5,13 @@
 #include "foundation/settings/SettingsTable.h"
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
+#include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/CompanyWindow.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
 #include "foundation/ui/GridLayoutStore.h"
+#include "foundation/ui/HelpWindow.h"
 #include "foundation/ui/IndexRepairWindow.h"
+#include "foundation/ui/ScreenFit.h"
 #include "foundation/ui/SettingsWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/YearChangeWindow.h"
@@ -156,7 +159,7 @@ DocumentIndexWindow::DocumentIndexWindow(InvoicingDataModule &dm, QWidget *paren
     statusBar()->addWidget(statusDate_);
     statusBar()->addWidget(statusToday_);
     statusBar()->addPermanentWidget(statusUser_);
-    resize(1180, 720);
+    fitToScreen(this, QSize(1180, 690));
 
     refillRegisters();
     GridLayoutStore::load(grid_->horizontalHeader(), QLatin1String(LayoutFile),
@@ -222,6 +225,8 @@ void DocumentIndexWindow::buildCentral()
     grid_->setTableModel(model_);
     grid_->setColumnHidden(kDeliveryColumn, true);
     grid_->horizontalHeader()->setSectionsClickable(true);
+    // The order shown, and which way: a second click on the same title turns it round.
+    grid_->horizontalHeader()->setSortIndicatorShown(true);
     layout->addWidget(grid_, 1);
 
     footerTotals_ = new QLabel(central);
@@ -265,6 +270,7 @@ void DocumentIndexWindow::buildCentral()
     });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DocumentIndexWindow::sortByColumn);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &DocumentIndexWindow::showDocument);
+    connect(grid_, &TableGrid::rowEntered, this, &DocumentIndexWindow::showDocument);
     using Search = bool (DocumentIndex::*)(const QString &);
     const Search searches[] = {&DocumentIndex::searchNumber, &DocumentIndex::searchDate,
                                &DocumentIndex::searchNip, &DocumentIndex::searchCounterparty};
@@ -276,6 +282,7 @@ void DocumentIndexWindow::buildCentral()
             model_->reload();
             grid_->followCursor();
             updateTotals();
+            updateSortIndicator(); // a search orders the view by what it searches
         });
     }
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateTotals(); });
@@ -303,7 +310,8 @@ void DocumentIndexWindow::buildMenus()
     QAction *remove = tasks->addAction(QStringLiteral("Usuń dokument"), this, &DocumentIndexWindow::deleteDocument);
     remove->setShortcut(Qt::Key_F8);
     tasks->addSeparator();
-    QAction *quit = tasks->addAction(QStringLiteral("Zamknij"), this, &QWidget::close);
+    // A slip of Esc must not end the program: it asks first.
+    QAction *quit = tasks->addAction(QStringLiteral("Zamknij"), this, &DocumentIndexWindow::askToClose);
     quit->setShortcut(Qt::Key_Escape);
 
     QMenu *dictionaries = menuBar()->addMenu(QStringLiteral("&Słowniki"));
@@ -351,6 +359,9 @@ void DocumentIndexWindow::buildMenus()
     QAction *year = tools->addAction(QStringLiteral("Zmiana roku"), this, &DocumentIndexWindow::changeYear);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Pomoc"));
+    // F1 opens the guide on the window the user is in; here, its contents.
+    QAction *guide = HelpWindow::install(this, QLatin1String(HelpWindow::ContentsTopic));
+    help->addAction(guide);
     help->addAction(QStringLiteral("O programie"), this, [this] {
         QMessageBox::about(this, QStringLiteral("O programie"),
                            QApplication::applicationDisplayName()
@@ -364,6 +375,9 @@ void DocumentIndexWindow::buildMenus()
     toolbar->addAction(catalog);
     toolbar->addSeparator();
     toolbar->addAction(year);
+    toolbar->addSeparator();
+    toolbar->addAction(guide);
+    AccessKeys::assign(menuBar());
 }
 
 void DocumentIndexWindow::refillRegisters()
@@ -415,6 +429,7 @@ void DocumentIndexWindow::setMonthButtons()
 void DocumentIndexWindow::afterViewChange()
 {
     setMonthButtons();
+    updateSortIndicator();
     model_->setColumnCaption(3, index_.counterpartyCaption());
     grid_->setColumnHidden(kInvoiceNumberColumn, !index_.showsInvoiceNumber());
     grid_->clearSelection();
@@ -425,14 +440,29 @@ void DocumentIndexWindow::afterViewChange()
 
 void DocumentIndexWindow::sortByColumn(int column)
 {
-    const auto order = DocumentIndex::orderOfColumn(column);
-    if (!order)
-        return;
-    grid_->clearSelection();
-    index_.setOrder(*order);
-    model_->reload();
-    grid_->followCursor();
-    updateTotals();
+    if (index_.clickColumn(column)) {
+        grid_->clearSelection();
+        model_->setReversed(index_.descending());
+        model_->reload();
+        grid_->followCursor();
+        updateTotals();
+    }
+    // The header moves its arrow on every click; it shows the order the view really has.
+    updateSortIndicator();
+}
+
+void DocumentIndexWindow::updateSortIndicator()
+{
+    for (int column = 0; column < model_->columnCount(); ++column)
+        if (DocumentIndex::orderOfColumn(column) == index_.order())
+            grid_->horizontalHeader()->setSortIndicator(column, index_.descending() ? Qt::DescendingOrder
+                                                                                 : Qt::AscendingOrder);
+}
+
+void DocumentIndexWindow::askToClose()
+{
+    if (askYesNo(QStringLiteral("Czy zakończyć pracę z programem?")))
+        close();
 }
 
 void DocumentIndexWindow::newDocument()
@@ -513,10 +543,27 @@ void DocumentIndexWindow::handleCommandLine()
 {
     const CommandLine &commandLine = dm_.context().commandLine;
     if (commandLine.command() == CommandLine::CommandWord::New) {
-        // Only the register is taken from the command line; nothing else is written.
-        chooseRegister(commandLine.value(QStringLiteral("RD")));
-        if (index_.currentRegister() == commandLine.value(QStringLiteral("RD")).trimmed())
+        const QString code = commandLine.value(QStringLiteral("RD")).trimmed();
+        chooseRegister(code);
+        if (index_.currentRegister() != code)
+            return;
+        // Further FIELD=value arguments fill the header as a clipboard document's first line
+        // does, checked the same way; the document is then saved and numbered.
+        ClipboardDocument document;
+        document.registerCode = code;
+        for (auto it = commandLine.values().cbegin(); it != commandLine.values().cend(); ++it)
+            if (it.key() != QLatin1String("RD"))
+                document.header.append({it.key(), it.value()});
+        if (document.header.isEmpty()) {
             newDocument();
+            return;
+        }
+        QString error;
+        if (!document.create(dm_, &error)) {
+            showError(error);
+            return;
+        }
+        runEditor();
         return;
     }
     if (commandLine.command() == CommandLine::CommandWord::Clipboard) {
@@ -536,7 +583,7 @@ void DocumentIndexWindow::handleCommandLine()
     }
     if (commandLine.command() != CommandLine::CommandWord::Search)
         return;
-    index_.showFromCommandLine(commandLine);
+    const bool found = index_.showFromCommandLine(commandLine);
     const int row = registers_->findData(index_.currentRegister());
     if (row >= 0) {
         applying_ = true;
@@ -544,9 +591,14 @@ void DocumentIndexWindow::handleCommandLine()
         applying_ = false;
     }
     setMonthButtons();
+    updateSortIndicator();
+    model_->setReversed(index_.descending());
     model_->reload();
     grid_->followCursor();
     updateTotals();
+    // The document asked for opens in its editor, as "Podgląd dokumentu" does.
+    if (found)
+        runEditor();
 }
 
 void DocumentIndexWindow::askContractorGroup()

@@ -58,7 +58,10 @@ public:
     // "Nowy dokument" and "Podgląd dokumentu": the document editor of the register, modally.
     void newDocument();
     void showDocument();
+    // A click on a column title: its order, or the same order turned round.
     void sortByColumn(int column);
+    // "Zamknij" (Esc): ends the program when the user says so.
+    void askToClose();
     void refillRegisters();
     // "Oznacz wg Kontrahentów" with the symbol given (the window asks for it).
     void markByContractorGroup(const QString &symbol);
@@ -76,6 +79,7 @@ private:
     void updateTotals();
     void updateStatus();
     void setMonthButtons();
+    void updateSortIndicator();
     void openDictionary(QDialog *window);
     void changeYear();
     void editSettings();

@@ -4,8 +4,11 @@
 #include "foundation/core/Dates.h"
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
+#include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
 #include "foundation/ui/GroupedHeaderView.h"
+#include "foundation/ui/HelpWindow.h"
+#include "foundation/ui/ScreenFit.h"
 #include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
@@ -179,8 +182,10 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
         notes.exec();
     });
     layout->setMenuBar(menu);
+    layout->setContentsMargins(8, 4, 8, 6);
+    layout->setSpacing(4);
     auto *top = new QHBoxLayout;
-    top->addWidget(buildHeader(), 1);
+    top->addWidget(buildHeader(), 2);
     top->addWidget(buildParty(), 1);
     // The header takes the room its fields need; the lines take the rest.
     layout->addLayout(top, 0);
@@ -189,8 +194,17 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     // Enter leaves a field; it must not press a button of the dialog.
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
+    // Every command within reach of the keyboard: menu entries and buttons get access letters.
+    const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
+    QAction *help = HelpWindow::install(this, kind && kind->correction ? QStringLiteral("korekty")
+                                                                        : QStringLiteral("pierwsza-faktura"));
+    tasks->addSeparator();
+    tasks->addAction(help);
+    AccessKeys::assign(menu);
+    AccessKeys::assign({saveButton_, previousButton_, nextButton_, vatButton_, goodsButton_},
+                       AccessKeys::lettersOf(menu));
     showCurrent();
-    resize(1110, 800);
+    fitToScreen(this, QSize(1340, 690));
 }
 
 InvoiceEditorWindow::~InvoiceEditorWindow()
@@ -293,12 +307,20 @@ QPushButton *InvoiceEditorWindow::dictionaryButton(const QString &field, int kin
 
 QWidget *InvoiceEditorWindow::buildHeader()
 {
+    // Two boxes side by side, the buyer's a third (buildParty): rows kept short, so the header
+    // leaves the lines most of a laptop's screen.
     const Captions &c = captionsOf(mode_);
-    auto *box = new QGroupBox(this);
-    auto *form = new QFormLayout(box);
-    form->setLabelAlignment(Qt::AlignRight);
+    auto *header = new QWidget(this);
+    auto *columns = new QHBoxLayout(header);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QGroupBox(header);
+    QFormLayout *form = compactForm(box);
+    auto *moneyBox = new QGroupBox(header);
+    QFormLayout *money = compactForm(moneyBox);
+    columns->addWidget(box, 1);
+    columns->addWidget(moneyBox, 1);
 
-    QLineEdit *number = lineEdit(QStringLiteral("NRD"), 200);
+    QLineEdit *number = lineEdit(QStringLiteral("NRD"), 170);
     number->setReadOnly(true);
     number->setFocusPolicy(Qt::ClickFocus);
     auto *numberRow = new QWidget(this);
@@ -328,16 +350,15 @@ QWidget *InvoiceEditorWindow::buildHeader()
         cashMark_->setStyleSheet(QStringLiteral("color: #b00000"));
         cashMark_->installEventFilter(this);
         nh->addWidget(cashMark_);
-    }
-    nh->addStretch();
-    form->addRow(text(c.number), numberRow);
-    if (mode_ == Mode::Purchase) {
+    } else {
         auto *cash = new QCheckBox(QStringLiteral("Faktura typu MP"), this);
         cash->setObjectName(QStringLiteral("B2"));
         connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(QStringLiteral("B2"), on ? QStringLiteral("1") : QString()); });
         editors_.insert(QStringLiteral("B2"), cash);
-        form->addRow(QString(), cash);
+        nh->addWidget(cash);
     }
+    nh->addStretch();
+    form->addRow(text(c.number), numberRow);
     if (const DocumentKind *k = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD"))); k && k->correction)
         form->addRow(buildCorrection());
     // The document an advance or pro forma was turned into.
@@ -378,14 +399,13 @@ QWidget *InvoiceEditorWindow::buildHeader()
                  withButton(comboBox(QStringLiteral("TYT1"), dm_.deliveryMethods, QStringLiteral("NAZWA")),
                             dictionaryButton(QStringLiteral("TYT1"), int(DictionaryListWindow::Kind::DeliveryMethods))));
     form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(QStringLiteral("NRZAM")));
-    form->addRow(text(c.bank), lineEdit(QStringLiteral("ZBANK")));
-    if (mode_ == Mode::Sales) {
-        form->addRow(QStringLiteral("Adres banku :"), lineEdit(QStringLiteral("ZBANK2")));
-        form->addRow(QStringLiteral("Nr konta :"), lineEdit(QStringLiteral("A1")));
-    }
     form->addRow(QStringLiteral("Uwagi :"), lineEdit(QStringLiteral("TYT2")));
-    form->addRow(QStringLiteral("Wystawił :"), comboBox(QStringLiteral("WYSTAWIA"), dm_.issuers, QStringLiteral("NAZWA")));
 
+    money->addRow(text(c.bank), lineEdit(QStringLiteral("ZBANK")));
+    if (mode_ == Mode::Sales) {
+        money->addRow(QStringLiteral("Adres banku :"), lineEdit(QStringLiteral("ZBANK2")));
+        money->addRow(QStringLiteral("Nr konta :"), lineEdit(QStringLiteral("A1")));
+    }
     auto *currency = new QWidget(this);
     auto *ch = new QHBoxLayout(currency);
     ch->setContentsMargins(0, 0, 0, 0);
@@ -403,14 +423,14 @@ QWidget *InvoiceEditorWindow::buildHeader()
     });
     ch->addWidget(rates);
     ch->addStretch();
-    form->addRow(QStringLiteral("Waluta :"), currency);
+    money->addRow(QStringLiteral("Waluta :"), currency);
 
-    form->addRow(QStringLiteral("Wpłacona zaliczka :"), lineEdit(QStringLiteral("Kwotazal"), 120));
+    money->addRow(QStringLiteral("Wpłacona zaliczka :"), lineEdit(QStringLiteral("Kwotazal"), 110));
     // The paid amount is the sum of the payment entries, not typed here.
     auto *paid = new QWidget(this);
     auto *ph = new QHBoxLayout(paid);
     ph->setContentsMargins(0, 0, 0, 0);
-    QLineEdit *paidAmount = lineEdit(QStringLiteral("KWOTAZ"), 120);
+    QLineEdit *paidAmount = lineEdit(QStringLiteral("KWOTAZ"), 110);
     paidAmount->setReadOnly(true);
     paidAmount->setFocusPolicy(Qt::ClickFocus);
     ph->addWidget(paidAmount);
@@ -418,28 +438,75 @@ QWidget *InvoiceEditorWindow::buildHeader()
     auto *payments = new QPushButton(QStringLiteral("..."), paid);
     payments->setToolTip(QStringLiteral("Rozliczenie wpłat"));
     payments->setObjectName(QStringLiteral("paymentsButton"));
+    payments->setFixedWidth(28);
     connect(payments, &QPushButton::clicked, this, &InvoiceEditorWindow::openPayments);
     ph->addWidget(payments);
     ph->addStretch();
-    form->addRow(QStringLiteral("Rozliczenie zapłaty :"), paid);
-    return box;
+    money->addRow(QStringLiteral("Rozliczenie zapłaty :"), paid);
+
+    // The second address, titled as the settings name it (delivery address).
+    const QString title = dm_.settings.isOpen() ? dm_.settings.string(QStringLiteral("P1")).trimmed() : QString();
+    auto *second = new QLabel(title, this);
+    QFont bold = second->font();
+    bold.setBold(true);
+    second->setFont(bold);
+    QLineEdit *deliveryName = lineEdit(QStringLiteral("ZNAZ1"));
+    second->setBuddy(deliveryName);
+    money->addRow(second, deliveryName);
+    money->addRow(QString(), lineEdit(QStringLiteral("ZNAZ2")));
+    money->addRow(QStringLiteral("Ulica :"), lineEdit(QStringLiteral("ZUL")));
+    postalRow(money, QStringLiteral("ZKOD"), QStringLiteral("ZMIEJSC"));
+    return header;
+}
+
+QFormLayout *InvoiceEditorWindow::compactForm(QWidget *box)
+{
+    auto *form = new QFormLayout(box);
+    form->setLabelAlignment(Qt::AlignRight);
+    form->setContentsMargins(8, 6, 8, 6);
+    form->setVerticalSpacing(3);
+    form->setHorizontalSpacing(6);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
+void InvoiceEditorWindow::addLabelledRow(QFormLayout *form, const QString &label, QWidget *row, QWidget *field)
+{
+    auto *caption = new QLabel(label, this);
+    caption->setBuddy(field);
+    form->addRow(caption, row);
+}
+
+QWidget *InvoiceEditorWindow::postalRow(QFormLayout *form, const QString &codeField, const QString &townField)
+{
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *code = lineEdit(codeField, 70);
+    h->addWidget(code);
+    auto *townLabel = new QLabel(QStringLiteral("Miejscowość :"), row);
+    QLineEdit *town = lineEdit(townField);
+    townLabel->setBuddy(town);
+    h->addWidget(townLabel);
+    h->addWidget(town, 1);
+    addLabelledRow(form, QStringLiteral("Kod pocztowy :"), row, code);
+    return row;
 }
 
 QWidget *InvoiceEditorWindow::buildParty()
 {
     auto *box = new QGroupBox(this);
-    auto *grid = new QGridLayout(box);
+    QFormLayout *form = compactForm(box);
     partyTitle_ = new QLabel(text(captionsOf(mode_).party), this);
     QFont bold = partyTitle_->font();
     bold.setBold(true);
     partyTitle_->setFont(bold);
-    grid->addWidget(partyTitle_, 0, 0);
 
     QLineEdit *number = lineEdit(QStringLiteral("ONR"), 90);
     number->setToolTip(QStringLiteral("Podaj numer kontrahenta"));
     auto *catalog = new QPushButton(QStringLiteral("..."), this);
     catalog->setObjectName(QStringLiteral("catalogButton"));
-    catalog->setToolTip(QStringLiteral("Katalog kontrahentów"));
+    catalog->setToolTip(QStringLiteral("Katalog kontrahentów (F6)"));
     catalog->setFixedWidth(28);
     connect(catalog, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseContractor);
     auto *numberRow = new QHBoxLayout;
@@ -452,23 +519,23 @@ QWidget *InvoiceEditorWindow::buildParty()
     connect(toCatalog, &QPushButton::clicked, this, &InvoiceEditorWindow::saveToCatalog);
     numberRow->addWidget(toCatalog);
     numberRow->addStretch();
-    grid->addLayout(numberRow, 0, 1);
+    form->addRow(partyTitle_, numberRow);
 
-    const struct {
-        const char *field;
-        const char16_t *label;
-        int width;
-    } rows[] = {
-        {"ONAZ1", u"", 0}, {"ONAZ2", u"", 0}, {"OUL", u"", 0}, {"OKOD", u"", 80},
-        {"OMIEJSC", u"", 0}, {"ONIP", u"NIP :", 140}, {"OBANK", u"Bank :", 0},
-        {"ODBIERA", u"Odbiera :", 0},
-    };
-    int row = 1;
-    for (const auto &r : rows) {
-        grid->addWidget(new QLabel(text(r.label), this), row, 0, Qt::AlignRight);
-        grid->addWidget(lineEdit(QLatin1String(r.field), r.width), row, 1);
-        ++row;
-    }
+    form->addRow(QStringLiteral("Nazwa :"), lineEdit(QStringLiteral("ONAZ1")));
+    form->addRow(QString(), lineEdit(QStringLiteral("ONAZ2")));
+    form->addRow(QStringLiteral("Ulica :"), lineEdit(QStringLiteral("OUL")));
+    postalRow(form, QStringLiteral("OKOD"), QStringLiteral("OMIEJSC"));
+    auto *nipRow = new QWidget(this);
+    auto *nh = new QHBoxLayout(nipRow);
+    nh->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *nip = lineEdit(QStringLiteral("ONIP"), 130);
+    nh->addWidget(nip);
+    auto *bankLabel = new QLabel(QStringLiteral("Bank :"), nipRow);
+    QLineEdit *bank = lineEdit(QStringLiteral("OBANK"));
+    bankLabel->setBuddy(bank);
+    nh->addWidget(bankLabel);
+    nh->addWidget(bank, 1);
+    addLabelledRow(form, QStringLiteral("NIP :"), nipRow, nip);
     // Typing a number or a tax number takes the contractor over from the catalog.
     for (const QString &field : {QStringLiteral("ONR"), QStringLiteral("ONIP")}) {
         auto *edit = static_cast<QLineEdit *>(editors_.value(field));
@@ -480,31 +547,21 @@ QWidget *InvoiceEditorWindow::buildParty()
             }
         });
     }
-    // The customer's own numbers: ledger account, bank number and number.
+    // The customer's bank account: check digits, bank number and number.
     auto *numbers = new QHBoxLayout;
     const struct {
         const char *field;
         const char16_t *label;
         int width;
-    } numberFields[] = {{"ONUM1", u"L.k.", 40}, {"ONUM2", u"Nr bank :", 0}, {"ONUM3", u"nr :", 0}};
+    } numberFields[] = {{"ONUM1", u"", 36}, {"ONUM2", u"Nr bank :", 90}, {"ONUM3", u"nr :", 0}};
     for (const auto &n : numberFields) {
-        numbers->addWidget(new QLabel(text(n.label), this));
+        if (*n.label)
+            numbers->addWidget(new QLabel(text(n.label), this));
         numbers->addWidget(lineEdit(QLatin1String(n.field), n.width), n.width ? 0 : 1);
     }
-    grid->addLayout(numbers, row++, 1);
-
-    // The second address, titled as the settings name it (delivery address).
-    const QString title = dm_.settings.isOpen() ? dm_.settings.string(QStringLiteral("P1")).trimmed() : QString();
-    auto *second = new QLabel(title, this);
-    second->setFont(partyTitle_->font());
-    grid->addWidget(second, row++, 0, 1, 2);
-    auto *town = new QHBoxLayout;
-    town->addWidget(lineEdit(QStringLiteral("ZKOD"), 80));
-    town->addWidget(lineEdit(QStringLiteral("ZMIEJSC")), 1);
-    for (const char *field : {"ZNAZ1", "ZNAZ2", "ZUL"})
-        grid->addWidget(lineEdit(QLatin1String(field)), row++, 1);
-    grid->addLayout(town, row++, 1);
-    grid->setRowStretch(row, 1);
+    form->addRow(QStringLiteral("L.k. :"), numbers);
+    form->addRow(QStringLiteral("Odbiera :"), lineEdit(QStringLiteral("ODBIERA")));
+    form->addRow(QStringLiteral("Wystawił :"), comboBox(QStringLiteral("WYSTAWIA"), dm_.issuers, QStringLiteral("NAZWA")));
     return box;
 }
 
@@ -529,7 +586,7 @@ QWidget *InvoiceEditorWindow::buildLines()
     lineModel_ = new TableModel(dm_.lines, columns.columns, this);
     grid_ = new TableGrid(box);
     grid_->setObjectName(QStringLiteral("lines"));
-    grid_->setMinimumHeight(200);
+    grid_->setMinimumHeight(150);
     // "WARTOŚĆ" stands over the value columns.
     auto *header = new GroupedHeaderView(grid_);
     header->setStretchLastSection(true);
@@ -558,7 +615,17 @@ QWidget *InvoiceEditorWindow::buildLines()
         disconnect(action, &QAction::triggered, navigator_, nullptr);
         connect(action, &QAction::triggered, this, routine);
     }
-    v->addWidget(navigator_);
+    // The line commands and the material index on one row under the grid.
+    auto *commands = new QHBoxLayout;
+    commands->setContentsMargins(0, 0, 0, 0);
+    commands->addWidget(navigator_);
+    commands->addStretch(1);
+    goodsButton_ = new QPushButton(QStringLiteral("Indeks"), this);
+    goodsButton_->setObjectName(QStringLiteral("goodsButton"));
+    goodsButton_->setToolTip(QStringLiteral("Indeks materiałowy (F3)"));
+    connect(goodsButton_, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseGoods);
+    commands->addWidget(goodsButton_);
+    v->addLayout(commands);
     v->addWidget(buildLineFields());
 
     // Every saved line changes the header totals.
@@ -578,6 +645,7 @@ QWidget *InvoiceEditorWindow::buildLineFields()
     auto *box = new QWidget(this);
     auto *grid = new QGridLayout(box);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(3);
     auto addCombo = [this](const QString &field, const QStringList &choices, bool editable) {
         auto *combo = new QComboBox(this);
         combo->setObjectName(QStringLiteral("line.") + field);
@@ -648,13 +716,14 @@ QWidget *InvoiceEditorWindow::buildLineFields()
         codes->addStretch();
         grid->addLayout(codes, 1, 0, 1, 6);
     }
+    // The margin beside the price, the posting periods beside the codes: two rows in all.
     marginEdit_ = new QLineEdit(this);
     marginEdit_->setObjectName(QStringLiteral("line.MARZA"));
     marginEdit_->setReadOnly(true);
     marginEdit_->setFocusPolicy(Qt::ClickFocus);
     marginEdit_->setToolTip(QStringLiteral("Marża uzyskana na podstawie ostatniej ceny zakupu z kartoteki magazynowej"));
-    grid->addWidget(new QLabel(QStringLiteral("Marża :"), this), 2, 0, Qt::AlignRight);
-    grid->addWidget(marginEdit_, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Marża :"), this), 0, 6, Qt::AlignRight);
+    grid->addWidget(marginEdit_, 0, 7);
     // The posting periods are the document's (YYYY.MM), shown with its line fields.
     auto *periods = new QHBoxLayout;
     QLineEdit *ledgerPeriod = lineEdit(QStringLiteral("A2"), 80);
@@ -666,13 +735,8 @@ QWidget *InvoiceEditorWindow::buildLineFields()
     periods->addWidget(new QLabel(QStringLiteral("VAT :"), this));
     periods->addWidget(vatPeriod);
     periods->addStretch();
-    grid->addWidget(new QLabel(QStringLiteral("Okres księgowania :"), this), 2, 2, Qt::AlignRight);
-    grid->addLayout(periods, 2, 3);
-    auto *goods = new QPushButton(QStringLiteral("Indeks"), this);
-    goods->setObjectName(QStringLiteral("goodsButton"));
-    goods->setToolTip(QStringLiteral("Indeks materiałowy"));
-    connect(goods, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseGoods);
-    grid->addWidget(goods, 2, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Okres księgowania :"), this), 1, 6, Qt::AlignRight);
+    grid->addLayout(periods, 1, 7);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
     return box;
@@ -763,7 +827,7 @@ QWidget *InvoiceEditorWindow::buildTotals()
     connect(nextButton_, &QPushButton::clicked, this, [this] { moveTo(true); });
     h->addWidget(previousButton_);
     h->addWidget(nextButton_);
-    auto *vat = new QPushButton(QStringLiteral("VAT"), box);
+    auto *vat = vatButton_ = new QPushButton(QStringLiteral("VAT"), box);
     vat->setObjectName(QStringLiteral("vatSummaryButton"));
     vat->setToolTip(QStringLiteral("Rozliczenie VAT"));
     connect(vat, &QPushButton::clicked, this, [this] {
@@ -1047,7 +1111,9 @@ QWidget *InvoiceEditorWindow::buildCorrection()
 {
     auto *box = new QGroupBox(QStringLiteral("Korekta :"), this);
     box->setObjectName(QStringLiteral("correctionGroup"));
+    box->setFlat(true);
     auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 2, 0, 0);
     correctionYear_ = new QLineEdit(box);
     correctionYear_->setObjectName(QStringLiteral("correctionYear"));
     correctionYear_->setMaxLength(4);

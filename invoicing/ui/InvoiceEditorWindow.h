@@ -9,6 +9,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -105,6 +106,11 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildParty();
+    // A form with short rows; a postal code with its town on one row.
+    static QFormLayout *compactForm(QWidget *box);
+    // A row of the form whose label stands for a field inside it.
+    void addLabelledRow(QFormLayout *form, const QString &label, QWidget *row, QWidget *field);
+    QWidget *postalRow(QFormLayout *form, const QString &codeField, const QString &townField);
     QWidget *buildLines();
     QWidget *buildTotals();
     // The current line's fields below the grid; each change is saved at once.
@@ -143,6 +149,8 @@ private:
     QAction *catalogAction_ = nullptr;
     QPushButton *previousButton_ = nullptr;
     QPushButton *nextButton_ = nullptr;
+    QPushButton *vatButton_ = nullptr;
+    QPushButton *goodsButton_ = nullptr;
     QLabel *cashMark_ = nullptr;
     QList<QComboBox *> purchaseCodeBoxes_;
     QLineEdit *marginEdit_ = nullptr;

@@ -1,5 +1,7 @@
 #include "invoicing/ui/MaterialIndexWindow.h"
 
+#include "foundation/ui/HelpWindow.h"
+
 #include "foundation/store/Table.h"
 #include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableGrid.h"
@@ -53,6 +55,7 @@ MaterialIndexWindow::MaterialIndexWindow(InvoicingDataModule &dm, QWidget *paren
     setWindowTitle(net ? QStringLiteral("Indeks Materiałów - CENY NETTO")
                        : QStringLiteral("Indeks Materiałów - CENY BRUTTO"));
     setSizeGripEnabled(true);
+    HelpWindow::install(this, QStringLiteral("slowniki"));
 
     const int priceDecimals = rules_.fourDecimalPrices() ? 4 : 2;
     QList<GridColumn> columns;
@@ -72,6 +75,8 @@ MaterialIndexWindow::MaterialIndexWindow(InvoicingDataModule &dm, QWidget *paren
     grid_->setTableModel(model_);
     grid_->horizontalHeader()->setSectionsClickable(true);
     grid_->horizontalHeader()->setSortIndicatorShown(true);
+    // Enter on a row (outside a cell being typed) takes the marked items, as "Przenieś dane".
+    connect(grid_, &TableGrid::rowEntered, this, &MaterialIndexWindow::transfer);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         for (const auto &s : kSearches)
             if (s.column == section)

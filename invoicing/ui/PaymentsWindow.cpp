@@ -1,5 +1,7 @@
 #include "invoicing/ui/PaymentsWindow.h"
 
+#include "foundation/ui/HelpWindow.h"
+
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/TableGrid.h"
@@ -18,6 +20,7 @@ PaymentsWindow::PaymentsWindow(InvoicingDataModule &dm, DocumentSession &session
     : QDialog(parent), dm_(dm), session_(session)
 {
     setWindowTitle(QStringLiteral("Rozliczenie zapłaty"));
+    HelpWindow::install(this, QStringLiteral("pierwsza-faktura#zaplata"));
     session_.openPayments();
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("DOKUMENT"), this);

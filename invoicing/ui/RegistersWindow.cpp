@@ -1,5 +1,7 @@
 #include "invoicing/ui/RegistersWindow.h"
 
+#include "foundation/ui/HelpWindow.h"
+
 #include "foundation/store/Session.h"
 #include "foundation/ui/TableGrid.h"
 #include "invoicing/InvoicingDataModule.h"
@@ -16,6 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+
+#include "foundation/ui/AccessKeys.h"
+#include "foundation/ui/ScreenFit.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -72,6 +77,7 @@ QWidget *counterPage(const QList<std::pair<QString, QString>> &fields, QList<std
 RegistersWindow::RegistersWindow(InvoicingDataModule &dm, QWidget *parent) : QDialog(parent), dm_(dm)
 {
     setWindowTitle(QStringLiteral("Rejestry"));
+    HelpWindow::install(this, QStringLiteral("slowniki"));
     // While the window is shown every register is listed, the VAT program's J-M too.
     dm_.showAllRegisters(true);
     dm_.registers.refresh();
@@ -82,6 +88,7 @@ RegistersWindow::RegistersWindow(InvoicingDataModule &dm, QWidget *parent) : QDi
     QMenu *tasks = menu->addMenu(QStringLiteral("Zadania"));
     tasks->addAction(QStringLiteral("Dodaj nowy dokument"), this, &RegistersWindow::addRegister);
     tasks->addAction(QStringLiteral("Kasuj zbiór dokumentów"), this, &RegistersWindow::deleteRegister);
+    AccessKeys::assign(menu);
 
     model_ = new RegisterGridModel(dm_.registers, dm_.headers, this);
     grid_ = new TableGrid(this);
@@ -151,7 +158,7 @@ RegistersWindow::RegistersWindow(InvoicingDataModule &dm, QWidget *parent) : QDi
     model_->reload();
     grid_->followCursor();
     showCounters();
-    resize(1400, 640);
+    fitToScreen(this, QSize(1340, 640));
 }
 
 RegistersWindow::~RegistersWindow()

@@ -174,7 +174,7 @@ TEST_F(ContractorCatalogWindowTest, LayoutLabelsAndCount)
     for (const auto &c : commands) {
         QAction *a = window->action(c.command);
         ASSERT_NE(a, nullptr) << c.text;
-        EXPECT_EQ(a->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(QString(a->text()).remove(QLatin1Char('&')), QString::fromUtf8(c.text));
         EXPECT_EQ(a->shortcut().toString(), QString::fromLatin1(c.key)) << c.text;
         if (c.button)
             EXPECT_EQ(window->button(c.command)->text(), QString::fromUtf8(c.button));

@@ -196,7 +196,13 @@ TEST_F(DocumentIndexWindowTest, CommandLineShowsTheDocument)
                                           QStringLiteral("MC=03"), QStringLiteral("NRD=12")});
     window = std::make_unique<DocumentIndexWindow>(*dm);
     window->show();
+    QString opened;
+    const test::WhenModal<QDialog> watch([&opened](QDialog *editor) {
+        opened = editor->windowTitle();
+        editor->close();
+    });
     window->handleCommandLine();
+    EXPECT_EQ(opened, QStringLiteral("SPRZEDAŻ")) << "the document opens in its editor";
     EXPECT_EQ(current(), QStringLiteral("03/12"));
     EXPECT_EQ(window->index().month(), QStringLiteral("03"));
     EXPECT_EQ(window->grid()->currentIndex().row(), 11);

@@ -345,6 +345,7 @@ TEST_F(MaterialIndexWindowTest, NumberOfAnotherItemIsRefusedAsItIsTyped)
             row = window.model()->rowCount() - 1;
         }
         typeIntoCell(window, row, 0, QStringLiteral("A100"));
+        QApplication::processEvents(); // said once the cell editor is closed
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.messages()[0].icon, MessageIcon::Error);
         EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Ten indeks już istnieje, wprowadź oryginalne oznaczenie."));
@@ -421,7 +422,7 @@ TEST_F(MaterialIndexWindowTest, MainWindowOpensTheIndexFromItsDictionaries)
     ASSERT_NE(dictionaries, nullptr);
     ASSERT_FALSE(dictionaries->actions().isEmpty());
     QAction *first = dictionaries->actions().first();
-    EXPECT_EQ(first->text(), QStringLiteral("Indeks materiałów"));
+    EXPECT_EQ(QString(first->text()).remove(QLatin1Char('&')), QStringLiteral("Indeks materiałów"));
     QString shown;
     const test::WhenModal<MaterialIndexWindow> driver([&shown](MaterialIndexWindow *window) {
         shown = window->windowTitle();

@@ -38,9 +38,9 @@ protected:
     {
         for (QMenuBar *bar : window.findChildren<QMenuBar *>())
             for (QAction *menu : bar->actions())
-                if (menu->menu() && menu->text() == QLatin1String("Zadania"))
+                if (menu->menu() && QString(menu->text()).remove(QLatin1Char('&')) == QLatin1String("Zadania"))
                     for (QAction *a : menu->menu()->actions())
-                        if (a->text() == text)
+                        if (QString(a->text()).remove(QLatin1Char('&')) == text)
                             return a;
         return nullptr;
     }
@@ -272,7 +272,7 @@ TEST_F(RegistersWindowTest, OpenedFromTheMainWindow)
     for (QAction *menu : main.menuBar()->actions())
         if (menu->menu() && menu->text().remove(QLatin1Char('&')) == QStringLiteral("Słowniki"))
             for (QAction *a : menu->menu()->actions())
-                if (a->text() == QLatin1String("Rejestry"))
+                if (QString(a->text()).remove(QLatin1Char('&')) == QLatin1String("Rejestry"))
                     registers = a;
     ASSERT_NE(registers, nullptr);
     QStringList listed;
