@@ -89,7 +89,7 @@ QStringList IndexRepair::checkIntegrity(const QString &basePath)
     Table table;
     if (!table.open(file))
         return {QStringLiteral("nie można otworzyć: %1").arg(table.lastError())};
-    QSqlQuery q(table.database());
+    QSqlQuery q(StoreInternals::database(table));
     if (!q.exec(QStringLiteral("PRAGMA integrity_check(5)")))
         return {QStringLiteral("sprawdzenie przerwane: %1").arg(q.lastError().text())};
     QStringList problems;
@@ -151,7 +151,7 @@ bool rebuildFromRows(const QString &basePath, const TableDef &real, const TableD
             *why = target.lastError();
             return false;
         }
-        QSqlDatabase db = target.database();
+        QSqlDatabase db = StoreInternals::database(target);
         QStringList columns;
         for (const FieldDef &f : real.fields)
             columns << quoted(f.name);
@@ -272,8 +272,10 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why, const Table
     for (const IndexDef &ix : rebuilt.indexes) {
         const QString sql = createIndexSql(rebuilt, ix, &reason);
         ok = ok && !sql.isEmpty() && exec(db, sql, &reason)
-            && exec(db, QStringLiteral("INSERT INTO _qx_indexes VALUES (?, ?)"), &reason,
-                    {ix.name.isEmpty() ? QVariant() : QVariant(ix.name), ix.fields.join(QLatin1Char(';'))});
+            // The main index is named "" here as in a table just made, so a repair that did its
+            // work writes back what was there.
+            && exec(db, QStringLiteral("INSERT INTO _qx_indexes VALUES (ifnull(?, ''), ?)"), &reason,
+                    {QVariant(ix.name), ix.fields.join(QLatin1Char(';'))});
     }
     for (const QString &sql : supportIndexSql(rebuilt))
         ok = ok && exec(db, sql, &reason);

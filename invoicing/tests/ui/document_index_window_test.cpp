@@ -202,7 +202,7 @@ TEST_F(DocumentIndexWindowTest, CommandLineShowsTheDocument)
         editor->close();
     });
     window->handleCommandLine();
-    EXPECT_EQ(opened, QStringLiteral("SPRZEDAŻ")) << "the document opens in its editor";
+    EXPECT_EQ(opened, QStringLiteral("Faktury sprzedaży")) << "the document opens in its editor, captioned with its register's name";
     EXPECT_EQ(current(), QStringLiteral("03/12"));
     EXPECT_EQ(window->index().month(), QStringLiteral("03"));
     EXPECT_EQ(window->grid()->currentIndex().row(), 11);

@@ -105,7 +105,7 @@ TEST_F(MainWindowKeysTest, EnterOnARowOpensItsDocument)
     });
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_TRUE(watch.seen) << "Enter opened no editor";
-    EXPECT_EQ(caption, QStringLiteral("SPRZEDAŻ"));
+    EXPECT_EQ(caption, QStringLiteral("Faktury sprzedaży")) << "the register's name";
     EXPECT_EQ(shownNumber, number);
 }
 
