@@ -237,10 +237,6 @@ int repair(const QStringList &args)
     if (!s)
         return 1;
     const QStringList tables = s->dataModule->session().openedTables();
-    // The program's descriptions of the year's tables hold what the structure files do not.
-    QHash<QString, qx::TableDef> descriptions;
-    for (const qx::YearTable &t : qx::InvoicingTables::yearTables())
-        descriptions.insert(s->context.yearDirectory() + t.relativePath, t.definition);
     s->dataModule->closeAll();
     bool allRepaired = true;
     QStringList lines;
@@ -250,10 +246,8 @@ int repair(const QStringList &args)
             lines.last() = l;
             allRepaired = allRepaired && !l.endsWith(QStringLiteral(" nienaprawiono."));
         },
-        [&](const QString &basePath) -> std::optional<qx::TableDef> {
-            const auto it = descriptions.constFind(basePath);
-            return it == descriptions.cend() ? std::nullopt : std::optional<qx::TableDef>(*it);
-        });
+        // The program's descriptions hold what the structure files do not (triggers).
+        [&](const QString &basePath) { return s->dataModule->descriptionOf(basePath); });
     for (const QString &l : lines)
         out() << l << '\n';
     out().flush();

@@ -47,6 +47,14 @@ QString DataModule::companyBasePath() const
 
 QList<YearTable> DataModule::yearTables() const { return DataTree::foundationYearTables(); }
 
+std::optional<TableDef> DataModule::descriptionOf(const QString &basePath) const
+{
+    for (const YearTable &t : yearTables())
+        if (context().yearDirectory() + t.relativePath == basePath)
+            return t.definition;
+    return std::nullopt;
+}
+
 bool DataModule::createTree(const QString &workingDirectory, const QString &companyDirectory,
                             const QString &year, const QString &companyName, QString *error)
 {

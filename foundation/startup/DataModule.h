@@ -38,6 +38,10 @@ public:
     QString companyBasePath() const;
     // Every table of a year directory this program needs (for new trees and new years).
     virtual QList<YearTable> yearTables() const;
+    // The program's own description of one of its year tables, by base path (the year
+    // directory + the table's path below it); none for a table it does not describe. Index
+    // repair takes the rules a structure file does not hold (triggers) from here.
+    std::optional<TableDef> descriptionOf(const QString &basePath) const;
     // Creates a new company data tree with this program's tables (and their starting content).
     virtual bool createTree(const QString &workingDirectory, const QString &companyDirectory,
                             const QString &year, const QString &companyName, QString *error);

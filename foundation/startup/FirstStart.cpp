@@ -17,9 +17,16 @@ FirstStart::Outcome FirstStart::offerNewTree(DataModule &dataModule, const AppCo
                                        "Aby utworzyć dane firmy, uruchom program ponownie i odpowiedz „Tak”."));
         return Outcome::Declined;
     }
+    // Built beside the working directory and moved in when whole: a first start cut short (a
+    // full disk, the program killed) leaves nothing that stands in the way of the next one.
     QString error;
-    if (!dataModule.createTree(context.workingDirectory, context.workingDirectory, context.workingYear,
-                               QStringLiteral("Nowa firma"), &error)) {
+    const bool made = DataTree::createWhole(
+        context.workingDirectory,
+        [&](const QString &folder, QString *why) {
+            return dataModule.createTree(folder, folder, context.workingYear, QStringLiteral("Nowa firma"), why);
+        },
+        &error);
+    if (!made) {
         showError(QStringLiteral("Nie można utworzyć danych firmy:\n") + error);
         return Outcome::Failed;
     }

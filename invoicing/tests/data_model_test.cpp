@@ -125,6 +125,19 @@ TEST_F(DataModelTest, TablesOnDiskCarryTheFieldsAndIndexes)
     }
 }
 
+// Index repair takes a table's rules (triggers) from the program's own description of it.
+TEST_F(DataModelTest, EveryYearTableHasItsDescriptionByPath)
+{
+    const auto headers = dm->descriptionOf(fin(QStringLiteral("NAGFAKS")));
+    ASSERT_TRUE(headers);
+    EXPECT_EQ(headers->name, QStringLiteral("NAGFAKS"));
+    EXPECT_FALSE(headers->triggers.isEmpty()) << "the number given once is a rule of the description";
+    for (const char *table : {"POZFAKS", "RD", "KONTRAHI", "SOPIS"})
+        EXPECT_TRUE(dm->descriptionOf(fin(QLatin1String(table)))) << table;
+    EXPECT_FALSE(dm->descriptionOf(fin(QStringLiteral("NIEZNANA"))));
+    EXPECT_FALSE(dm->descriptionOf(dir.path() + QStringLiteral("2025/FIN/NAGFAKS"))) << "another year's file";
+}
+
 TEST_F(DataModelTest, StartOpensEveryTableInOrder)
 {
     QStringList names;

@@ -693,7 +693,9 @@ void DocumentIndexWindow::repairIndexes()
         [this](IndexRepairWindow::LineWriter append, IndexRepairWindow::LineWriter replace) {
             const QStringList tables = dm_.session().openedTables();
             dm_.closeAll();
-            IndexRepair::run(tables, append, replace);
+            // The program's descriptions hold what the structure files do not (triggers).
+            IndexRepair::run(tables, append, replace,
+                             [this](const QString &basePath) { return dm_.descriptionOf(basePath); });
             dm_.start();
         },
         this);
