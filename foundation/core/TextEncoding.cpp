@@ -1,17 +1,10 @@
 #include "foundation/core/TextEncoding.h"
 
-#include <array>
+#include "foundation/core/PolishEncoding.h"
 
 namespace qx {
 
 namespace {
-
-// The eighteen Polish letters and their Windows-1250 codes.
-constexpr std::array<std::pair<uchar, char16_t>, 18> kLetters{{
-    {0xB9, u'ą'}, {0xA5, u'Ą'}, {0xE6, u'ć'}, {0xC6, u'Ć'}, {0xEA, u'ę'}, {0xCA, u'Ę'},
-    {0xB3, u'ł'}, {0xA3, u'Ł'}, {0xF3, u'ó'}, {0xD3, u'Ó'}, {0x9F, u'ź'}, {0x8F, u'Ź'},
-    {0xBF, u'ż'}, {0xAF, u'Ż'}, {0xF1, u'ń'}, {0xD1, u'Ń'}, {0x9C, u'ś'}, {0x8C, u'Ś'},
-}};
 
 // Line and column (both from 1) of a byte, for the messages.
 QString placeOf(const QByteArray &bytes, qsizetype at, int firstLine)
@@ -52,10 +45,7 @@ int utf8Sequence(const QByteArray &b, qsizetype i)
 
 QChar TextEncoding::windows1250Letter(uchar byte)
 {
-    for (const auto &[code, letter] : kLetters)
-        if (code == byte)
-            return QChar(letter);
-    return {};
+    return PolishEncoding::polishLetter(byte);
 }
 
 TextEncoding::Decoded TextEncoding::decode(const QByteArray &bytes, Kind kind, int firstLine)

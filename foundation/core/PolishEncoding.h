@@ -20,6 +20,8 @@ public:
     static QByteArray encode(const QString &text, Encoding encoding);
     // Windows-1250 bytes as text; a byte without a character in the code page becomes U+FFFD.
     static QString decodeWindows1250(const QByteArray &bytes);
+    // The Polish letter whose Windows-1250 code the byte is; a null character for any other byte.
+    static QChar polishLetter(unsigned char windows1250);
     // Whether every character has a Windows-1250 code.
     static bool fitsWindows1250(const QString &text);
 };

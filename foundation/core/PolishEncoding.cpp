@@ -1,4 +1,4 @@
-#include "foundation/printing/PolishEncoding.h"
+#include "foundation/core/PolishEncoding.h"
 
 namespace qx {
 
@@ -88,6 +88,14 @@ QString PolishEncoding::decodeWindows1250(const QByteArray &bytes)
             out.append(kUpper1250[u - 0x80] ? QChar(kUpper1250[u - 0x80]) : QChar(QChar::ReplacementCharacter));
     }
     return out;
+}
+
+QChar PolishEncoding::polishLetter(unsigned char windows1250)
+{
+    for (const Letter &l : kLetters)
+        if (l.windows1250 == windows1250)
+            return QChar(kUpper1250[windows1250 - 0x80]);
+    return {};
 }
 
 bool PolishEncoding::fitsWindows1250(const QString &text)

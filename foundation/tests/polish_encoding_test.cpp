@@ -1,4 +1,4 @@
-#include "foundation/printing/PolishEncoding.h"
+#include "foundation/core/PolishEncoding.h"
 
 #include "tests/support/TestSupport.h"
 
