@@ -1,6 +1,6 @@
 #include "bench/BenchCompany.h"
 
-#include "invoicing/DemoData.h"
+#include "tools/demo/DemoData.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // contractors, material index, exchange rates) and N documents with their lines and payments,
 // reported as documents per second. QX_BENCH_DEMO_DIR chooses where the trees are made
 // (default: the system's temporary directory); each is removed after its run, outside the timing.
-#include "invoicing/DemoData.h"
+#include "tools/demo/DemoData.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 // and price and values the line at the warehouse card's purchase price.
 #include "bench/BenchCompany.h"
 #include "foundation/core/Messages.h"
-#include "invoicing/DemoData.h"
-#include "invoicing/DocumentSession.h"
-#include "invoicing/InvoicingDataModule.h"
+#include "tools/demo/DemoData.h"
+#include "invoicing/documents/DocumentSession.h"
+#include "invoicing/data/InvoicingDataModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

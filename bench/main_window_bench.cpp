@@ -4,9 +4,9 @@
 // company is kept between runs.
 #include "bench/BenchCompany.h"
 #include "foundation/core/Messages.h"
-#include "invoicing/DemoData.h"
-#include "invoicing/DocumentIndex.h"
-#include "invoicing/ui/DocumentIndexWindow.h"
+#include "tools/demo/DemoData.h"
+#include "invoicing/documentindex/DocumentIndex.h"
+#include "invoicing/documentindex/ui/DocumentIndexWindow.h"
 #include "foundation/store/StoreInternals.h"
 
 #include <QApplication>

@@ -8,9 +8,9 @@
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
-#include "invoicing/DocumentNumbering.h"
-#include "invoicing/InvoicingDataModule.h"
-#include "invoicing/NewDocument.h"
+#include "invoicing/registers/DocumentNumbering.h"
+#include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/documents/NewDocument.h"
 #include "foundation/store/StoreInternals.h"
 
 #include <QCoreApplication>

@@ -20,7 +20,7 @@ patterns=(
   'foundation/store/(IndexColumns|PolishCollation|StoreInternals)\.h'
 )
 
-files=$(find invoicing foundation apps vatregister tests -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null \
+files=$(find invoicing foundation apps vatregister tests tools -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null \
           | grep -v -E '^foundation/store/|^foundation/tests/store_[^/]*$|^foundation/tests/peer/' | sort)
 
 status=0

@@ -16,11 +16,11 @@
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
-#include "invoicing/ClipboardDocument.h"
-#include "invoicing/DemoData.h"
-#include "invoicing/DocumentNumbering.h"
-#include "invoicing/InvoicingDataModule.h"
-#include "invoicing/InvoicingTables.h"
+#include "invoicing/documents/ClipboardDocument.h"
+#include "tools/demo/DemoData.h"
+#include "invoicing/registers/DocumentNumbering.h"
+#include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/data/InvoicingTables.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "foundation/ui/ProgramLauncher.h"
-#include "invoicing/InvoicingDataModule.h"
-#include "invoicing/ui/DocumentIndexWindow.h"
+#include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/documentindex/ui/DocumentIndexWindow.h"
 
 #include <QTimer>
 

@@ -34,7 +34,10 @@ public:
         const GridColumn &def = model_->column(index.column());
         if (!def.choices.isEmpty()) {
             auto *combo = new QComboBox(parent);
-            combo->addItems(def.choices);
+            // Shown without the blanks that align a code in its field (" 8" is "8"), so that
+            // typing its first characters finds it; the stored value is kept as the item's data.
+            for (const QString &choice : def.choices)
+                combo->addItem(choice.trimmed(), choice);
             editor_ = combo;
             return combo;
         }
@@ -52,7 +55,10 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            const int i = combo->findText(index.data(Qt::EditRole).toString());
+            const QString value = index.data(Qt::EditRole).toString();
+            int i = combo->findData(value);
+            if (i < 0)
+                i = combo->findText(value.trimmed());
             combo->setCurrentIndex(std::max(i, 0));
             return;
         }
@@ -63,7 +69,7 @@ public:
                       const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            model->setData(index, combo->currentText(), Qt::EditRole);
+            model->setData(index, combo->currentData(), Qt::EditRole);
             return;
         }
         // A value the field cannot take is refused before anything is written, and said once

@@ -7,7 +7,7 @@
 // sources that include it are not rebuilt for nothing.
 
 #include "foundation/startup/FoundationTables.h"
-#include "invoicing/InvoicingTables.h"
+#include "invoicing/data/InvoicingTables.h"
 
 #include <QFile>
 #include <QMap>

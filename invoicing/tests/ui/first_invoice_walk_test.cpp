@@ -1,16 +1,19 @@
 #include "foundation/core/Messages.h"
 #include "foundation/startup/DataTree.h"
+#include "foundation/startup/FirstStart.h"
 #include "foundation/ui/CompanyWindow.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
+#include "foundation/ui/MenuEntries.h"
 #include "foundation/ui/SettingsWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
 #include "foundation/ui/TableNavigator.h"
-#include "invoicing/DocumentNumbering.h"
-#include "invoicing/InvoicingDataModule.h"
-#include "invoicing/ui/DocumentIndexWindow.h"
-#include "invoicing/ui/InvoiceEditorWindow.h"
-#include "invoicing/ui/PaymentsWindow.h"
+#include "invoicing/registers/DocumentNumbering.h"
+#include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/documentindex/ui/DocumentIndexWindow.h"
+#include "invoicing/dictionaries/ui/DictionaryListWindow.h"
+#include "invoicing/documents/ui/InvoiceEditorWindow.h"
+#include "invoicing/payments/ui/PaymentsWindow.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Typing.h"
@@ -24,26 +27,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace qx;
 
 namespace {
-
-QAction *menuAction(QMenuBar *bar, const QString &caption)
-{
-    std::function<QAction *(const QList<QAction *> &)> find = [&](const QList<QAction *> &actions) -> QAction * {
-        for (QAction *a : actions) {
-            if (QString(a->text()).remove(QLatin1Char('&')) == caption)
-                return a;
-            if (a->menu())
-                if (QAction *inner = find(a->menu()->actions()))
-                    return inner;
-        }
-        return nullptr;
-    };
-    return find(bar->actions());
-}
 
 // Replaces a field's text from the keyboard and leaves it with Tab.
 void typeAndLeave(QWidget *field, const QString &text)
@@ -57,18 +46,29 @@ void typeAndLeave(QWidget *field, const QString &text)
     QApplication::processEvents();
 }
 
-// Types into the current line's cell and confirms with Enter.
+// Types into the current line's cell and confirms with Enter. A cell with a list (the VAT rate)
+// is chosen from by typing its first characters, as in any list.
 void typeCell(InvoiceEditorWindow *editor, int row, const char *field, const QString &text)
 {
     TableGrid *grid = editor->grid();
+    // The editor is the active window again once a window opened over it has closed.
+    if (QApplication::activeWindow() != editor) {
+        QApplication::setActiveWindow(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    }
     const QModelIndex index = editor->lineModel()->index(row, editor->lineModel()->columnOf(QLatin1String(field)));
     grid->setFocus();
     grid->setCurrentIndex(index);
-    grid->edit(index);
-    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-    ASSERT_TRUE(cell) << field;
-    cell->selectAll();
-    QTest::keyClick(cell, Qt::Key_Delete);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && cell != grid) << field;
+    if (auto *line = qobject_cast<QLineEdit *>(cell)) {
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+    } else {
+        ASSERT_TRUE(qobject_cast<QComboBox *>(cell)) << field;
+        EXPECT_GE(qobject_cast<QComboBox *>(cell)->findText(text), 0) << qPrintable(text) << " on the list";
+    }
     test::typeText(cell, text);
     QTest::keyClick(cell, Qt::Key_Return);
     QApplication::processEvents();
@@ -78,25 +78,42 @@ void typeCell(InvoiceEditorWindow *editor, int row, const char *field, const QSt
 
 // A bookkeeper's first day: an empty folder, the company's data, a contractor, the first
 // invoice with three VAT rates, its payment, and the invoice in the main window's month.
-// Not yet passing: typing into the line cells after the catalog closes finds no cell editor.
-TEST(FirstInvoiceWalk, DISABLED_FromAnEmptyFolderToTheInvoiceInItsMonth)
+TEST(FirstInvoiceWalk, FromAnEmptyFolderToTheInvoiceInItsMonth)
 {
     test::TempDir dir;
     qputenv("QX_CONFIG", QByteArray(dir.path().toUtf8() + "config"));
-    ScriptedMessages messages;
+    ScriptedMessages messages; // answers "Tak"
     ScopedMessageSink sink{&messages};
 
-    // First start: the folder is empty and a new company tree is made in it.
-    ASSERT_TRUE(DataTree::isEmptyWorkingDirectory(dir.path()));
+    // First start: the folder is empty and the program offers a new company there.
     AppContext ctx = AppContext::forToday(QDate(2026, 6, 15), AppContext::InvoicingProgram);
     ctx.workingDirectory = dir.path();
     InvoicingDataModule dm(ctx);
-    QString error;
-    ASSERT_TRUE(dm.createTree(dir.path(), dir.path(), ctx.workingYear, QStringLiteral("Nowa firma"), &error))
-        << qPrintable(error);
+    ASSERT_EQ(FirstStart::offerNewTree(dm, ctx), FirstStart::Outcome::Created)
+        << qPrintable(messages.texts().join(QLatin1Char('|')));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Czy utworzyć nowe dane firmy?")));
+    EXPECT_FALSE(DataTree::isEmptyWorkingDirectory(dir.path()));
     ASSERT_TRUE(dm.start()) << qPrintable(messages.texts().join(QLatin1Char('|')));
 
-    DocumentIndexWindow main(dm);
+    // The new company does not know its VAT method yet: the main window says so and opens the
+    // program's settings, where the user chooses net prices and leaves cash accounting off.
+    messages.clear();
+    std::unique_ptr<DocumentIndexWindow> mainWindow;
+    {
+        const test::WhenModal<SettingsWindow> settings([&](SettingsWindow *window) {
+            auto *net = window->findChild<QCheckBox *>(QStringLiteral("netPricing"));
+            EXPECT_TRUE(net);
+            if (net && !net->isChecked())
+                net->click();
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        mainWindow = std::make_unique<DocumentIndexWindow>(dm);
+        EXPECT_TRUE(settings.seen);
+    }
+    EXPECT_TRUE(messages.contains(QStringLiteral("Brak określonej metody rozliczenia podatku VAT.")));
+    EXPECT_FALSE(dm.settings.isNull(QStringLiteral("B2"))) << "the method is known after the settings";
+    EXPECT_TRUE(dm.settings.logical(QStringLiteral("NETTO")));
+    DocumentIndexWindow &main = *mainWindow;
     main.show();
     QApplication::setActiveWindow(&main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -105,44 +122,36 @@ TEST(FirstInvoiceWalk, DISABLED_FromAnEmptyFolderToTheInvoiceInItsMonth)
         return QTest::qWaitForWindowActive(&main);
     };
 
-    // The program's settings: net prices, not cash accounting.
-    {
-        const test::WhenModal<SettingsWindow> settings([&](SettingsWindow *window) {
-            if (auto *net = window->findChild<QCheckBox *>(QStringLiteral("netPricing")); net && !net->isChecked())
-                net->click();
-            window->close();
-        });
-        QAction *parameters = menuAction(main.menuBar(), QStringLiteral("Programu / Wydruku"));
-        ASSERT_TRUE(parameters);
-        parameters->trigger();
-        ASSERT_TRUE(settings.seen);
-    }
-
-    // The company's data, typed into "Dane o Firmie".
-    const QString bankName = QStringLiteral("Bank Spółdzielczy w Kańczudze");
+    // The company's data, typed into "Dane o Firmie". The bank's name is longer than a
+    // document holds: the window warns, and documents get it cut at a word.
+    const QString longBank = QStringLiteral("Bank Spółdzielczy w Kańczudze Oddział w Rzeszowie");
+    messages.clear();
     {
         const test::WhenModal<CompanyWindow> company([&](CompanyWindow *window) {
             const struct {
                 const char *field;
-                const char16_t *text;
-            } fields[] = {{"NAZWA1", u"Pracownia Stolarska Dąb s.c."}, {"SKROT", u"Dąb"},
-                          {"NIP", u"526-104-08-28"}, {"BANK", u"Bank Spółdzielczy w Kańczudze"},
-                          {"NUM1", u"PL61 1090 1014 0000 0712 1981 2874"}};
+                QString text;
+            } fields[] = {{"NAZWA1", QStringLiteral("Pracownia Stolarska Dąb s.c.")}, {"SKROT", QStringLiteral("Dąb")},
+                          {"NIP", QStringLiteral("526-104-08-28")}, {"BANK", longBank},
+                          {"NUM1", QStringLiteral("PL61 1090 1014 0000 0712 1981 2874")}};
             for (const auto &f : fields) {
                 QWidget *w = window->editor(QLatin1String(f.field));
                 for (int i = 0; i < window->pages()->count(); ++i)
                     if (w && window->pages()->widget(i)->isAncestorOf(w))
                         window->pages()->setCurrentIndex(i);
-                typeAndLeave(w, QString::fromUtf16(f.text));
+                typeAndLeave(w, f.text);
             }
             window->close();
         });
-        QAction *companyData = menuAction(main.menuBar(), QStringLiteral("Dane o firmie"));
+        QAction *companyData = findMenuAction(main.menuBar(), QStringLiteral("Dane o firmie"));
         ASSERT_TRUE(companyData);
         companyData->trigger();
         ASSERT_TRUE(company.seen);
     }
+    EXPECT_TRUE(messages.contains(QStringLiteral("nie zmieści się na dokumencie")))
+        << qPrintable(messages.texts().join(QLatin1Char('|')));
     EXPECT_TRUE(main.windowTitle().endsWith(QStringLiteral("Dąb"))) << qPrintable(main.windowTitle());
+    const QString bankName = QStringLiteral("Bank Spółdzielczy w Kańczudze");
 
     // The first invoice, from the keyboard: F4 in the sales register.
     main.chooseRegister(QStringLiteral("AFV"));
@@ -184,16 +193,32 @@ TEST(FirstInvoiceWalk, DISABLED_FromAnEmptyFolderToTheInvoiceInItsMonth)
         EXPECT_EQ(shown("ONAZ1"), QStringLiteral("Jan Kowalski Usługi Remontowe"));
         EXPECT_EQ(shown("OMIEJSC"), QStringLiteral("Łódź"));
 
-        // The payment method, chosen from its list.
-        auto *method = qobject_cast<QComboBox *>(editor->editor(QStringLiteral("SPZ")));
-        EXPECT_TRUE(method);
-        if (method) {
-            method->setCurrentIndex(method->findText(QStringLiteral("przelew 14 dni")));
-            Q_EMIT method->textActivated(method->currentText());
+        // The payment method, chosen with "..." from its dictionary: Enter on the row.
+        {
+            const test::WhenModal<DictionaryListWindow> methods([](DictionaryListWindow *window) {
+                TableModel *model = window->model();
+                int row = -1;
+                for (int r = 0; r < model->rowCount(); ++r)
+                    if (model->storedValue(r, QStringLiteral("NAZWA")).toString().trimmed() == QStringLiteral("przelew 14 dni"))
+                        row = r;
+                EXPECT_GE(row, 0) << "the dictionary of a new company offers the transfer";
+                window->grid()->setFocus();
+                window->grid()->setCurrentIndex(model->index(std::max(row, 0), 0));
+                QTest::keyClick(window->grid(), Qt::Key_Return);
+                if (window->isVisible()) {
+                    ADD_FAILURE() << "Enter on a row of the list opened with \"...\" does not choose it";
+                    window->reject();
+                }
+            });
+            QPushButton *choose = editor->findChild<QPushButton *>(QStringLiteral("SPZButton"));
+            ASSERT_TRUE(choose);
+            QTest::mouseClick(choose, Qt::LeftButton);
+            EXPECT_TRUE(methods.seen);
         }
+        EXPECT_EQ(shown("SPZ"), QStringLiteral("przelew 14 dni"));
         EXPECT_EQ(shown("TERMINZ"), QStringLiteral("2026.06.29"));
 
-        // Three lines at three rates, each line added with Insert.
+        // Three lines at three rates chosen from the rate list, each line added with "Nowy".
         const struct {
             const char16_t *name;
             const char *quantity, *price, *rate;
@@ -233,7 +258,7 @@ TEST(FirstInvoiceWalk, DISABLED_FromAnEmptyFolderToTheInvoiceInItsMonth)
     QTest::keyClick(main.grid(), Qt::Key_F4);
     ASSERT_TRUE(editorShown);
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
-    EXPECT_TRUE(number.startsWith(QStringLiteral("FV/1/06/"))) << qPrintable(number);
+    EXPECT_EQ(number, QStringLiteral("1/2026")) << "the first number of a new company's sales register";
 
     // In the main window: June, the one invoice, paid.
     EXPECT_EQ(main.index().month(), QStringLiteral("06"));

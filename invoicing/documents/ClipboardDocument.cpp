@@ -1,0 +1,453 @@
+#include "invoicing/documents/ClipboardDocument.h"
+
+#include "foundation/core/Decimal.h"
+#include "foundation/core/Money.h"
+#include "foundation/store/Session.h"
+#include "foundation/store/Table.h"
+#include "invoicing/documents/DocumentSession.h"
+#include "invoicing/documents/DocumentTotals.h"
+#include "invoicing/documents/DocumentTransaction.h"
+#include "invoicing/documents/InvoiceRules.h"
+#include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/documents/LineCalculator.h"
+#include "invoicing/documents/NewDocument.h"
+#include "invoicing/registers/RegisterMaintenance.h"
+
+#include <QDate>
+#include <QHash>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <array>
+
+namespace qx {
+
+namespace {
+
+constexpr int kHeaderPairsFrom = 14; // the header pairs begin at the 15th character
+
+// Fields a document's text may not set: its key and record counter, and what the program
+// computes from the lines.
+const QStringList kHeaderReserved = {QStringLiteral("RD"),    QStringLiteral("ROK"),  QStringLiteral("MC"),
+                                     QStringLiteral("NRD"),   QStringLiteral("AUTO"), QStringLiteral("NETTO"),
+                                     QStringLiteral("VAT"),   QStringLiteral("KWOTA")};
+const QStringList kLineReserved = {QStringLiteral("RD"),   QStringLiteral("ROK"), QStringLiteral("MC"),
+                                   QStringLiteral("NRD"),  QStringLiteral("AUTO"), QStringLiteral("POZ"),
+                                   QStringLiteral("KOREKTA")};
+const QStringList kDateFields = {QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ"),
+                                 QStringLiteral("DATAZ")};
+
+// The line field whose change the calculation starts from, the first given in this order: a
+// price drives the values, a value typed by hand drives the VAT.
+constexpr std::array<std::pair<const char *, LineField>, 8> kDrivingFields{{
+    {"L2", LineField::CurrencyPrice},
+    {"CENA", LineField::Price},
+    {"BON", LineField::Price},
+    {"L1", LineField::PriceAfterDiscount},
+    {"WNETTO", LineField::Net},
+    {"WBRUTTO", LineField::Gross},
+    {"VAT", LineField::Vat},
+    {"SVAT", LineField::Rate},
+}};
+
+const FieldDef *fieldNamed(const Table &table, const QString &name)
+{
+    for (const FieldDef &f : table.fields())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+bool isReserved(const QStringList &reserved, const QString &name)
+{
+    return reserved.contains(name.toUpper());
+}
+
+// The value a field takes from its text, or the reason it cannot.
+struct Converted {
+    QVariant value;
+    QString error;
+};
+
+Converted convert(const FieldDef &field, const QString &text)
+{
+    const QString name = field.name;
+    switch (field.type) {
+    case FieldType::Money: {
+        QString reason;
+        const auto m = Money::parseInput(text, &reason);
+        if (!m)
+            return {{}, QStringLiteral("Pole %1: %2").arg(name, reason)};
+        if (name == QLatin1String("BON"))
+            if (const QString refused = LineCalculator::inputRefusal(LineField::Discount, m->toDecimal()); !refused.isEmpty())
+                return {{}, QStringLiteral("Pole %1: %2").arg(name, refused)};
+        return {QVariant(qint64(m->units())), {}};
+    }
+    case FieldType::Number: {
+        const auto d = Decimal::fromString(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        if (!d)
+            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text.left(40))};
+        if (name == QLatin1String("ILOSC"))
+            if (const QString refused = LineCalculator::inputRefusal(LineField::Quantity, *d); !refused.isEmpty())
+                return {{}, QStringLiteral("Pole %1: %2").arg(name, refused)};
+        return {QVariant(d->toDouble()), {}};
+    }
+    case FieldType::Integer:
+    case FieldType::AutoIncrement: {
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        if (!ok)
+            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text.left(40))};
+        return {QVariant(v), {}};
+    }
+    case FieldType::Logical: {
+        const QString t = text.toUpper();
+        if (t == QLatin1String("T") || t == QLatin1String("1") || t == QLatin1String("TAK"))
+            return {QVariant(true), {}};
+        if (t == QLatin1String("N") || t == QLatin1String("0") || t == QLatin1String("NIE"))
+            return {QVariant(false), {}};
+        return {{}, QStringLiteral("Niepoprawna wartość logiczna w polu %1: %2 (T lub N)").arg(name, text)};
+    }
+    case FieldType::Alpha:
+        if (field.size > 0 && text.size() > field.size)
+            return {{}, QStringLiteral("Wartość pola %1 jest za długa: %2 znaków, najwyżej %3.")
+                            .arg(name, QString::number(text.size()), QString::number(field.size))};
+        break;
+    case FieldType::Memo:
+        break;
+    }
+    return {QVariant(text), {}};
+}
+
+// Reads FIELD=value pairs separated by spaces; "_" in a value is a space.
+bool readPairs(const QString &text, ClipboardDocument::Fields &out, QString *error)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    for (const QString &token : text.split(spaces, Qt::SkipEmptyParts)) {
+        const int eq = token.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            *error = QStringLiteral("Niepoprawny zapis: \"%1\" (oczekiwano POLE=wartość).")
+                         .arg(token.size() > 40 ? token.left(40) + QStringLiteral("…") : token);
+            return false;
+        }
+        out.append({token.left(eq), token.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' '))});
+    }
+    return true;
+}
+
+// What one field of the header or a line takes; the reason when refused.
+Converted checkField(Table &table, Table &vatRates, const Table &currencies, const QStringList &reserved, const QString &name,
+                     const QString &text, const QString &where)
+{
+    if (isReserved(reserved, name))
+        return {{}, QStringLiteral("Pola %1 nie można podać w dokumencie - ustala je program.").arg(name.toUpper())};
+    const FieldDef *field = fieldNamed(table, name);
+    if (!field)
+        return {{}, QStringLiteral("Nieznane pole %1: %2").arg(where, name)};
+    if (field->name == QLatin1String("SVAT")) {
+        const auto rate = InvoiceRules::dictionaryRate(vatRates, text);
+        if (!rate)
+            return {{}, QStringLiteral("Nieznana stawka VAT: %1").arg(text)};
+        return {QVariant(*rate), {}};
+    }
+    if (field->name == QLatin1String("WALUTA") && !text.isEmpty()
+        && !currencies.exists(Condition().equal(QStringLiteral("WALUTA"), text)).value_or(false))
+        return {{}, QStringLiteral("Nieznana waluta: %1").arg(text)};
+    if (kDateFields.contains(field->name) && !text.isEmpty()
+        && !QDate::fromString(text, QStringLiteral("yyyy.MM.dd")).isValid())
+        return {{}, QStringLiteral("Niepoprawna data w polu %1: %2 (RRRR.MM.DD)").arg(field->name, text)};
+    return convert(*field, text);
+}
+
+} // namespace
+
+QString ClipboardDocument::registerOf(const QString &firstLine)
+{
+    const int at = firstLine.indexOf(QStringLiteral("RD"), 1);
+    if (at < 0)
+        return {};
+    // The code follows "RD" at once ("RDFV"); written as a pair ("RD=FV") the "=" is skipped.
+    int from = at + 2;
+    if (from < firstLine.size() && firstLine.at(from) == u'=')
+        ++from;
+    int end = firstLine.indexOf(QLatin1Char(' '), from);
+    if (end < 0)
+        end = firstLine.size();
+    return from < firstLine.size() ? firstLine.mid(from, end - from).trimmed() : QString();
+}
+
+std::optional<ClipboardDocument> ClipboardDocument::parse(const QString &text, QString *error)
+{
+    QString reason;
+    QStringList rows = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    while (!rows.isEmpty() && rows.last().trimmed().isEmpty())
+        rows.removeLast();
+    ClipboardDocument doc;
+    if (rows.isEmpty()) {
+        reason = QStringLiteral("Brak dokumentu do wczytania.");
+    } else if ((doc.registerCode = registerOf(rows.first())).isEmpty()) {
+        reason = QStringLiteral("Brak kodu rejestru (RD=...) w pierwszym wierszu dokumentu.");
+    } else if (readPairs(rows.first().mid(kHeaderPairsFrom), doc.header, &reason)) {
+        for (int i = 1; i < rows.size() && reason.isEmpty(); ++i) {
+            if (rows[i].trimmed().isEmpty())
+                continue;
+            Fields line;
+            if (readPairs(rows[i], line, &reason))
+                doc.lines.append(line);
+            else
+                reason = QStringLiteral("Wiersz %1: %2").arg(i + 1).arg(reason);
+        }
+    }
+    if (!reason.isEmpty()) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    return doc;
+}
+
+QString ClipboardDocument::check(InvoicingDataModule &dm) const
+{
+    if (!RegisterMaintenance::find(dm.registers, registerCode))
+        return QStringLiteral("Nieznany rejestr dokumentów: %1").arg(registerCode);
+    for (const auto &[name, value] : header) {
+        // The register's own token is where the register came from.
+        if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0 && value == registerCode)
+            continue;
+        const Converted c = checkField(dm.headers, dm.vatRates, dm.currencies, kHeaderReserved, name, value, QStringLiteral("nagłówka"));
+        if (!c.error.isEmpty())
+            return c.error;
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        for (const auto &[name, value] : lines[i]) {
+            const Converted c = checkField(dm.lines, dm.vatRates, dm.currencies, kLineReserved, name, value,
+                                           QStringLiteral("pozycji"));
+            if (!c.error.isEmpty())
+                return QStringLiteral("Pozycja %1: %2").arg(i + 1).arg(c.error);
+        }
+    return {};
+}
+
+namespace {
+
+// The values of one line as they are written: each field by its name in the table.
+using LineFieldValues = QList<std::pair<QString, QVariant>>;
+
+// Checks the lines as they come, with the rate dictionary read once per document.
+class LineChecker {
+public:
+    explicit LineChecker(InvoicingDataModule &dm) : dm_(dm) {}
+
+    // The line's values, or the reason it is refused ("Pozycja n: ...").
+    std::optional<LineFieldValues> check(int position, const ClipboardDocument::Fields &line, QString *error)
+    {
+        LineFieldValues values;
+        for (const auto &[name, value] : line) {
+            Converted c;
+            const FieldDef *field = fieldNamed(dm_.lines, name);
+            if (field && field->name == QLatin1String("SVAT") && !isReserved(kLineReserved, name)) {
+                auto known = rates_.constFind(value);
+                if (known == rates_.cend())
+                    known = rates_.insert(value, checkField(dm_.lines, dm_.vatRates, dm_.currencies, kLineReserved, name,
+                                                            value, QStringLiteral("pozycji")));
+                c = *known;
+            } else {
+                c = checkField(dm_.lines, dm_.vatRates, dm_.currencies, kLineReserved, name, value, QStringLiteral("pozycji"));
+            }
+            if (!c.error.isEmpty()) {
+                *error = QStringLiteral("Pozycja %1: %2").arg(position).arg(c.error);
+                return std::nullopt;
+            }
+            values.append({field->name, c.value});
+        }
+        return values;
+    }
+
+private:
+    InvoicingDataModule &dm_;
+    QHash<QString, Converted> rates_;
+};
+
+} // namespace
+
+bool ClipboardDocument::create(InvoicingDataModule &dm, QString *error) const
+{
+    int next = 0;
+    return write(dm, [&](Fields *line, QString *) {
+        if (next >= lines.size())
+            return 0;
+        *line = lines[next++];
+        return 1;
+    }, error);
+}
+
+bool ClipboardDocument::createFrom(InvoicingDataModule &dm, QIODevice &input, TextEncoding::Kind encoding,
+                                   QString *error)
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    int row = 0;
+    // The next row of the text, decoded; nothing at the end.
+    auto readRow = [&](QString *text, QString *why) -> int {
+        while (!input.atEnd()) {
+            QByteArray bytes = input.readLine();
+            ++row;
+            if (bytes.endsWith('\n'))
+                bytes.chop(1);
+            if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            const TextEncoding::Decoded d = TextEncoding::decode(bytes, encoding, row);
+            if (!d.error.isEmpty()) {
+                *why = d.error;
+                return -1;
+            }
+            if (d.text.trimmed().isEmpty())
+                continue;
+            *text = d.text;
+            return 1;
+        }
+        return 0;
+    };
+    QString first;
+    QString reason;
+    const int got = readRow(&first, &reason);
+    if (got < 0)
+        return fail(reason);
+    const auto doc = parse(got == 0 ? QString() : first, &reason);
+    if (!doc)
+        return fail(reason);
+    return doc->write(dm, [&](Fields *line, QString *why) {
+        QString text;
+        const int read = readRow(&text, why);
+        if (read <= 0)
+            return read;
+        line->clear();
+        if (!readPairs(text, *line, why)) {
+            *why = QStringLiteral("Wiersz %1: %2").arg(row).arg(*why);
+            return -1;
+        }
+        return 1;
+    }, error);
+}
+
+bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(Fields *, QString *)> &nextLine,
+                              QString *error) const
+{
+    auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!RegisterMaintenance::find(dm.registers, registerCode))
+        return fail(QStringLiteral("Nieznany rejestr dokumentów: %1").arg(registerCode));
+    for (const auto &[name, value] : header) {
+        if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0 && value == registerCode)
+            continue;
+        const Converted c = checkField(dm.headers, dm.vatRates, dm.currencies, kHeaderReserved, name, value, QStringLiteral("nagłówka"));
+        if (!c.error.isEmpty())
+            return fail(c.error);
+    }
+
+    // Header, number, lines, totals and counter are written in one piece: a line refused
+    // further on takes everything back.
+    DocumentTransaction whole(dm, DocumentTransaction::Scope::NewDocument);
+    QString locked;
+    if (!whole.begin(&locked))
+        return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(locked));
+    // The header is numbered at its first save, once its own fields (its date above all) are set.
+    DocumentSession session(dm);
+    if (!session.begin(registerCode))
+        return fail(QStringLiteral("Nie można utworzyć dokumentu w rejestrze %1.").arg(registerCode));
+
+    QString reason;
+    QString refusal; // a line refused by its text: said as it is
+    auto fill = [&]() -> bool {
+        Table &h = dm.headers;
+        const QString previousDate = h.string(QStringLiteral("DATA"));
+        if (!h.edit())
+            return false;
+        auto valueOf = [&](const QString &name, const QString &value) {
+            return checkField(h, dm.vatRates, dm.currencies, kHeaderReserved, name, value, {}).value;
+        };
+        // The issue date first, quietly, and checked here so that a refused date refuses the
+        // document; the currency's rate is then looked up for the date the document keeps.
+        for (const auto &[name, value] : header)
+            if (name.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0) {
+                CalculationOffGuard quiet(dm.switches);
+                if (!h.setValue(QStringLiteral("DATA"), valueOf(name, value)))
+                    return false;
+            }
+        if (!NewDocument::issueDateChanged(dm, h, previousDate))
+            return false;
+        // The other fields run their rules as if typed: the advance, the currency's rate.
+        for (const auto &[name, value] : header) {
+            if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0
+                || name.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0)
+                continue;
+            ensureEditing(h);
+            if (!h.setValue(fieldNamed(h, name)->name, valueOf(name, value)))
+                return false;
+        }
+        const QString currency = h.string(QStringLiteral("WALUTA"));
+        if (!currency.isEmpty() && currency != QLatin1String("PLN") && h.money(QStringLiteral("L1")).isZero()) {
+            reason = QStringLiteral("Brak kursu waluty %1 na dzień %2.").arg(currency, h.string(QStringLiteral("DATA")));
+            return false;
+        }
+        ensureEditing(h);
+        InvoiceRules::updateDueDate(dm);
+        if (!session.saveHeader())
+            return false;
+
+        // Line by line as they come; the totals are computed once, when every line is there.
+        BulkGuard once(dm.switches);
+        LineChecker checker(dm);
+        Fields line;
+        for (int position = 1;; ++position) {
+            const int got = nextLine(&line, &refusal);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            const std::optional<LineFieldValues> values = checker.check(position, line, &refusal);
+            if (!values)
+                return false;
+            if (!session.addLine())
+                return false;
+            LineField driving = LineField::Quantity;
+            {
+                CalculationOffGuard quiet(dm.switches);
+                dm.lines.setValue(QStringLiteral("ILOSC"), 1.0);
+                for (const auto &[name, value] : *values)
+                    if (!dm.lines.setValue(name, value))
+                        return false;
+            }
+            for (auto it = kDrivingFields.rbegin(); it != kDrivingFields.rend(); ++it)
+                for (const auto &pair : *values)
+                    if (pair.first == QLatin1String(it->first))
+                        driving = it->second;
+            InvoiceRules::calculateLine(dm, driving);
+            if (!session.saveLine())
+                return false;
+        }
+        return true;
+    };
+    const bool filled = fill() && DocumentTotals::recompute(dm);
+    if (!filled || !whole.commit(&reason)) {
+        if (!refusal.isEmpty()) {
+            whole.rollback();
+            return fail(refusal);
+        }
+        if (reason.isEmpty())
+            reason = dm.headers.lastError().isEmpty() ? dm.lines.lastError() : dm.headers.lastError();
+        // What was made goes; a header never written is only given up.
+        if (dm.headers.state() == TableState::Insert)
+            dm.headers.cancel();
+        whole.rollback();
+        return fail(QStringLiteral("Dokument nie został zapisany: %1").arg(reason));
+    }
+    return true;
+}
+
+} // namespace qx

@@ -1,0 +1,1318 @@
+#include "invoicing/documents/ui/InvoiceEditorWindow.h"
+
+#include "foundation/contractors/ContractorCatalog.h"
+#include "foundation/core/Dates.h"
+#include "foundation/core/Messages.h"
+#include "foundation/store/Session.h"
+#include "foundation/ui/AccessKeys.h"
+#include "foundation/ui/ContractorCatalogWindow.h"
+#include "foundation/ui/GroupedHeaderView.h"
+#include "foundation/ui/HelpWindow.h"
+#include "foundation/ui/ScreenFit.h"
+#include "foundation/ui/MemoWindow.h"
+#include "foundation/ui/TableGrid.h"
+#include "foundation/ui/TableNavigator.h"
+#include "invoicing/registers/DocumentNumbering.h"
+#include "invoicing/registers/DocumentKinds.h"
+#include "invoicing/documents/DocumentSession.h"
+#include "invoicing/payments/ui/PaymentsWindow.h"
+#include "invoicing/documents/InvoiceRules.h"
+#include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/registers/RegisterMaintenance.h"
+#include "invoicing/payments/SettlementsHandOff.h"
+#include <algorithm>
+#include "invoicing/dictionaries/ui/DictionaryListWindow.h"
+#include "invoicing/dictionaries/ui/ExchangeRateWindow.h"
+#include "invoicing/documents/ui/VatSummaryWindow.h"
+#include "invoicing/documents/ui/WorkingDateWindow.h"
+#include "invoicing/dictionaries/ui/AttachmentTextWindow.h"
+#include "invoicing/materials/ui/MaterialIndexWindow.h"
+#include "vatregister/PurchaseVatCode.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace qx {
+
+namespace {
+
+// Header captions that differ between the two editors; the rest are shared.
+struct Captions {
+    const char16_t *number, *issueDate, *otherDate, *bank, *party;
+};
+constexpr Captions kSalesCaptions{u"Numer dokumentu :", u"Data wystawienia :", u"Data sprzedaży :",
+                                  u"Nazwa banku :", u"NABYWCA :"};
+constexpr Captions kPurchaseCaptions{u"Numer ewidencyjny :", u"Data wpływu :", u"Data dokumentu :",
+                                     u"Numer dokumentu :", u"DOSTAWCA :"};
+
+const Captions &captionsOf(InvoiceEditorWindow::Mode mode)
+{
+    return mode == InvoiceEditorWindow::Mode::Sales ? kSalesCaptions : kPurchaseCaptions;
+}
+
+QString text(const char16_t *s) { return QString::fromUtf16(s); }
+
+// The choices of a line's ledger column and sales VAT code: the code before " - " is stored,
+// "brak" stores nothing.
+const char16_t *const kLedgerCodes[] = {u"brak", u"KOL.7       - Wartość sprzedanych towarów i usług",
+                                        u"KOL.8       - Pozostałe przychody"};
+const char16_t *const kSalesVatCodes[] = {
+    u"brak",
+    u"S.00 - Dostawa towarów na terytorium kraju",
+    u"S.13 - Dostawa towarów na terytorium kraju 0% art.129",
+    u"S.10 - Dostawa towarów poza terytorium kraju",
+    u"S.14 - Dostawa towarów poza terytorium kraju art.100",
+    u"S.11 - Wewnątrzwspólnotowa dostawa towarów",
+    u"S.12 - Eksport towarów",
+    u"S.21 - Wewnątrzwspólnotowe nabycie towarów",
+    u"S.22 - Import towarów art. 33a",
+    u"S.23 - Import usług",
+    u"S.25 - Import usług art.28b",
+    u"S.24 - Dostawa towarów - nabywca podatek",
+};
+
+QString codeOfChoice(const QString &choice)
+{
+    const QString code = choice.section(QLatin1Char('-'), 0, 0).trimmed();
+    return code == QLatin1String("brak") ? QString() : code;
+}
+
+bool isBill(QChar kind)
+{
+    const DocumentKind *k = DocumentKinds::byLetter(kind);
+    return k && k->bill;
+}
+
+const FieldDef *fieldDef(const Table &table, const QString &name)
+{
+    for (const FieldDef &f : table.fields())
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+InvoiceEditorWindow::Mode InvoiceEditorWindow::modeOf(const QString &registerCode)
+{
+    return DocumentKinds::is(registerCode, &DocumentKind::purchase) ? Mode::Purchase : Mode::Sales;
+}
+
+QString InvoiceEditorWindow::captionOf(Mode mode)
+{
+    return mode == Mode::Sales ? QStringLiteral("SPRZEDAŻ") : QStringLiteral("ZAKUPY");
+}
+
+InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bool netPricing,
+                                                                  bool fourDecimalPrices,
+                                                                  bool valuesEditable)
+{
+    const DocumentKind *documentKind = DocumentKinds::byLetter(kind);
+    const bool margin = documentKind && documentKind->margin;
+    const QString price = isBill(kind) || margin ? QStringLiteral("CENA")
+                          : netPricing           ? QStringLiteral("CENA NETTO")
+                                                 : QStringLiteral("CENA BRUTTO");
+    // The value the pricing derives is read-only, unless the settings let values be typed; the
+    // purchase value of a margin invoice is always typed.
+    const bool netReadOnly = !margin && !netPricing && !valuesEditable;
+    const bool grossReadOnly = netPricing && !valuesEditable;
+    LineColumns c;
+    c.columns = {
+        {.field = QStringLiteral("POZ"), .caption = QStringLiteral("POZ"), .width = 40, .readOnly = true},
+        {.field = QStringLiteral("INDEKS"), .caption = QStringLiteral("INDEKS"), .width = 90},
+        {.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA"), .width = 250},
+        {.field = QStringLiteral("JM"), .caption = QStringLiteral("JM"), .width = 50},
+        {.field = QStringLiteral("ILOSC"), .caption = QStringLiteral("ILOŚĆ"), .width = 70},
+        {.field = QStringLiteral("CENA"), .caption = price, .width = 110,
+         .moneyDecimals = fourDecimalPrices ? 4 : 2},
+        {.field = QStringLiteral("BON"), .caption = QStringLiteral("UPUST [%]"), .width = 85},
+        {.field = QStringLiteral("SVAT"), .caption = QStringLiteral("S_VAT [%]"), .width = 80,
+         .alignment = Qt::AlignCenter},
+        {.field = QStringLiteral("WNETTO"), .caption = margin ? QStringLiteral("ZAKUPU") : QStringLiteral("NETTO"),
+         .width = 95, .readOnly = netReadOnly},
+        {.field = QStringLiteral("VAT"), .caption = QStringLiteral("VAT"), .width = 80, .readOnly = !valuesEditable},
+        {.field = QStringLiteral("WBRUTTO"), .caption = margin ? QStringLiteral("SPRZEDAŻY") : QStringLiteral("BRUTTO"),
+         .width = 95, .readOnly = grossReadOnly},
+    };
+    if (isBill(kind))
+        c.hidden = {QStringLiteral("SVAT"), QStringLiteral("WNETTO"), QStringLiteral("VAT")};
+    return c;
+}
+
+InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *parent)
+    : QDialog(parent), dm_(dm), mode_(modeOf(dm.headers.string(QStringLiteral("RD"))))
+{
+    setObjectName(mode_ == Mode::Sales ? QStringLiteral("salesEditor") : QStringLiteral("purchaseEditor"));
+    // The register's name, or the editor's own caption for a register without one.
+    const auto shownRegister = RegisterMaintenance::find(dm_.registers, dm_.headers.string(QStringLiteral("RD")));
+    setWindowTitle(shownRegister && !shownRegister->name.trimmed().isEmpty() ? shownRegister->name.trimmed()
+                                                                             : captionOf(mode_));
+    DocumentSession::installRules(dm_);
+    dm_.setCurrencyValueShown(true);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *menu = new QMenuBar(this);
+    QMenu *tasks = menu->addMenu(QStringLiteral("&Dokument"));
+    catalogAction_ = tasks->addAction(QStringLiteral("Katalog kontrahentów"), this, &InvoiceEditorWindow::chooseContractor);
+    catalogAction_->setShortcut(Qt::Key_F6);
+    QAction *goods = tasks->addAction(QStringLiteral("Indeks materiałowy"), this, &InvoiceEditorWindow::chooseGoods);
+    goods->setShortcut(Qt::Key_F3);
+    QAction *attachment = tasks->addAction(QStringLiteral("Edycja załącznika"), this, &InvoiceEditorWindow::editAttachment);
+    attachment->setShortcut(Qt::Key_F4);
+    tasks->addAction(QStringLiteral("Zmiana numeru dokumentu"), this, &InvoiceEditorWindow::changeNumber);
+    tasks->addAction(QStringLiteral("Zapisz w Katalogu Kontrahentów"), this, &InvoiceEditorWindow::saveToCatalog);
+    tasks->addAction(QStringLiteral("Przypisy do faktury"), this, [this] {
+        MemoWindow notes(dm_.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"),
+                         QStringLiteral("Linie należy oddzielać klawiszem ENTER"), readOnly_, this);
+        notes.exec();
+    });
+    layout->setMenuBar(menu);
+    layout->setContentsMargins(8, 4, 8, 6);
+    layout->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->addWidget(buildHeader(), 2);
+    top->addWidget(buildParty(), 1);
+    // The header takes the room its fields need; the lines take the rest.
+    layout->addLayout(top, 0);
+    layout->addWidget(buildLines(), 1);
+    layout->addWidget(buildTotals());
+    // Enter leaves a field; it must not press a button of the dialog.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+    // Every command within reach of the keyboard: menu entries and buttons get access letters.
+    const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
+    QAction *help = HelpWindow::install(this, kind && kind->correction ? QStringLiteral("korekty")
+                                                                        : QStringLiteral("pierwsza-faktura"));
+    tasks->addSeparator();
+    tasks->addAction(help);
+    AccessKeys::assign(menu);
+    AccessKeys::assign({saveButton_, previousButton_, nextButton_, vatButton_, goodsButton_},
+                       AccessKeys::lettersOf(menu));
+    showCurrent();
+    fitToScreen(this, QSize(1340, 690));
+}
+
+InvoiceEditorWindow::~InvoiceEditorWindow()
+{
+    dm_.lines.removeScrollListener(linesListener_);
+    dm_.setCurrencyValueShown(false);
+}
+
+void InvoiceEditorWindow::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    static const QStringList shownOnly{QStringLiteral("NRD"), QStringLiteral("KWOTAZ")};
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value()))
+            edit->setReadOnly(readOnly || shownOnly.contains(it.key()));
+        else
+            it.value()->setEnabled(!readOnly);
+    }
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setEnabled(!readOnly || button == previousButton_ || button == nextButton_);
+    lineModel_->setReadOnly(readOnly);
+    navigator_->setEnabled(!readOnly);
+    catalogAction_->setEnabled(!readOnly);
+}
+
+void InvoiceEditorWindow::showCurrent()
+{
+    const bool closed = dm_.headers.state() != TableState::Insert
+                        && dm_.context().isMonthClosed(dm_.headers.string(QStringLiteral("DATA")));
+    setReadOnly(closed);
+    lineModel_->reload();
+    loadHeader();
+    loadTotals();
+    loadLineFields();
+}
+
+void InvoiceEditorWindow::moveTo(bool next)
+{
+    if (!finishLine())
+        return;
+    Table &h = dm_.headers;
+    if (h.state() != TableState::Browse && !saveHeader())
+        return;
+    next ? h.next() : h.prior();
+    showCurrent();
+}
+
+QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(field);
+    if (maxWidth > 0)
+        edit->setMaximumWidth(maxWidth);
+    if (const FieldDef *f = fieldDef(dm_.headers, field); f && f->type == FieldType::Alpha && f->size > 0)
+        edit->setMaxLength(f->size);
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+        if (edit->isModified()) {
+            edit->setModified(false);
+            fieldEdited(field, edit->text());
+        }
+    });
+    editors_.insert(field, edit);
+    return edit;
+}
+
+QComboBox *InvoiceEditorWindow::comboBox(const QString &field, Table &dictionary, const QString &nameField)
+{
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(field);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    if (dictionary.isOpen())
+        for (dictionary.first(); !dictionary.eof(); dictionary.next())
+            combo->addItem(dictionary.string(nameField).trimmed());
+    connect(combo, &QComboBox::textActivated, this, [this, field](const QString &t) { fieldEdited(field, t); });
+    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, field] {
+        if (combo->lineEdit()->isModified()) {
+            combo->lineEdit()->setModified(false);
+            fieldEdited(field, combo->currentText());
+        }
+    });
+    editors_.insert(field, combo);
+    return combo;
+}
+
+QPushButton *InvoiceEditorWindow::dictionaryButton(const QString &field, int kind)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), this);
+    button->setObjectName(field + QStringLiteral("Button"));
+    button->setFixedWidth(28);
+    const auto k = DictionaryListWindow::Kind(kind);
+    Table &table = k == DictionaryListWindow::Kind::PaymentMethods ? dm_.paymentMethods : dm_.deliveryMethods;
+    connect(button, &QPushButton::clicked, this, [this, field, k, &table] {
+        DictionaryListWindow window(table, k, this);
+        window.setChoosing(true);
+        if (window.exec() == QDialog::Accepted && window.hasChoice())
+            fieldEdited(field, window.chosenName().trimmed());
+    });
+    return button;
+}
+
+QWidget *InvoiceEditorWindow::buildHeader()
+{
+    // Two boxes side by side, the buyer's a third (buildParty): rows kept short, so the header
+    // leaves the lines most of a laptop's screen.
+    const Captions &c = captionsOf(mode_);
+    auto *header = new QWidget(this);
+    auto *columns = new QHBoxLayout(header);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto *box = new QGroupBox(header);
+    QFormLayout *form = compactForm(box);
+    auto *moneyBox = new QGroupBox(header);
+    QFormLayout *money = compactForm(moneyBox);
+    columns->addWidget(box, 1);
+    columns->addWidget(moneyBox, 1);
+
+    QLineEdit *number = lineEdit(QStringLiteral("NRD"), 170);
+    number->setReadOnly(true);
+    number->setFocusPolicy(Qt::ClickFocus);
+    auto *numberRow = new QWidget(this);
+    auto *nh = new QHBoxLayout(numberRow);
+    nh->setContentsMargins(0, 0, 0, 0);
+    nh->addWidget(number);
+    // A monthly register's document belongs to a month; it is chosen until the number is given.
+    const auto reg = RegisterMaintenance::find(dm_.registers, dm_.headers.string(QStringLiteral("RD")));
+    if (reg && reg->monthly) {
+        auto *month = new QComboBox(this);
+        month->setObjectName(QStringLiteral("MC"));
+        for (int m = 1; m <= 12; ++m)
+            month->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
+        connect(month, &QComboBox::textActivated, this, [this](const QString &t) { fieldEdited(QStringLiteral("MC"), t); });
+        editors_.insert(QStringLiteral("MC"), month);
+        nh->addWidget(month);
+    }
+    if (mode_ == Mode::Sales) {
+        // The cash-accounting mark: shown while set, switched by a double click on its place.
+        cashMark_ = new QLabel(this);
+        cashMark_->setObjectName(QStringLiteral("cashMark"));
+        cashMark_->setMinimumWidth(30);
+        cashMark_->setToolTip(QStringLiteral("Metoda kasowa (MP) - dwukrotne kliknięcie zaznacza lub usuwa"));
+        QFont bold = cashMark_->font();
+        bold.setBold(true);
+        cashMark_->setFont(bold);
+        cashMark_->setStyleSheet(QStringLiteral("color: #b00000"));
+        cashMark_->installEventFilter(this);
+        nh->addWidget(cashMark_);
+    } else {
+        auto *cash = new QCheckBox(QStringLiteral("Faktura typu MP"), this);
+        cash->setObjectName(QStringLiteral("B2"));
+        connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(QStringLiteral("B2"), on ? QStringLiteral("1") : QString()); });
+        editors_.insert(QStringLiteral("B2"), cash);
+        nh->addWidget(cash);
+    }
+    nh->addStretch();
+    form->addRow(text(c.number), numberRow);
+    if (const DocumentKind *k = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD"))); k && k->correction)
+        form->addRow(buildCorrection());
+    // The document an advance or pro forma was turned into.
+    if (mode_ == Mode::Sales && DocumentKinds::is(dm_.headers.string(QStringLiteral("RD")), &DocumentKind::showsInvoiceLink)) {
+        QLineEdit *invoice = lineEdit(QStringLiteral("NRDZ2"), 160);
+        form->addRow(QStringLiteral("Faktura :"), invoice);
+    }
+    auto *issueRow = new QWidget(this);
+    auto *ih = new QHBoxLayout(issueRow);
+    ih->setContentsMargins(0, 0, 0, 0);
+    ih->addWidget(lineEdit(QStringLiteral("DATA"), 100));
+    auto *dateButton = new QPushButton(QStringLiteral("..."), this);
+    dateButton->setObjectName(QStringLiteral("workingDateButton"));
+    dateButton->setToolTip(QStringLiteral("Zmiana daty wystawienia dokumentu"));
+    dateButton->setFixedWidth(28);
+    connect(dateButton, &QPushButton::clicked, this, [this] {
+        WorkingDateWindow window(dm_.context(), dm_.headers.string(QStringLiteral("DATA")), this);
+        window.exec();
+    });
+    ih->addWidget(dateButton);
+    ih->addStretch();
+    form->addRow(text(c.issueDate), issueRow);
+    form->addRow(text(c.otherDate), lineEdit(QStringLiteral("DATAS"), 100));
+    form->addRow(QStringLiteral("Termin zapłaty :"), lineEdit(QStringLiteral("TERMINZ"), 100));
+
+    auto withButton = [this](QWidget *w, QPushButton *b) {
+        auto *row = new QWidget(this);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(w, 1);
+        h->addWidget(b);
+        return row;
+    };
+    form->addRow(QStringLiteral("Sposób zapłaty :"),
+                 withButton(comboBox(QStringLiteral("SPZ"), dm_.paymentMethods, QStringLiteral("NAZWA")),
+                            dictionaryButton(QStringLiteral("SPZ"), int(DictionaryListWindow::Kind::PaymentMethods))));
+    form->addRow(QStringLiteral("Sposób dostawy :"),
+                 withButton(comboBox(QStringLiteral("TYT1"), dm_.deliveryMethods, QStringLiteral("NAZWA")),
+                            dictionaryButton(QStringLiteral("TYT1"), int(DictionaryListWindow::Kind::DeliveryMethods))));
+    form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(QStringLiteral("NRZAM")));
+    form->addRow(QStringLiteral("Uwagi :"), lineEdit(QStringLiteral("TYT2")));
+
+    money->addRow(text(c.bank), lineEdit(QStringLiteral("ZBANK")));
+    if (mode_ == Mode::Sales) {
+        money->addRow(QStringLiteral("Adres banku :"), lineEdit(QStringLiteral("ZBANK2")));
+        money->addRow(QStringLiteral("Nr konta :"), lineEdit(QStringLiteral("A1")));
+    }
+    auto *currency = new QWidget(this);
+    auto *ch = new QHBoxLayout(currency);
+    ch->setContentsMargins(0, 0, 0, 0);
+    ch->addWidget(comboBox(QStringLiteral("WALUTA"), dm_.currencies, QStringLiteral("WALUTA")));
+    QLineEdit *rate = lineEdit(QStringLiteral("L1"), 90);
+    rate->setToolTip(QStringLiteral("Przelicznik"));
+    ch->addWidget(rate);
+    auto *rates = new QPushButton(QStringLiteral("..."), this);
+    rates->setObjectName(QStringLiteral("exchangeRatesButton"));
+    rates->setToolTip(QStringLiteral("Tabela kursów"));
+    rates->setFixedWidth(28);
+    connect(rates, &QPushButton::clicked, this, [this] {
+        ExchangeRateWindow window(dm_.exchangeRates, dm_.currencies, dm_.context().today, this);
+        window.exec();
+    });
+    ch->addWidget(rates);
+    ch->addStretch();
+    money->addRow(QStringLiteral("Waluta :"), currency);
+
+    money->addRow(QStringLiteral("Wpłacona zaliczka :"), lineEdit(QStringLiteral("Kwotazal"), 110));
+    // The paid amount is the sum of the payment entries, not typed here.
+    auto *paid = new QWidget(this);
+    auto *ph = new QHBoxLayout(paid);
+    ph->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *paidAmount = lineEdit(QStringLiteral("KWOTAZ"), 110);
+    paidAmount->setReadOnly(true);
+    paidAmount->setFocusPolicy(Qt::ClickFocus);
+    ph->addWidget(paidAmount);
+    ph->addWidget(lineEdit(QStringLiteral("DATAZ"), 100));
+    auto *payments = new QPushButton(QStringLiteral("..."), paid);
+    payments->setToolTip(QStringLiteral("Rozliczenie wpłat"));
+    payments->setObjectName(QStringLiteral("paymentsButton"));
+    payments->setFixedWidth(28);
+    connect(payments, &QPushButton::clicked, this, &InvoiceEditorWindow::openPayments);
+    ph->addWidget(payments);
+    ph->addStretch();
+    money->addRow(QStringLiteral("Rozliczenie zapłaty :"), paid);
+
+    // The second address, titled as the settings name it (delivery address).
+    const QString title = dm_.settings.isOpen() ? dm_.settings.string(QStringLiteral("P1")).trimmed() : QString();
+    auto *second = new QLabel(title, this);
+    QFont bold = second->font();
+    bold.setBold(true);
+    second->setFont(bold);
+    QLineEdit *deliveryName = lineEdit(QStringLiteral("ZNAZ1"));
+    second->setBuddy(deliveryName);
+    money->addRow(second, deliveryName);
+    money->addRow(QString(), lineEdit(QStringLiteral("ZNAZ2")));
+    money->addRow(QStringLiteral("Ulica :"), lineEdit(QStringLiteral("ZUL")));
+    postalRow(money, QStringLiteral("ZKOD"), QStringLiteral("ZMIEJSC"));
+    return header;
+}
+
+QFormLayout *InvoiceEditorWindow::compactForm(QWidget *box)
+{
+    auto *form = new QFormLayout(box);
+    form->setLabelAlignment(Qt::AlignRight);
+    form->setContentsMargins(8, 6, 8, 6);
+    form->setVerticalSpacing(3);
+    form->setHorizontalSpacing(6);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    return form;
+}
+
+void InvoiceEditorWindow::addLabelledRow(QFormLayout *form, const QString &label, QWidget *row, QWidget *field)
+{
+    auto *caption = new QLabel(label, this);
+    caption->setBuddy(field);
+    form->addRow(caption, row);
+}
+
+QWidget *InvoiceEditorWindow::postalRow(QFormLayout *form, const QString &codeField, const QString &townField)
+{
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *code = lineEdit(codeField, 70);
+    h->addWidget(code);
+    auto *townLabel = new QLabel(QStringLiteral("Miejscowość :"), row);
+    QLineEdit *town = lineEdit(townField);
+    townLabel->setBuddy(town);
+    h->addWidget(townLabel);
+    h->addWidget(town, 1);
+    addLabelledRow(form, QStringLiteral("Kod pocztowy :"), row, code);
+    return row;
+}
+
+QWidget *InvoiceEditorWindow::buildParty()
+{
+    auto *box = new QGroupBox(this);
+    QFormLayout *form = compactForm(box);
+    partyTitle_ = new QLabel(text(captionsOf(mode_).party), this);
+    QFont bold = partyTitle_->font();
+    bold.setBold(true);
+    partyTitle_->setFont(bold);
+
+    QLineEdit *number = lineEdit(QStringLiteral("ONR"), 90);
+    number->setToolTip(QStringLiteral("Podaj numer kontrahenta"));
+    auto *catalog = new QPushButton(QStringLiteral("..."), this);
+    catalog->setObjectName(QStringLiteral("catalogButton"));
+    catalog->setToolTip(QStringLiteral("Katalog kontrahentów (F6)"));
+    catalog->setFixedWidth(28);
+    connect(catalog, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseContractor);
+    auto *numberRow = new QHBoxLayout;
+    numberRow->addWidget(number);
+    numberRow->addWidget(catalog);
+    auto *toCatalog = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), this);
+    toCatalog->setObjectName(QStringLiteral("saveToCatalogButton"));
+    toCatalog->setToolTip(QStringLiteral("Zapisz w Katalogu Kontrahentów"));
+    toCatalog->setFixedWidth(28);
+    connect(toCatalog, &QPushButton::clicked, this, &InvoiceEditorWindow::saveToCatalog);
+    numberRow->addWidget(toCatalog);
+    numberRow->addStretch();
+    form->addRow(partyTitle_, numberRow);
+
+    form->addRow(QStringLiteral("Nazwa :"), lineEdit(QStringLiteral("ONAZ1")));
+    form->addRow(QString(), lineEdit(QStringLiteral("ONAZ2")));
+    form->addRow(QStringLiteral("Ulica :"), lineEdit(QStringLiteral("OUL")));
+    postalRow(form, QStringLiteral("OKOD"), QStringLiteral("OMIEJSC"));
+    auto *nipRow = new QWidget(this);
+    auto *nh = new QHBoxLayout(nipRow);
+    nh->setContentsMargins(0, 0, 0, 0);
+    QLineEdit *nip = lineEdit(QStringLiteral("ONIP"), 130);
+    nh->addWidget(nip);
+    auto *bankLabel = new QLabel(QStringLiteral("Bank :"), nipRow);
+    QLineEdit *bank = lineEdit(QStringLiteral("OBANK"));
+    bankLabel->setBuddy(bank);
+    nh->addWidget(bankLabel);
+    nh->addWidget(bank, 1);
+    addLabelledRow(form, QStringLiteral("NIP :"), nipRow, nip);
+    // Typing a number or a tax number takes the contractor over from the catalog.
+    for (const QString &field : {QStringLiteral("ONR"), QStringLiteral("ONIP")}) {
+        auto *edit = static_cast<QLineEdit *>(editors_.value(field));
+        disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                contractorTyped(field, edit->text());
+            }
+        });
+    }
+    // The customer's bank account: check digits, bank number and number.
+    auto *numbers = new QHBoxLayout;
+    const struct {
+        const char *field;
+        const char16_t *label;
+        int width;
+    } numberFields[] = {{"ONUM1", u"", 36}, {"ONUM2", u"Nr bank :", 90}, {"ONUM3", u"nr :", 0}};
+    for (const auto &n : numberFields) {
+        if (*n.label)
+            numbers->addWidget(new QLabel(text(n.label), this));
+        numbers->addWidget(lineEdit(QLatin1String(n.field), n.width), n.width ? 0 : 1);
+    }
+    form->addRow(QStringLiteral("L.k. :"), numbers);
+    form->addRow(QStringLiteral("Odbiera :"), lineEdit(QStringLiteral("ODBIERA")));
+    form->addRow(QStringLiteral("Wystawił :"), comboBox(QStringLiteral("WYSTAWIA"), dm_.issuers, QStringLiteral("NAZWA")));
+    return box;
+}
+
+QWidget *InvoiceEditorWindow::buildLines()
+{
+    const bool net = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("NETTO"));
+    const LineSettings settings = InvoiceRules::settingsFor(dm_);
+    const bool valuesEditable = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("B3"));
+    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    LineColumns columns = lineColumns(rd.isEmpty() ? QChar() : rd.at(0).toUpper(), net,
+                                      settings.fourDecimalPrices, valuesEditable);
+    // The rate is chosen from the VAT rate dictionary; a rate it does not hold is refused.
+    for (GridColumn &column : columns.columns)
+        if (column.field == QLatin1String("SVAT")) {
+            column.choices = QStringList{QString()} + InvoiceRules::rateCodes(dm_.vatRates);
+            column.check = [this](const QString &typed) { return InvoiceRules::rateRefusal(dm_.vatRates, typed); };
+        }
+
+    auto *box = new QWidget(this);
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    lineModel_ = new TableModel(dm_.lines, columns.columns, this);
+    grid_ = new TableGrid(box);
+    grid_->setObjectName(QStringLiteral("lines"));
+    grid_->setMinimumHeight(150);
+    // "WARTOŚĆ" stands over the value columns.
+    auto *header = new GroupedHeaderView(grid_);
+    header->setStretchLastSection(true);
+    grid_->setHorizontalHeader(header);
+    grid_->setTableModel(lineModel_);
+    header->addGroup(QStringLiteral("WARTOŚĆ"), lineModel_->columnOf(QStringLiteral("WNETTO")),
+                     lineModel_->columnOf(QStringLiteral("WBRUTTO")));
+    for (const QString &field : columns.hidden)
+        grid_->setColumnHidden(lineModel_->columnOf(field), true);
+    v->addWidget(grid_, 1);
+    // A double click opens the line's comment; typing, F2 or a click on the current cell edit.
+    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                           | QAbstractItemView::SelectedClicked);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, &InvoiceEditorWindow::openLineComment);
+
+    navigator_ = new TableNavigator(lineModel_, grid_,
+                                    {TableNavigator::Insert, TableNavigator::Delete, TableNavigator::Post,
+                                     TableNavigator::Cancel},
+                                    box);
+    navigator_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A new line needs a numbered header first, and a deleted one recomputes the totals: the
+    // navigator's own new and delete are replaced by the editor's.
+    for (const auto &[button, routine] : {std::pair{TableNavigator::Insert, &InvoiceEditorWindow::newLine},
+                                         std::pair{TableNavigator::Delete, &InvoiceEditorWindow::deleteLine}}) {
+        QAction *action = navigator_->action(button);
+        disconnect(action, &QAction::triggered, navigator_, nullptr);
+        connect(action, &QAction::triggered, this, routine);
+    }
+    // The line commands and the material index on one row under the grid.
+    auto *commands = new QHBoxLayout;
+    commands->setContentsMargins(0, 0, 0, 0);
+    commands->addWidget(navigator_);
+    commands->addStretch(1);
+    goodsButton_ = new QPushButton(QStringLiteral("Indeks"), this);
+    goodsButton_->setObjectName(QStringLiteral("goodsButton"));
+    goodsButton_->setToolTip(QStringLiteral("Indeks materiałowy (F3)"));
+    connect(goodsButton_, &QPushButton::clicked, this, &InvoiceEditorWindow::chooseGoods);
+    commands->addWidget(goodsButton_);
+    v->addLayout(commands);
+    v->addWidget(buildLineFields());
+
+    // Every saved line changes the header totals.
+    linesListener_ = dm_.lines.addScrollListener([this] {
+        loadTotals();
+        loadLineFields();
+    });
+    connect(lineModel_, &QAbstractItemModel::dataChanged, this, &InvoiceEditorWindow::loadTotals);
+    connect(lineModel_, &QAbstractItemModel::modelReset, this, &InvoiceEditorWindow::loadTotals);
+    connect(lineModel_, &QAbstractItemModel::rowsInserted, this, &InvoiceEditorWindow::loadTotals);
+    connect(lineModel_, &QAbstractItemModel::rowsRemoved, this, &InvoiceEditorWindow::loadTotals);
+    return box;
+}
+
+QWidget *InvoiceEditorWindow::buildLineFields()
+{
+    auto *box = new QWidget(this);
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(3);
+    auto addCombo = [this](const QString &field, const QStringList &choices, bool editable) {
+        auto *combo = new QComboBox(this);
+        combo->setObjectName(QStringLiteral("line.") + field);
+        combo->addItems(choices);
+        combo->setEditable(editable);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        connect(combo, &QComboBox::textActivated, this, [this, field](const QString &t) { lineFieldEdited(field, t); });
+        lineEditors_.insert(field, combo);
+        return combo;
+    };
+    auto addEdit = [this](const QString &field) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("line.") + field);
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                lineFieldEdited(field, edit->text());
+            }
+        });
+        lineEditors_.insert(field, edit);
+        return edit;
+    };
+    QStringList marks;
+    Table &markTable = mode_ == Mode::Sales ? dm_.salesMarks : dm_.purchaseMarks;
+    if (markTable.isOpen())
+        for (markTable.first(); !markTable.eof(); markTable.next())
+            marks << markTable.string(QStringLiteral("NAZWA")).trimmed();
+    auto choicesOf = [](auto &list) {
+        QStringList out;
+        for (const char16_t *c : list)
+            out << QString::fromUtf16(c);
+        return out;
+    };
+    grid->addWidget(new QLabel(QStringLiteral("PKWIU :"), this), 0, 0, Qt::AlignRight);
+    grid->addWidget(addEdit(QStringLiteral("KWIU")), 0, 1);
+    grid->addWidget(new QLabel(mode_ == Mode::Sales ? QStringLiteral("Oznaczenie :") : QStringLiteral("Oznaczenie zakupu :"), this),
+                    0, 2, Qt::AlignRight);
+    grid->addWidget(addCombo(QStringLiteral("KONTO"), marks, true), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Cena po upuście :"), this), 0, 4, Qt::AlignRight);
+    grid->addWidget(addEdit(QStringLiteral("L1")), 0, 5);
+    if (mode_ == Mode::Sales) {
+        grid->addWidget(new QLabel(QStringLiteral("Kod Księgi :"), this), 1, 0, Qt::AlignRight);
+        grid->addWidget(addCombo(QStringLiteral("KKONTO"), choicesOf(kLedgerCodes), false), 1, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Kod VAT:"), this), 1, 2, Qt::AlignRight);
+        grid->addWidget(addCombo(QStringLiteral("DEK"), choicesOf(kSalesVatCodes), false), 1, 3, 1, 3);
+    } else {
+        // The purchase declaration code as its three parts.
+        const struct {
+            const char16_t *label;
+            const QStringList &choices;
+        } parts[] = {{u"VAT Należny:", PurchaseVatCode::kinds()},
+                     {u"VAT Naliczony:", PurchaseVatCode::types()},
+                     {u"VAT Udział:", PurchaseVatCode::deductions()}};
+        auto *codes = new QHBoxLayout;
+        int part = 0;
+        for (const auto &p : parts) {
+            auto *box = new QComboBox(this);
+            box->setObjectName(QStringLiteral("purchaseCode%1").arg(part++));
+            box->addItems(p.choices);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            box->setMinimumContentsLength(8);
+            box->installEventFilter(this);
+            connect(box, &QComboBox::activated, this, &InvoiceEditorWindow::purchaseCodeChosen);
+            codes->addWidget(new QLabel(QString::fromUtf16(p.label), this));
+            codes->addWidget(box);
+            purchaseCodeBoxes_.append(box);
+        }
+        codes->addStretch();
+        grid->addLayout(codes, 1, 0, 1, 6);
+    }
+    // The margin beside the price, the posting periods beside the codes: two rows in all.
+    marginEdit_ = new QLineEdit(this);
+    marginEdit_->setObjectName(QStringLiteral("line.MARZA"));
+    marginEdit_->setReadOnly(true);
+    marginEdit_->setFocusPolicy(Qt::ClickFocus);
+    marginEdit_->setToolTip(QStringLiteral("Marża uzyskana na podstawie ostatniej ceny zakupu z kartoteki magazynowej"));
+    grid->addWidget(new QLabel(QStringLiteral("Marża :"), this), 0, 6, Qt::AlignRight);
+    grid->addWidget(marginEdit_, 0, 7);
+    // The posting periods are the document's (YYYY.MM), shown with its line fields.
+    auto *periods = new QHBoxLayout;
+    QLineEdit *ledgerPeriod = lineEdit(QStringLiteral("A2"), 80);
+    ledgerPeriod->setToolTip(QStringLiteral("Okres księgowania do Książki Przychodów i Rozchodów"));
+    QLineEdit *vatPeriod = lineEdit(QStringLiteral("A3"), 80);
+    vatPeriod->setToolTip(QStringLiteral("Okres księgowania do Ewidencji VAT"));
+    periods->addWidget(new QLabel(QStringLiteral("KPiR :"), this));
+    periods->addWidget(ledgerPeriod);
+    periods->addWidget(new QLabel(QStringLiteral("VAT :"), this));
+    periods->addWidget(vatPeriod);
+    periods->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Okres księgowania :"), this), 1, 6, Qt::AlignRight);
+    grid->addLayout(periods, 1, 7);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 2);
+    return box;
+}
+
+void InvoiceEditorWindow::loadLineFields()
+{
+    const Table &l = dm_.lines;
+    const bool hasLine = !l.isEmpty() || l.state() == TableState::Insert;
+    marginEdit_->setText(hasLine && !l.isNull(QStringLiteral("MARZA")) ? l.money(QStringLiteral("MARZA")).format() : QString());
+    if (!purchaseCodeBoxes_.isEmpty()) {
+        const QString rd = dm_.headers.string(QStringLiteral("RD"));
+        const auto decoded = PurchaseVatCode::decode(rd.isEmpty() ? QChar() : rd.at(0), hasLine ? l.string(QStringLiteral("DEK")) : QString());
+        const QString shown[] = {decoded.kind, decoded.type, decoded.deduction};
+        for (int i = 0; i < purchaseCodeBoxes_.size(); ++i) {
+            QComboBox *box = purchaseCodeBoxes_[i];
+            box->setEnabled(hasLine && !readOnly_);
+            box->setCurrentIndex(hasLine ? box->findText(shown[i]) : -1);
+        }
+    }
+    for (auto it = lineEditors_.cbegin(); it != lineEditors_.cend(); ++it) {
+        it.value()->setEnabled(hasLine && !readOnly_);
+        QString value;
+        if (it.key() == QLatin1String("L1"))
+            value = hasLine && !l.isNull(it.key()) ? l.money(it.key()).format() : QString();
+        else
+            value = hasLine ? l.string(it.key()).trimmed() : QString();
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
+            edit->setText(value);
+            edit->setModified(false);
+        } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
+            // A coded choice shows the entry of its code; "brak" for none.
+            int index = -1;
+            for (int i = 0; i < combo->count() && !combo->isEditable(); ++i)
+                if (codeOfChoice(combo->itemText(i)) == value)
+                    index = i;
+            if (combo->isEditable())
+                combo->setEditText(value);
+            else
+                combo->setCurrentIndex(index);
+        }
+    }
+}
+
+void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &typed)
+{
+    Table &l = dm_.lines;
+    if (readOnly_ || (l.isEmpty() && l.state() != TableState::Insert))
+        return;
+    grid_->commitEditor();
+    DocumentSession session(dm_);
+    bool done = false;
+    if (field == QLatin1String("L1")) {
+        const auto price = Money::parse(typed);
+        if (!price) {
+            showError(QStringLiteral("Niepoprawna kwota: %1").arg(typed));
+            loadLineFields();
+            return;
+        }
+        done = session.setLineMoney(field, *price);
+    } else {
+        auto *combo = qobject_cast<QComboBox *>(lineEditors_.value(field));
+        const QString value = combo && !combo->isEditable() ? codeOfChoice(typed) : typed.trimmed();
+        done = session.setLineField(field, value);
+    }
+    // Every change of a line is saved at once.
+    if (done)
+        session.saveLine();
+    const bool inserted = lineModel_->hasPendingRow();
+    inserted ? lineModel_->reload() : lineModel_->refreshRows();
+    grid_->followCursor();
+    loadLineFields();
+    loadTotals();
+}
+
+QWidget *InvoiceEditorWindow::buildTotals()
+{
+    auto *box = new QWidget(this);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    saveButton_ = new QPushButton(QStringLiteral("ZAPISZ"), box);
+    saveButton_->setObjectName(QStringLiteral("saveHeader"));
+    connect(saveButton_, &QPushButton::clicked, this, &InvoiceEditorWindow::saveHeader);
+    h->addWidget(saveButton_);
+    previousButton_ = new QPushButton(QStringLiteral("Poprzednia faktura "), box);
+    nextButton_ = new QPushButton(QStringLiteral("Następna faktura"), box);
+    connect(previousButton_, &QPushButton::clicked, this, [this] { moveTo(false); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { moveTo(true); });
+    h->addWidget(previousButton_);
+    h->addWidget(nextButton_);
+    auto *vat = vatButton_ = new QPushButton(QStringLiteral("VAT"), box);
+    vat->setObjectName(QStringLiteral("vatSummaryButton"));
+    vat->setToolTip(QStringLiteral("Rozliczenie VAT"));
+    connect(vat, &QPushButton::clicked, this, [this] {
+        VatSummaryWindow window(VatSummary::of(shownLines()), this);
+        window.exec();
+    });
+    h->addWidget(vat);
+    h->addStretch();
+    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const bool bill = DocumentKinds::is(rd, &DocumentKind::bill);
+    const struct {
+        const char *field;
+        const char16_t *label;
+        bool hiddenForBills;
+    } totals[] = {{"NETTO", u"NETTO :", true}, {"VAT", u"VAT :", true}, {"KWOTA", u"Razem :", false},
+                  {"DOZAP", u"DO ZAPŁATY :", false}};
+    for (const auto &t : totals) {
+        if (bill && t.hiddenForBills)
+            continue;
+        auto *edit = new QLineEdit(box);
+        edit->setObjectName(QLatin1String(t.field));
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setFixedWidth(110);
+        h->addWidget(new QLabel(text(t.label), box));
+        h->addWidget(edit);
+        totals_.insert(QLatin1String(t.field), edit);
+    }
+    return box;
+}
+
+QList<DocumentTotals::Line> InvoiceEditorWindow::shownLines() const
+{
+    QList<DocumentTotals::Line> lines;
+    for (int row = 0; row < lineModel_->rowCount(); ++row) {
+        if (lineModel_->isPendingRow(row))
+            continue;
+        auto money = [&](const char *field) {
+            return Money::fromUnits(lineModel_->storedValue(row, QLatin1String(field)).toLongLong());
+        };
+        const QVariant vat = lineModel_->storedValue(row, QStringLiteral("VAT"));
+        lines.append({lineModel_->storedValue(row, QStringLiteral("SVAT")).toString(), money("WNETTO"),
+                      vat.isNull() ? std::nullopt : std::optional<Money>(money("VAT")), money("WBRUTTO"),
+                      int(lineModel_->storedValue(row, QStringLiteral("POZ")).toLongLong())});
+    }
+    return lines;
+}
+
+QString InvoiceEditorWindow::totalText(const QString &field) const
+{
+    const QLineEdit *edit = totals_.value(field);
+    return edit ? edit->text() : QString();
+}
+
+void InvoiceEditorWindow::loadHeader()
+{
+    loading_ = true;
+    const Table &h = dm_.headers;
+    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
+        const FieldDef *f = fieldDef(h, it.key());
+        QString value;
+        if (f && f->type == FieldType::Money)
+            // The exchange rate to four decimals, amounts to two.
+            value = h.isNull(it.key()) ? QString()
+                                       : TableModel::displayText(*f, h.value(it.key()), it.key() == QLatin1String("L1") ? 4 : 2);
+        else
+            value = h.string(it.key()).trimmed();
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
+            edit->setText(value);
+            edit->setModified(false);
+        } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
+            if (combo->isEditable())
+                combo->setEditText(value);
+            else
+                combo->setCurrentIndex(combo->findText(value));
+        } else if (auto *check = qobject_cast<QCheckBox *>(it.value())) {
+            check->setChecked(h.logical(it.key()));
+        }
+    }
+    if (cashMark_)
+        cashMark_->setText(h.logical(QStringLiteral("B2")) ? QStringLiteral("MP") : QString());
+    loadCorrection();
+    // The month stays with the number once it is given.
+    if (QWidget *month = editors_.value(QStringLiteral("MC")))
+        month->setEnabled(!readOnly_ && h.integer(QStringLiteral("NRD")) == 0);
+    // The number as printed, once the document has one.
+    auto *number = static_cast<QLineEdit *>(editors_.value(QStringLiteral("NRD")));
+    number->setText(h.integer(QStringLiteral("NRD")) > 0 ? DocumentNumbering(dm_).printedNumber(h) : QString());
+    loading_ = false;
+}
+
+void InvoiceEditorWindow::loadTotals()
+{
+    for (auto it = totals_.cbegin(); it != totals_.cend(); ++it)
+        it.value()->setText(dm_.headers.money(it.key()).format());
+}
+
+void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed)
+{
+    if (loading_ || readOnly_)
+        return;
+    Table &h = dm_.headers;
+    const FieldDef *f = fieldDef(h, field);
+    QVariant value = typed;
+    static const QStringList dates{QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ")};
+    static const QStringList optionalDates{QStringLiteral("DATAZ")};
+    const bool blankAllowed = optionalDates.contains(field) && typed.trimmed().isEmpty();
+    if ((dates.contains(field) || optionalDates.contains(field)) && !blankAllowed
+        && !Dates::isValidStoredDate(typed.trimmed())) {
+        showError(QStringLiteral("Niepoprawna data: %1\nDatę podaje się jako RRRR.MM.DD.").arg(typed));
+        loadHeader();
+        return;
+    }
+    if (dates.contains(field) || optionalDates.contains(field))
+        value = typed.trimmed();
+    static const QStringList periods{QStringLiteral("A2"), QStringLiteral("A3")};
+    if (periods.contains(field)) {
+        const QString period = typed.trimmed();
+        if (!period.isEmpty() && !Dates::isValidStoredDate(period + QStringLiteral(".01"))) {
+            showError(QStringLiteral("Niepoprawny okres: %1\nOkres podaje się jako RRRR.MM.").arg(typed));
+            loadHeader();
+            return;
+        }
+        value = period;
+    }
+    if (f && f->type == FieldType::Logical)
+        value = !typed.isEmpty();
+    if (f && f->type == FieldType::Money) {
+        const auto amount = typed.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
+        if (!amount) {
+            showError(QStringLiteral("Niepoprawna kwota: %1").arg(typed));
+            loadHeader();
+            return;
+        }
+        value = QVariant(qint64(amount->units()));
+    }
+    if (h.value(field).toString().trimmed() == value.toString().trimmed() && f && f->type != FieldType::Money
+        && f->type != FieldType::Logical)
+        return;
+    // The field's rules run as it is set (due date, closed months, currency).
+    ensureEditing(h);
+    h.setValue(field, value);
+    loadHeader();
+    loadTotals();
+}
+
+void InvoiceEditorWindow::contractorTyped(const QString &field, const QString &typed)
+{
+    ContractorCatalog catalog(dm_.contractors, dm_.contractorNotes);
+    const bool found = field == QLatin1String("ONR") ? catalog.findByNumber(typed) : catalog.findByNip(typed);
+    if (found) {
+        catalog.takeOver(dm_.headers, mode_ == Mode::Sales ? ContractorCatalog::Document::Sales
+                                                           : ContractorCatalog::Document::Purchase);
+        loadHeader();
+    } else {
+        fieldEdited(field, typed);
+    }
+}
+
+void InvoiceEditorWindow::chooseContractor()
+{
+    if (readOnly_)
+        return;
+    ContractorCatalogWindow window(dm_.contractors, dm_.contractorNotes, dm_.context().workingDirectory, this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    ContractorCatalog(dm_.contractors, dm_.contractorNotes)
+        .takeOver(dm_.headers, mode_ == Mode::Sales ? ContractorCatalog::Document::Sales
+                                                    : ContractorCatalog::Document::Purchase);
+    loadHeader();
+}
+
+bool InvoiceEditorWindow::finishLine()
+{
+    grid_->commitEditor();
+    return lineModel_->savePending();
+}
+
+bool InvoiceEditorWindow::saveHeader()
+{
+    // The number comes with the first save: a sales document naming no buyer is numbered only
+    // when the user says so.
+    DocumentSession session(dm_);
+    if (const QString question = session.numberingQuestion(); !question.isEmpty() && !askYesNo(question))
+        return false;
+    if (!session.saveHeader()) {
+        loadHeader();
+        return false;
+    }
+    // The lines follow the header they now belong to by its number.
+    dm_.lines.refresh();
+    lineModel_->reload();
+    loadHeader();
+    loadTotals();
+    return true;
+}
+
+void InvoiceEditorWindow::newLine()
+{
+    if (!finishLine())
+        return;
+    if (dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0)
+        if (!saveHeader())
+            return;
+    // The register's defaults (position, rate, declaration codes) come with the new line.
+    if (!DocumentSession(dm_).addLine())
+        return;
+    lineModel_->reload();
+    const QModelIndex first = lineModel_->index(lineModel_->rowCount() - 1, lineModel_->columnOf(QStringLiteral("INDEKS")));
+    grid_->setFocus();
+    grid_->setCurrentIndex(first);
+    grid_->edit(first);
+    navigator_->updateActions();
+}
+
+void InvoiceEditorWindow::deleteLine()
+{
+    grid_->dropEditor();
+    Table &lines = dm_.lines;
+    if (lines.state() != TableState::Insert) {
+        if (lines.isEmpty() || !askYesNo(QStringLiteral("Usunąć rekord?")))
+            return;
+        if (lines.state() == TableState::Edit)
+            lines.cancel();
+    }
+    DocumentSession(dm_).deleteLine();
+    lineModel_->reload();
+    loadTotals();
+}
+
+void InvoiceEditorWindow::done(int result)
+{
+    grid_->commitEditor();
+    DocumentSession session(dm_);
+    const bool newDocument = dm_.headers.state() == TableState::Insert;
+    QList<DocumentSession::Question> declined;
+    // Each answer may change what is asked next, so the questions are asked again after each.
+    for (;;) {
+        const auto questions = session.closingQuestions();
+        const auto next = std::find_if(questions.cbegin(), questions.cend(),
+                                       [&declined](const auto &q) { return !declined.contains(q.kind); });
+        if (next == questions.cend())
+            break;
+        const bool yes = askYesNo(next->text);
+        switch (next->kind) {
+        case DocumentSession::Question::SaveHeader:
+            if (yes && !saveHeader())
+                return;
+            if (!yes)
+                dm_.headers.cancel();
+            break;
+        case DocumentSession::Question::SaveLine:
+            if (yes && !session.saveLine())
+                return;
+            if (!yes)
+                dm_.lines.cancel();
+            break;
+        case DocumentSession::Question::SettlePayment:
+            if (yes)
+                session.settlePayment();
+            break;
+        }
+        declined.append(next->kind);
+        // A new document given up is gone: nothing more is asked about it.
+        if (newDocument && dm_.headers.state() != TableState::Insert && !yes
+            && next->kind == DocumentSession::Question::SaveHeader)
+            return QDialog::done(result);
+    }
+    if (mode_ == Mode::Purchase && !purchaseCodeBoxes_.isEmpty() && !dm_.headers.isEmpty())
+        session.normalizePurchaseCodes();
+    if (const QString warning = session.bookingMonthWarning(dm_.selectedMonth()); !warning.isEmpty())
+        showWarning(warning);
+    if (dm_.headers.state() == TableState::Browse && !dm_.headers.isEmpty()) {
+        const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
+        SettlementsHandOff::run(dm_, kind && kind->editor == EditorKind::Purchase);
+    }
+    QDialog::done(result);
+}
+
+QWidget *InvoiceEditorWindow::buildCorrection()
+{
+    auto *box = new QGroupBox(QStringLiteral("Korekta :"), this);
+    box->setObjectName(QStringLiteral("correctionGroup"));
+    box->setFlat(true);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 2, 0, 0);
+    correctionYear_ = new QLineEdit(box);
+    correctionYear_->setObjectName(QStringLiteral("correctionYear"));
+    correctionYear_->setMaxLength(4);
+    correctionYear_->setMaximumWidth(50);
+    correctionMonth_ = new QComboBox(box);
+    correctionMonth_->setObjectName(QStringLiteral("correctionMonth"));
+    for (int m = 1; m <= 12; ++m)
+        correctionMonth_->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
+    correctionNumber_ = new QLineEdit(box);
+    correctionNumber_->setObjectName(QStringLiteral("correctionNumber"));
+    correctionNumber_->setMaxLength(6);
+    correctionNumber_->setMaximumWidth(70);
+    h->addWidget(new QLabel(QStringLiteral("Rok :"), box));
+    h->addWidget(correctionYear_);
+    h->addWidget(correctionMonth_);
+    h->addWidget(new QLabel(QStringLiteral("Numer :"), box));
+    h->addWidget(correctionNumber_);
+    h->addStretch();
+    for (QLineEdit *edit : {correctionYear_, correctionNumber_})
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (edit->isModified()) {
+                edit->setModified(false);
+                correctionEdited();
+            }
+        });
+    connect(correctionMonth_, &QComboBox::activated, this, &InvoiceEditorWindow::correctionEdited);
+    return box;
+}
+
+void InvoiceEditorWindow::loadCorrection()
+{
+    if (!correctionYear_)
+        return;
+    // NRDZ1: the corrected document's year (4), month (2) and number.
+    const QString key = dm_.headers.string(QStringLiteral("NRDZ1"));
+    correctionYear_->setText(key.left(4).trimmed());
+    correctionMonth_->setCurrentIndex(correctionMonth_->findText(key.mid(4, 2)));
+    correctionNumber_->setText(key.mid(6).trimmed());
+    for (QWidget *w : std::initializer_list<QWidget *>{correctionYear_, correctionMonth_, correctionNumber_})
+        w->setEnabled(!readOnly_);
+}
+
+void InvoiceEditorWindow::correctionEdited()
+{
+    auto fitted = [](const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); };
+    const QString month = correctionMonth_->currentIndex() >= 0 ? correctionMonth_->currentText() : QString();
+    fieldEdited(QStringLiteral("NRDZ1"), fitted(correctionYear_->text(), 4) + fitted(month, 2)
+                                             + correctionNumber_->text().trimmed());
+}
+
+void InvoiceEditorWindow::purchaseCodeChosen()
+{
+    if (purchaseCodeBoxes_.size() != 3)
+        return;
+    const QString code = PurchaseVatCode::build(purchaseCodeBoxes_[0]->currentText(), purchaseCodeBoxes_[1]->currentText(),
+                                                purchaseCodeBoxes_[2]->currentText());
+    lineFieldEdited(QStringLiteral("DEK"), code);
+}
+
+void InvoiceEditorWindow::toggleCashMark()
+{
+    if (readOnly_)
+        return;
+    fieldEdited(QStringLiteral("B2"), dm_.headers.logical(QStringLiteral("B2")) ? QString() : QStringLiteral("1"));
+}
+
+void InvoiceEditorWindow::saveToCatalog()
+{
+    if (readOnly_)
+        return;
+    ContractorCatalog catalog(dm_.contractors, dm_.contractorNotes);
+    if (catalog.saveFrom(dm_.headers) == 0)
+        return;
+    // The header may now carry the contractor's number: it is saved with it.
+    DocumentSession(dm_).saveHeader();
+    loadHeader();
+}
+
+void InvoiceEditorWindow::openLineComment()
+{
+    Table &l = dm_.lines;
+    if (l.isEmpty() && l.state() != TableState::Insert)
+        return;
+    grid_->commitEditor();
+    {
+        MemoWindow comment(l, QStringLiteral("FF"), QStringLiteral("Komentarz do pozycji na fakturze"),
+                           QStringLiteral("Linie należy oddzielać klawiszem ENTER"), readOnly_, this);
+        comment.exec();
+    }
+    lineModel_->hasPendingRow() ? lineModel_->reload() : lineModel_->refreshRows();
+    grid_->followCursor();
+}
+
+void InvoiceEditorWindow::chooseGoods()
+{
+    if (readOnly_ || !dm_.materials.isOpen())
+        return;
+    QStringList chosen;
+    {
+        MaterialIndexWindow window(dm_, this);
+        if (window.exec() != QDialog::Accepted)
+            return;
+        chosen = window.chosenNumbers();
+    }
+    // Each item becomes a new line, as if its number were typed into it.
+    for (const QString &number : chosen) {
+        if (!finishLine())
+            break;
+        if ((dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0) && !saveHeader())
+            break;
+        DocumentSession session(dm_);
+        if (!session.addLine() || !session.setLineField(QStringLiteral("INDEKS"), number) || !session.saveLine())
+            break;
+    }
+    lineModel_->reload();
+    grid_->followCursor();
+    loadLineFields();
+    loadTotals();
+}
+
+void InvoiceEditorWindow::editAttachment()
+{
+    Table &h = dm_.headers;
+    MemoWindow attachment(h, QStringLiteral("Ff"), QStringLiteral("Załącznik do faktury"),
+                          QStringLiteral("linie należy rozdzielić klawiszem ENTER"), readOnly_, this);
+    attachment.setObjectName(QStringLiteral("attachmentWindow"));
+    // "..." fills the text from the attachment-text dictionary.
+    auto *texts = new QPushButton(QStringLiteral("..."), &attachment);
+    texts->setObjectName(QStringLiteral("attachmentTextsButton"));
+    texts->setToolTip(QStringLiteral("Słownik tekstów załącznika"));
+    texts->setEnabled(!readOnly_ && dm_.descriptions.isOpen());
+    connect(texts, &QPushButton::clicked, &attachment, [this, &attachment] {
+        AttachmentTextWindow window(dm_.descriptions, &attachment);
+        window.setChoosing(true);
+        if (window.exec() == QDialog::Accepted && window.hasChoice())
+            attachment.editor()->setPlainText(window.chosenText());
+    });
+    attachment.layout()->addWidget(texts);
+    attachment.exec();
+    loadHeader();
+}
+
+void InvoiceEditorWindow::changeNumber()
+{
+    Table &h = dm_.headers;
+    if (readOnly_ || h.integer(QStringLiteral("NRD")) == 0 || !finishLine())
+        return;
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("Zmiana numeru"));
+    auto *form = new QFormLayout(&dialog);
+    auto *number = new QLineEdit(QString::number(h.integer(QStringLiteral("NRD"))), &dialog);
+    number->setObjectName(QStringLiteral("newNumber"));
+    form->addRow(QStringLiteral("Nowy numer dokumentu"), number);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Zapisz"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("Zrezygnuj"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    bool ok = false;
+    const qint64 typed = number->text().trimmed().toLongLong(&ok);
+    // A text that is not a number is refused by the numbering in its own words.
+    DocumentNumbering(dm_).changeNumber(h, ok ? typed : -1);
+    dm_.lines.refresh();
+    lineModel_->reload();
+    loadHeader();
+}
+
+bool InvoiceEditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cashMark_ && event->type() == QEvent::MouseButtonDblClick) {
+        toggleCashMark();
+        return true;
+    }
+    // A purchase code box shows its whole choice while it has the focus.
+    if (auto *box = qobject_cast<QComboBox *>(watched); box && purchaseCodeBoxes_.contains(box)) {
+        if (event->type() == QEvent::FocusIn)
+            box->setMinimumWidth(box->sizeHint().width() + box->fontMetrics().horizontalAdvance(box->currentText()));
+        else if (event->type() == QEvent::FocusOut)
+            box->setMinimumWidth(0);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void InvoiceEditorWindow::openPayments()
+{
+    DocumentSession session(dm_);
+    // Payment entries hang on the document's number: the document is saved (and numbered) first.
+    if (!saveHeader())
+        return;
+    {
+        PaymentsWindow window(dm_, session, this);
+        window.exec();
+    }
+    loadHeader();
+    loadTotals();
+}
+
+} // namespace qx
