@@ -1,4 +1,5 @@
 #include "bench/InvoiceHeaderTable.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Dates.h"
 #include "foundation/store/Table.h"
@@ -118,14 +119,14 @@ TableDef InvoiceHeaderTable::definition()
         .alpha(QStringLiteral("RD"), 4)
         .alpha(QStringLiteral("ROK"), 4)
         .alpha(QStringLiteral("MC"), 2)
-        .integer(QStringLiteral("NRD"))
+        .integer(fld::NRD)
         .autoIncrement(QStringLiteral("AUTO"))
         .alpha(QStringLiteral("DATA"), 10)
         .alpha(QStringLiteral("ONAZ1"), 60)
         .alpha(QStringLiteral("ONIP"), 13)
-        .money(QStringLiteral("NETTO"))
-        .money(QStringLiteral("VAT"))
-        .money(QStringLiteral("KWOTA"))
+        .money(fld::NETTO)
+        .money(fld::VAT)
+        .money(fld::KWOTA)
         .memo(QStringLiteral("UWAGI"))
         .primary(QStringLiteral("RD;ROK;MC;NRD;AUTO"))
         .index(QStringLiteral("Ninx"), QStringLiteral("ONAZ1"))

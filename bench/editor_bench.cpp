@@ -5,6 +5,7 @@
 // The goods variant types a material index number into each line, which takes the item's data
 // and price and values the line at the warehouse card's purchase price.
 #include "bench/BenchCompany.h"
+#include "qx/FieldNames.h"
 #include "foundation/core/Messages.h"
 #include "tools/demo/DemoData.h"
 #include "invoicing/documents/DocumentSession.h"
@@ -41,14 +42,14 @@ void BM_EnterLines(benchmark::State &state)
         session.create(QStringLiteral("AFV"));
         QStringList items;
         for (dm.materials.first(); !dm.materials.eof(); dm.materials.next())
-            items << dm.materials.string(QStringLiteral("NR"));
+            items << dm.materials.string(qx::fld::NR);
         auto enter = [&](int i) {
             session.addLine();
             if (goods && !items.isEmpty())
-                session.setLineField(QStringLiteral("INDEKS"), items.at(i % items.size()));
-            session.setLineField(QStringLiteral("ILOSC"), 1 + i % 7);
+                session.setLineField(qx::fld::INDEKS, items.at(i % items.size()));
+            session.setLineField(qx::fld::ILOSC, 1 + i % 7);
             if (!goods)
-                session.setLineMoney(QStringLiteral("CENA"), qx::Money::fromUnits(123400 + i));
+                session.setLineMoney(qx::fld::CENA, qx::Money::fromUnits(123400 + i));
         };
         const int warm = lines - std::min(lines, 100);
         for (int i = 0; i < warm; ++i)

@@ -11,12 +11,14 @@
 //                                               prints number, net, VAT and gross
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/core/RegionalFormats.h"
 #include "foundation/core/TextEncoding.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
 #include "invoicing/documents/ClipboardDocument.h"
+#include "invoicing/documents/DocumentSession.h"
 #include "tools/demo/DemoData.h"
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
@@ -201,7 +203,7 @@ int info(const QStringList &args)
     out() << "Katalog roboczy: " << c.workingDirectory << '\n'
           << "Katalog firmy: " << c.companyDirectory << '\n'
           << "Firma: "
-          << (s->dataModule->company.isOpen() ? s->dataModule->company.string(QStringLiteral("SKROT"))
+          << (s->dataModule->company.isOpen() ? s->dataModule->company.string(qx::fld::SKROT)
                                                : QStringLiteral("(brak danych o firmie)"))
           << '\n'
           << "Rok: " << c.workingYear << '\n'
@@ -305,10 +307,15 @@ int add(const QStringList &args)
         err() << "Plik " << args[1] << ": " << error << Qt::endl;
         return 1;
     }
+    // Closed as the editor closes it; the questions are answered "No" here.
+    const auto closed = qx::DocumentSession(dm).close(
+        {.ask = [](const qx::DocumentSession::ClosingQuestion &q) { return qx::askYesNo(q.text); }});
+    if (!closed.warning.isEmpty())
+        err() << closed.warning << Qt::endl;
     out() << qx::DocumentNumbering(dm).printedNumber(dm.headers) << '\t'
-          << dm.headers.money(QStringLiteral("NETTO")).formatPlain() << '\t'
-          << dm.headers.money(QStringLiteral("VAT")).formatPlain() << '\t'
-          << dm.headers.money(QStringLiteral("KWOTA")).formatPlain() << Qt::endl;
+          << dm.headers.money(qx::fld::NETTO).formatPlain() << '\t'
+          << dm.headers.money(qx::fld::VAT).formatPlain() << '\t'
+          << dm.headers.money(qx::fld::KWOTA).formatPlain() << Qt::endl;
     return 0;
 }
 

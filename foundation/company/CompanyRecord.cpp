@@ -1,4 +1,5 @@
 #include "foundation/company/CompanyRecord.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/TextHelpers.h"
 #include "foundation/store/Session.h"
@@ -48,7 +49,7 @@ bool CompanyRecord::beginEdit(Table &company)
     company.first();
     if (company.isEmpty()) {
         company.insert();
-        return company.setValue(QStringLiteral("NR"), 1);
+        return company.setValue(fld::NR, 1);
     }
     ensureEditing(company);
     return company.state() == TableState::Edit;

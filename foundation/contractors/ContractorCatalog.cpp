@@ -1,4 +1,5 @@
 #include "foundation/contractors/ContractorCatalog.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
@@ -250,13 +251,13 @@ bool ContractorCatalog::completeShortName()
 {
     if (!catalog_.isOpen() || (catalog_.isEmpty() && catalog_.state() == TableState::Browse))
         return false;
-    if (!catalog_.string(QStringLiteral("SKROT")).isEmpty())
+    if (!catalog_.string(fld::SKROT).isEmpty())
         return false;
-    const QString name = catalog_.string(QStringLiteral("NAZWA1"));
+    const QString name = catalog_.string(fld::NAZWA1);
     if (name.isEmpty())
         return false;
     ensureEditing(catalog_);
-    return catalog_.setValue(QStringLiteral("SKROT"), fitted(catalog_, QStringLiteral("SKROT"), name));
+    return catalog_.setValue(fld::SKROT, fitted(catalog_, QStringLiteral("SKROT"), name));
 }
 
 bool ContractorCatalog::findByNumber(const QString &typed)
@@ -292,14 +293,14 @@ bool ContractorCatalog::takeOver(Table &header, Document document) const
     if (!catalog_.isOpen() || catalog_.isEmpty() || !header.isOpen())
         return false;
     ensureEditing(header);
-    header.setValue(QStringLiteral("ONR"), QString::number(catalog_.integer(kNr)));
+    header.setValue(fld::ONR, QString::number(catalog_.integer(kNr)));
     for (const auto &f : kBuyerFields)
         header.setValue(QLatin1String(f.header), catalog_.value(QLatin1String(f.catalog)));
     const QString receiver = QStringLiteral("ODBIERA");
     if (document == Document::Sales && header.string(receiver).trimmed().isEmpty()
         && positionNotes()) {
         // The receiving person's line is shorter than the description's field.
-        header.setValue(receiver, fitted(header, receiver, notes_.string(QStringLiteral("OSVAT"))));
+        header.setValue(receiver, fitted(header, receiver, notes_.string(fld::OSVAT)));
     }
     return true;
 }
@@ -308,7 +309,7 @@ qint64 ContractorCatalog::saveFrom(Table &header)
 {
     if (!catalog_.isOpen() || !header.isOpen() || !save())
         return 0;
-    const QString typed = header.string(QStringLiteral("ONR"));
+    const QString typed = header.string(fld::ONR);
     qint64 number = 0;
     if (findByNumber(typed)) {
         number = catalog_.integer(kNr);
@@ -328,7 +329,7 @@ qint64 ContractorCatalog::saveFrom(Table &header)
     const QString shown = QString::number(number);
     if (typed.trimmed() != shown) {
         ensureEditing(header);
-        header.setValue(QStringLiteral("ONR"), shown);
+        header.setValue(fld::ONR, shown);
     }
     return number;
 }

@@ -1,4 +1,5 @@
 #include "foundation/settings/ParameterStore.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
@@ -26,9 +27,9 @@ bool ParameterStore::findOrCreate(int number)
     if (!def)
         return false;
     table_.insert();
-    table_.setValue(QStringLiteral("PAR_ID"), number);
-    table_.setValue(QStringLiteral("PAR_NAZWA"), def->description);
-    table_.setValue(QStringLiteral("PAR_WARTOSC"), def->value);
+    table_.setValue(fld::PAR_ID, number);
+    table_.setValue(fld::PAR_NAZWA, def->description);
+    table_.setValue(fld::PAR_WARTOSC, def->value);
     if (table_.post())
         return true;
     // Another reader created it first: the unique key refused the second row, so read theirs.
@@ -46,7 +47,7 @@ QString ParameterStore::read(int number, const std::optional<QString> &newValue)
     if (!table_.isOpen())
         return QString();
     if (!newValue)
-        return findOrCreate(number) ? table_.string(QStringLiteral("PAR_WARTOSC")) : QString();
+        return findOrCreate(number) ? table_.string(fld::PAR_WARTOSC) : QString();
     // A new value and the record it goes into are written together, or neither is.
     if (!table_.beginTransaction()) {
         showSaveError(table_.lastError());
@@ -55,7 +56,7 @@ QString ParameterStore::read(int number, const std::optional<QString> &newValue)
     bool saved = findOrCreate(number);
     if (saved) {
         ensureEditing(table_);
-        table_.setValue(QStringLiteral("PAR_WARTOSC"), *newValue);
+        table_.setValue(fld::PAR_WARTOSC, *newValue);
         saved = saveTable(table_);
     }
     if (!saved || !table_.commitTransaction()) {
@@ -65,7 +66,7 @@ QString ParameterStore::read(int number, const std::optional<QString> &newValue)
         table_.refresh();
         return QString();
     }
-    return table_.string(QStringLiteral("PAR_WARTOSC"));
+    return table_.string(fld::PAR_WARTOSC);
 }
 
 } // namespace qx

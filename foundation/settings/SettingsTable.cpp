@@ -1,4 +1,5 @@
 #include "foundation/settings/SettingsTable.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/store/Session.h"
 #include "foundation/store/Table.h"
@@ -10,18 +11,18 @@ ProgramSettingsValues SettingsTable::read(const Table &t)
     ProgramSettingsValues v;
     if (!t.isOpen() || t.isEmpty())
         return v;
-    v.netPricing = t.logical(QStringLiteral("NETTO"));
-    v.cashAccounting = t.logical(QStringLiteral("B2"));
-    v.lineSumsEditable = t.logical(QStringLiteral("B3"));
-    v.printFlags = t.integer(QStringLiteral("L3"));
-    v.authMode = t.integer(QStringLiteral("L4"));
-    v.topMarginLines = t.integer(QStringLiteral("L6"));
-    v.secondAddressTitle = t.string(QStringLiteral("P1"));
-    v.p3 = t.string(QStringLiteral("P3"));
-    v.issuer = t.string(QStringLiteral("OSOBA"));
-    v.footerText = t.string(QStringLiteral("TEKST"));
-    v.copies = t.integer(QStringLiteral("ILOSCKOPI"));
-    v.zl2 = t.logical(QStringLiteral("ZL2"));
+    v.netPricing = t.logical(fld::NETTO);
+    v.cashAccounting = t.logical(fld::B2);
+    v.lineSumsEditable = t.logical(fld::B3);
+    v.printFlags = t.integer(fld::L3);
+    v.authMode = t.integer(fld::L4);
+    v.topMarginLines = t.integer(fld::L6);
+    v.secondAddressTitle = t.string(fld::P1);
+    v.p3 = t.string(fld::P3);
+    v.issuer = t.string(fld::OSOBA);
+    v.footerText = t.string(fld::TEKST);
+    v.copies = t.integer(fld::ILOSCKOPI);
+    v.zl2 = t.logical(fld::ZL2);
     return v;
 }
 
@@ -31,22 +32,22 @@ bool SettingsTable::write(Table &t, const ProgramSettingsValues &v)
         return false;
     if (t.isEmpty()) {
         t.insert();
-        t.setValue(QStringLiteral("NR"), 1);
+        t.setValue(fld::NR, 1);
     } else {
         ensureEditing(t);
     }
-    t.setValue(QStringLiteral("NETTO"), v.netPricing);
-    t.setValue(QStringLiteral("B2"), v.cashAccounting);
-    t.setValue(QStringLiteral("B3"), v.lineSumsEditable);
-    t.setValue(QStringLiteral("L3"), v.printFlags);
-    t.setValue(QStringLiteral("L4"), v.authMode);
-    t.setValue(QStringLiteral("L6"), v.topMarginLines);
-    t.setValue(QStringLiteral("P1"), v.secondAddressTitle);
-    t.setValue(QStringLiteral("P3"), v.p3);
-    t.setValue(QStringLiteral("OSOBA"), v.issuer);
-    t.setValue(QStringLiteral("TEKST"), v.footerText);
-    t.setValue(QStringLiteral("ILOSCKOPI"), v.copies);
-    t.setValue(QStringLiteral("ZL2"), v.zl2);
+    t.setValue(fld::NETTO, v.netPricing);
+    t.setValue(fld::B2, v.cashAccounting);
+    t.setValue(fld::B3, v.lineSumsEditable);
+    t.setValue(fld::L3, v.printFlags);
+    t.setValue(fld::L4, v.authMode);
+    t.setValue(fld::L6, v.topMarginLines);
+    t.setValue(fld::P1, v.secondAddressTitle);
+    t.setValue(fld::P3, v.p3);
+    t.setValue(fld::OSOBA, v.issuer);
+    t.setValue(fld::TEKST, v.footerText);
+    t.setValue(fld::ILOSCKOPI, v.copies);
+    t.setValue(fld::ZL2, v.zl2);
     return saveTable(t);
 }
 
@@ -66,7 +67,7 @@ bool SettingsTable::fillStartDefaults(Table &t)
     bool changed = false;
     if (t.isEmpty()) {
         t.insert();
-        t.setValue(QStringLiteral("NR"), 1);
+        t.setValue(fld::NR, 1);
         changed = true;
     }
     for (const Default &d : defaults) {

@@ -1,4 +1,5 @@
 #include "foundation/startup/DataModule.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/company/CompanyUpgrade.h"
 #include "foundation/core/Dates.h"
@@ -99,7 +100,7 @@ bool DataModule::start()
     // 3-4: the company record and the settings table.
     const bool companyOpen = open(company, companyBasePath(), QStringLiteral("Brak danych o firmie"));
     if (companyOpen && !fromCommandLine) {
-        const QString dr = asDirectory(company.string(QStringLiteral("DR")).trimmed());
+        const QString dr = asDirectory(company.string(fld::DR).trimmed());
         if (!dr.isEmpty() && !QFileInfo(dr).isDir()) {
             showWarning(QStringLiteral("Katalog danych firmy podany w danych o firmie nie istnieje:\n")
                         + dr + QStringLiteral("\nProgram użyje katalogu roboczego."));
@@ -181,7 +182,7 @@ void DataModule::chooseWorkingYear()
     input.yearList = ctx.yearList;
     if (userChosenYear_.isEmpty()) {
         input.startYear = ctx.today.left(4);
-        input.fiscalStart = company.isOpen() ? company.string(QStringLiteral("OBRDATA")) : QString();
+        input.fiscalStart = company.isOpen() ? company.string(fld::OBRDATA) : QString();
         input.commandLine = ctx.commandLine;
     } else {
         input.startYear = userChosenYear_;
@@ -207,8 +208,8 @@ void DataModule::readLedger()
     ctx.userName = QStringLiteral("Brak użytkownika");
     if (open(ledgerUser, ledger + QStringLiteral("USER"))) {
         ledgerUser.first();
-        if (!ledgerUser.isEmpty() && !ledgerUser.string(QStringLiteral("NAZWISKO")).trimmed().isEmpty())
-            ctx.userName = ledgerUser.string(QStringLiteral("NAZWISKO"));
+        if (!ledgerUser.isEmpty() && !ledgerUser.string(fld::NAZWISKO).trimmed().isEmpty())
+            ctx.userName = ledgerUser.string(fld::NAZWISKO);
     }
     ctx.lastClosedMonth = 0;
     ctx.ledgerPresent = false;
@@ -216,7 +217,7 @@ void DataModule::readLedger()
         ctx.ledgerPresent = true;
         for (int month = 1; month <= 12; ++month) {
             const QString key = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
-            if (ledgerSums.findKey({key}) && ledgerSums.string(QStringLiteral("OZN")) == QStringLiteral("*"))
+            if (ledgerSums.findKey({key}) && ledgerSums.string(fld::OZN) == QStringLiteral("*"))
                 ctx.lastClosedMonth = month;
         }
     }

@@ -1,4 +1,5 @@
 #include "foundation/core/CommandLine.h"
+#include "qx/FieldNames.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,11 @@ TEST(CommandLine, AccessorsForTheMeaningfulKeys)
 {
     const CommandLine line = CommandLine::parse(
         {QStringLiteral("szukaj"), QStringLiteral("RD=FV"), QStringLiteral("NRD=12"), QStringLiteral("rd=x")});
-    EXPECT_EQ(line.value(QStringLiteral("RD")), "FV");
-    EXPECT_EQ(line.value(QStringLiteral("NRD")), "12");
-    EXPECT_TRUE(line.contains(QStringLiteral("RD")));
-    EXPECT_FALSE(line.contains(QStringLiteral("MC")));
-    EXPECT_EQ(line.value(QStringLiteral("MC")), "");
+    EXPECT_EQ(line.value(qx::fld::RD), "FV");
+    EXPECT_EQ(line.value(qx::fld::NRD), "12");
+    EXPECT_TRUE(line.contains(qx::fld::RD));
+    EXPECT_FALSE(line.contains(qx::fld::MC));
+    EXPECT_EQ(line.value(qx::fld::MC), "");
     EXPECT_EQ(line.commandText(), "szukaj");
     EXPECT_EQ(line.arguments().size(), 4);
 }

@@ -1,4 +1,5 @@
 #include "foundation/company/CompanyRecord.h"
+#include "qx/FieldNames.h"
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Session.h"
@@ -26,7 +27,7 @@ protected:
     void addRecord(const Values &values)
     {
         company.insert();
-        company.setValue(QStringLiteral("NR"), 1);
+        company.setValue(fld::NR, 1);
         for (const auto &[field, value] : values)
             company.setValue(field, value);
         ASSERT_TRUE(company.post());
@@ -141,13 +142,13 @@ TEST_F(CompanyRecordTest, EmptyTableGetsItsOneRecord)
     // A record is typed into a company table that has none yet.
     ASSERT_TRUE(company.isEmpty());
     ASSERT_TRUE(CompanyRecord::beginEdit(company));
-    company.setValue(QStringLiteral("POCZTA"), QStringLiteral("Łódź"));
+    company.setValue(fld::POCZTA, QStringLiteral("Łódź"));
     EXPECT_EQ(CompanyRecord::completeAddress(company, QStringLiteral("POCZTA")), kPostOfficeTargets);
     EXPECT_TRUE(saveTable(company));
     EXPECT_EQ(company.recordCount(), 1);
     company.first();
-    EXPECT_EQ(company.integer(QStringLiteral("NR")), 1);
-    EXPECT_EQ(company.string(QStringLiteral("ZMIEJSCOWOSC")), QStringLiteral("Łódź"));
+    EXPECT_EQ(company.integer(fld::NR), 1);
+    EXPECT_EQ(company.string(fld::ZMIEJSCOWOSC), QStringLiteral("Łódź"));
 }
 
 TEST_F(CompanyRecordTest, ClosedTableIsNotTouched)

@@ -1,4 +1,5 @@
 #include "foundation/company/CompanyUpgrade.h"
+#include "qx/FieldNames.h"
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Connection.h"
@@ -21,7 +22,7 @@ namespace {
 TableDef oldCompanyLayout()
 {
     TableDef t(QStringLiteral("FIRMA"));
-    t.integer(QStringLiteral("NR"))
+    t.integer(fld::NR)
         .alpha(QStringLiteral("NIP"), 13)
         .alpha(QStringLiteral("REGON"), 14)
         .alpha(QStringLiteral("SKROT"), 40)
@@ -48,9 +49,9 @@ TableDef oldCompanyLayout()
         .alpha(QStringLiteral("ARCHDNI"), 40)
         .alpha(QStringLiteral("OBRDATA"), 5)
         .alpha(QStringLiteral("DR"), 200)
-        .logical(QStringLiteral("LOGO"))
-        .integer(QStringLiteral("DRLEWY"))
-        .integer(QStringLiteral("DRGORA"));
+        .logical(fld::LOGO)
+        .integer(fld::DRLEWY)
+        .integer(fld::DRGORA);
     t.primary(QStringLiteral("NR")).index(QStringLiteral("Ninx"), QStringLiteral("SKROT"));
     return t;
 }
@@ -163,7 +164,7 @@ public:
             CompanyUpgrade::OldRecord r;
             for (const FieldDef &f : t.fields())
                 r.insert(f.name.toUpper(), t.value(f.name));
-            rows[int(t.integer(QStringLiteral("NR")))] = r;
+            rows[int(t.integer(fld::NR))] = r;
         }
         return rows;
     }
@@ -217,9 +218,9 @@ TEST_F(CompanyUpgradeTest, OldLayoutGetsEveryFieldAndEveryValueWhereItBelongs)
 
     // The cursor given in was reopened on the new file and still works.
     company.first();
-    EXPECT_EQ(company.string(QStringLiteral("SKROT")), QStringLiteral("Kowalski"));
+    EXPECT_EQ(company.string(fld::SKROT), QStringLiteral("Kowalski"));
     ensureEditing(company);
-    company.setValue(QStringLiteral("BANK2"), QStringLiteral("mBank"));
+    company.setValue(fld::BANK2, QStringLiteral("mBank"));
     EXPECT_TRUE(saveTable(company));
     company.close();
 
@@ -237,9 +238,9 @@ TEST_F(CompanyUpgradeTest, FullLayoutIsLeftUntouched)
         Table t;
         ASSERT_TRUE(t.open(dbFile));
         t.insert();
-        t.setValue(QStringLiteral("NR"), 1);
-        t.setValue(QStringLiteral("ZAPAS1"), QStringLiteral("1435"));
-        t.setValue(QStringLiteral("ARCHDATA"), QStringLiteral("2024.03.01"));
+        t.setValue(fld::NR, 1);
+        t.setValue(fld::ZAPAS1, QStringLiteral("1435"));
+        t.setValue(fld::ARCHDATA, QStringLiteral("2024.03.01"));
         ASSERT_TRUE(t.post());
     }
     const QDateTime modified = QFileInfo(dbFile).lastModified();
@@ -247,8 +248,8 @@ TEST_F(CompanyUpgradeTest, FullLayoutIsLeftUntouched)
     ASSERT_TRUE(session.openTable(company, base, QStringLiteral("Brak danych o firmie")));
     EXPECT_TRUE(messages.texts().isEmpty());
     EXPECT_EQ(QFileInfo(dbFile).lastModified(), modified);
-    EXPECT_EQ(company.string(QStringLiteral("ZAPAS1")), QStringLiteral("1435"));
-    EXPECT_EQ(company.string(QStringLiteral("ARCHDATA")), QStringLiteral("2024.03.01"));
+    EXPECT_EQ(company.string(fld::ZAPAS1), QStringLiteral("1435"));
+    EXPECT_EQ(company.string(fld::ARCHDATA), QStringLiteral("2024.03.01"));
     EXPECT_FALSE(QFileInfo::exists(CompanyUpgrade::newFilePath(base)));
 }
 
@@ -287,8 +288,8 @@ const FailureCase kFailures[] = {
          ASSERT_TRUE(old.open(t.dbFile));
          ASSERT_TRUE(old.findKey({2}));
          ASSERT_TRUE(old.edit());
-         old.setValue(QStringLiteral("NUM2"), QStringLiteral("12345678"));
-         old.setValue(QStringLiteral("NUM3"), QStringLiteral("12345678901234567890123456"));
+         old.setValue(fld::NUM2, QStringLiteral("12345678"));
+         old.setValue(fld::NUM3, QStringLiteral("12345678901234567890123456"));
          ASSERT_TRUE(old.post());
      },
      "NUM1"},
@@ -343,7 +344,7 @@ TEST_P(CompanyUpgradeFailureTest, OldTableStaysWholeAndTheUserIsTold)
         expectOldDataWhole();
     } else {
         EXPECT_EQ(Table::describe(dbFile)->fields.size(), oldCompanyLayout().fields.size());
-        EXPECT_EQ(readAll().at(1).value(QStringLiteral("ZAPAS1")).toString(),
+        EXPECT_EQ(readAll().at(1).value(fld::ZAPAS1).toString(),
                   QStringLiteral("ul. Puławska 15, Warszawa"));
     }
     EXPECT_FALSE(QFileInfo::exists(CompanyUpgrade::backupFilePath(base)));

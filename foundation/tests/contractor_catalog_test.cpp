@@ -1,4 +1,5 @@
 #include "foundation/contractors/ContractorCatalog.h"
+#include "qx/FieldNames.h"
 #include "foundation/contractors/EnvelopeMargins.h"
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
@@ -57,9 +58,9 @@ protected:
     {
         catalog.append();
         catalog.setValue(NR, c.nr);
-        catalog.setValue(QStringLiteral("SKROT"), c.skrot);
-        catalog.setValue(QStringLiteral("NIP"), c.nip);
-        catalog.setValue(QStringLiteral("MIEJSC"), c.miejsc);
+        catalog.setValue(fld::SKROT, c.skrot);
+        catalog.setValue(fld::NIP, c.nip);
+        catalog.setValue(fld::MIEJSC, c.miejsc);
         ASSERT_TRUE(catalog.post()) << qPrintable(catalog.lastError());
     }
     void addAll(const std::vector<Contractor> &list)
@@ -72,7 +73,7 @@ protected:
     {
         notes.append();
         notes.setValue(NR, nr);
-        notes.setValue(QStringLiteral("OSVAT"), osvat);
+        notes.setValue(fld::OSVAT, osvat);
         ASSERT_TRUE(notes.post()) << qPrintable(notes.lastError());
     }
     void go(qint64 nr)
@@ -94,7 +95,7 @@ protected:
     {
         Table t;
         EXPECT_TRUE(t.open(dir.file(QStringLiteral("KONTRAHO.DB"))));
-        return t.findKey({nr}) ? t.string(QStringLiteral("OSVAT")) : QStringLiteral("<brak>");
+        return t.findKey({nr}) ? t.string(fld::OSVAT) : QStringLiteral("<brak>");
     }
 
     test::TempDir dir;
@@ -144,10 +145,10 @@ TEST_F(ContractorCatalogTest, NewContractorSavesThePendingChangeFirst)
 {
     addAll({{1, QStringLiteral("Kowalski")}});
     catalog.edit();
-    catalog.setValue(QStringLiteral("NAZWA1"), QStringLiteral("Jan Kowalski Usługi"));
+    catalog.setValue(fld::NAZWA1, QStringLiteral("Jan Kowalski Usługi"));
     EXPECT_EQ(rules.addNew(), 2);
     go(1);
-    EXPECT_EQ(catalog.string(QStringLiteral("NAZWA1")), QStringLiteral("Jan Kowalski Usługi"));
+    EXPECT_EQ(catalog.string(fld::NAZWA1), QStringLiteral("Jan Kowalski Usługi"));
 }
 
 TEST_F(ContractorCatalogTest, NoNewContractorAboveTheHighestNumber)
@@ -176,7 +177,7 @@ TEST_F(ContractorCatalogTest, SavingANumberAnotherRowHoldsIsRefusedInTheCatalogs
     messages.clear();
     go(2);
     catalog.edit();
-    catalog.setValue(QStringLiteral("SKROT"), QStringLiteral("Bis"));
+    catalog.setValue(fld::SKROT, QStringLiteral("Bis"));
     EXPECT_TRUE(rules.save());
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -221,7 +222,7 @@ TEST_F(ContractorCatalogTest, SearchLandsOnTheNearestInTheOrderTyped)
     for (const auto &c : cases) {
         const QString typed = QString::fromUtf8(c.typed);
         EXPECT_TRUE(rules.search(c.order, typed)) << c.typed;
-        EXPECT_EQ(catalog.string(QStringLiteral("SKROT")), QString::fromUtf8(c.expectedSkrot)) << c.typed;
+        EXPECT_EQ(catalog.string(fld::SKROT), QString::fromUtf8(c.expectedSkrot)) << c.typed;
         EXPECT_EQ(catalog.indexName(), QString::fromLatin1(c.expectedIndex)) << c.typed;
     }
 }
@@ -251,7 +252,7 @@ TEST_F(ContractorCatalogTest, RenumberingOntoAUsedNumberIsRefused)
     EXPECT_EQ(noteOf(1), QStringLiteral("Anna Lis"));
     // Position and order stay as they were.
     EXPECT_EQ(catalog.indexName(), QStringLiteral("Sinx"));
-    EXPECT_EQ(catalog.string(QStringLiteral("SKROT")), QStringLiteral("Lis"));
+    EXPECT_EQ(catalog.string(fld::SKROT), QStringLiteral("Lis"));
 }
 
 TEST_F(ContractorCatalogTest, RenumberingOntoAFreeNumberMovesTheContractorWithItsDescription)
@@ -260,8 +261,8 @@ TEST_F(ContractorCatalogTest, RenumberingOntoAFreeNumberMovesTheContractorWithIt
             {2, QStringLiteral("Mazur")}});
     go(1);
     catalog.edit();
-    catalog.setValue(QStringLiteral("NAZWA1"), QStringLiteral("Lis i Syn sp. z o.o."));
-    catalog.setValue(QStringLiteral("NUM3"), QStringLiteral("12345678901234567890123456"));
+    catalog.setValue(fld::NAZWA1, QStringLiteral("Lis i Syn sp. z o.o."));
+    catalog.setValue(fld::NUM3, QStringLiteral("12345678901234567890123456"));
     ASSERT_TRUE(catalog.post());
     addNote(1, QStringLiteral("Anna Lis"));
     addNote(2, QStringLiteral("Piotr Mazur"));
@@ -276,11 +277,11 @@ TEST_F(ContractorCatalogTest, RenumberingOntoAFreeNumberMovesTheContractorWithIt
     EXPECT_EQ(catalog.indexName(), QStringLiteral("Minx"));
     EXPECT_EQ(catalog.integer(NR), 15);
     // Every other field is kept.
-    EXPECT_EQ(catalog.string(QStringLiteral("SKROT")), QStringLiteral("Lis"));
-    EXPECT_EQ(catalog.string(QStringLiteral("NIP")), QStringLiteral("779-100-20-30"));
-    EXPECT_EQ(catalog.string(QStringLiteral("MIEJSC")), QStringLiteral("Lublin"));
-    EXPECT_EQ(catalog.string(QStringLiteral("NAZWA1")), QStringLiteral("Lis i Syn sp. z o.o."));
-    EXPECT_EQ(catalog.string(QStringLiteral("NUM3")), QStringLiteral("12345678901234567890123456"));
+    EXPECT_EQ(catalog.string(fld::SKROT), QStringLiteral("Lis"));
+    EXPECT_EQ(catalog.string(fld::NIP), QStringLiteral("779-100-20-30"));
+    EXPECT_EQ(catalog.string(fld::MIEJSC), QStringLiteral("Lublin"));
+    EXPECT_EQ(catalog.string(fld::NAZWA1), QStringLiteral("Lis i Syn sp. z o.o."));
+    EXPECT_EQ(catalog.string(fld::NUM3), QStringLiteral("12345678901234567890123456"));
 }
 
 TEST_F(ContractorCatalogTest, RenumberingCasesOfTheDescriptionAndOfTheTypedText)
@@ -431,13 +432,13 @@ TEST_F(ContractorCatalogTest, TakeOverCopiesTheContractorIntoTheBuyerFields)
     ASSERT_TRUE(Table::create(dir.file(QStringLiteral("NAGFAKS.DB")), headerDef()));
     ASSERT_TRUE(header.open(dir.file(QStringLiteral("NAGFAKS.DB"))));
     header.append();
-    header.setValue(QStringLiteral("RD"), QStringLiteral("A"));
-    header.setValue(QStringLiteral("ONAZ2"), QStringLiteral("poprzedni nabywca"));
+    header.setValue(fld::RD, QStringLiteral("A"));
+    header.setValue(fld::ONAZ2, QStringLiteral("poprzedni nabywca"));
     ASSERT_TRUE(header.post());
 
     EXPECT_TRUE(rules.takeOver(header, ContractorCatalog::Document::Purchase));
     EXPECT_EQ(header.state(), TableState::Edit);
-    EXPECT_EQ(header.string(QStringLiteral("ONR")), QStringLiteral("12"));
+    EXPECT_EQ(header.string(fld::ONR), QStringLiteral("12"));
     for (const auto &f : fields)
         EXPECT_EQ(header.string(QString::fromLatin1(f.headerField)), QString::fromUtf8(f.value)) << f.headerField;
     EXPECT_TRUE(header.post()) << qPrintable(header.lastError());
@@ -478,11 +479,11 @@ TEST_F(ContractorCatalogTest, OnlyASalesDocumentWithNoReceiverTakesItFromTheDesc
         Table header;
         ASSERT_TRUE(header.open(dir.file(QStringLiteral("NAGFAKS.DB"))));
         header.append();
-        header.setValue(QStringLiteral("RD"), QString::number(++document));
-        header.setValue(QStringLiteral("ODBIERA"), QString::fromUtf8(c.receiverBefore));
+        header.setValue(fld::RD, QString::number(++document));
+        header.setValue(fld::ODBIERA, QString::fromUtf8(c.receiverBefore));
         go(c.contractor);
         EXPECT_TRUE(rules.takeOver(header, c.document));
-        EXPECT_EQ(header.string(QStringLiteral("ODBIERA")), QString::fromUtf8(c.receiverAfter));
+        EXPECT_EQ(header.string(fld::ODBIERA), QString::fromUtf8(c.receiverAfter));
         EXPECT_TRUE(header.post()) << qPrintable(header.lastError());
     }
 }
@@ -511,10 +512,10 @@ TEST_F(ContractorCatalogTest, AnEmptyShortNameTakesTheFirstNameLine)
     addAll({{1, {}}});
     for (const auto &c : cases) {
         catalog.edit();
-        catalog.setValue(QStringLiteral("SKROT"), QString::fromUtf8(c.skrot));
-        catalog.setValue(QStringLiteral("NAZWA1"), QString::fromUtf8(c.nazwa1));
+        catalog.setValue(fld::SKROT, QString::fromUtf8(c.skrot));
+        catalog.setValue(fld::NAZWA1, QString::fromUtf8(c.nazwa1));
         rules.completeShortName();
-        EXPECT_EQ(catalog.string(QStringLiteral("SKROT")), QString::fromUtf8(c.expected)) << c.nazwa1;
+        EXPECT_EQ(catalog.string(fld::SKROT), QString::fromUtf8(c.expected)) << c.nazwa1;
         EXPECT_TRUE(rules.save()) << c.nazwa1;
     }
 }
@@ -525,17 +526,17 @@ TEST_F(ContractorCatalogTest, TheDescriptionRowIsMadeTheFirstTimeItIsEdited)
     go(6);
     EXPECT_FALSE(rules.positionNotes());
     ASSERT_TRUE(rules.editNotes());
-    notes.setValue(QStringLiteral("Tel1"), QStringLiteral("22 628 11 40"));
+    notes.setValue(fld::Tel1, QStringLiteral("22 628 11 40"));
     ASSERT_TRUE(rules.saveNotes());
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHO.DB")), (QList<qint64>{6}));
 
     ASSERT_TRUE(rules.editNotes()); // the same row again, not a second one
-    notes.setValue(QStringLiteral("Wojew"), QStringLiteral("MAZOWIECKIE"));
+    notes.setValue(fld::Wojew, QStringLiteral("MAZOWIECKIE"));
     ASSERT_TRUE(rules.saveNotes());
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHO.DB")), (QList<qint64>{6}));
     EXPECT_TRUE(rules.positionNotes());
-    EXPECT_EQ(notes.string(QStringLiteral("Tel1")), QStringLiteral("22 628 11 40"));
-    EXPECT_EQ(notes.string(QStringLiteral("Wojew")), QStringLiteral("MAZOWIECKIE"));
+    EXPECT_EQ(notes.string(fld::Tel1), QStringLiteral("22 628 11 40"));
+    EXPECT_EQ(notes.string(fld::Wojew), QStringLiteral("MAZOWIECKIE"));
 
     go(4);
     EXPECT_FALSE(rules.positionNotes());
@@ -668,28 +669,28 @@ TEST_F(ContractorCatalogTest, SavingADocumentsBuyerUpdatesItsContractorOrAddsOne
         ASSERT_TRUE(Table::create(dir.file(QStringLiteral("NAGFAKS.DB")), headerDef()));
         ASSERT_TRUE(header.open(dir.file(QStringLiteral("NAGFAKS.DB"))));
         header.append();
-        header.setValue(QStringLiteral("RD"), QStringLiteral("A"));
-        header.setValue(QStringLiteral("ONR"), QLatin1String(c.headerNumber));
-        header.setValue(QStringLiteral("ONAZ1"), QStringLiteral("Hurtownia „Żuraw” s.c."));
-        header.setValue(QStringLiteral("OMIEJSC"), QStringLiteral("Łódź"));
-        header.setValue(QStringLiteral("ONIP"), QStringLiteral("725-000-11-22"));
-        header.setValue(QStringLiteral("OBANK"), QStringLiteral("PKO BP"));
+        header.setValue(fld::RD, QStringLiteral("A"));
+        header.setValue(fld::ONR, QLatin1String(c.headerNumber));
+        header.setValue(fld::ONAZ1, QStringLiteral("Hurtownia „Żuraw” s.c."));
+        header.setValue(fld::OMIEJSC, QStringLiteral("Łódź"));
+        header.setValue(fld::ONIP, QStringLiteral("725-000-11-22"));
+        header.setValue(fld::OBANK, QStringLiteral("PKO BP"));
         ASSERT_TRUE(header.post());
 
         EXPECT_EQ(rules.saveFrom(header), c.expected);
         EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHI.DB")), c.numbersAfter);
-        EXPECT_EQ(header.string(QStringLiteral("ONR")).trimmed(), QString::number(c.expected));
+        EXPECT_EQ(header.string(fld::ONR).trimmed(), QString::number(c.expected));
         Table check;
         ASSERT_TRUE(check.open(dir.file(QStringLiteral("KONTRAHI.DB"))));
         ASSERT_TRUE(check.findKey({c.expected}));
-        EXPECT_EQ(check.string(QStringLiteral("NAZWA1")), QStringLiteral("Hurtownia „Żuraw” s.c."));
-        EXPECT_EQ(check.string(QStringLiteral("MIEJSC")), QStringLiteral("Łódź"));
-        EXPECT_EQ(check.string(QStringLiteral("NIP")), QStringLiteral("725-000-11-22"));
-        EXPECT_EQ(check.string(QStringLiteral("BANK")), QStringLiteral("PKO BP"));
+        EXPECT_EQ(check.string(fld::NAZWA1), QStringLiteral("Hurtownia „Żuraw” s.c."));
+        EXPECT_EQ(check.string(fld::MIEJSC), QStringLiteral("Łódź"));
+        EXPECT_EQ(check.string(fld::NIP), QStringLiteral("725-000-11-22"));
+        EXPECT_EQ(check.string(fld::BANK), QStringLiteral("PKO BP"));
         // A known contractor keeps its short name; a new one gets the name.
-        EXPECT_EQ(check.string(QStringLiteral("SKROT")),
-                  c.expected == 12 ? QStringLiteral("K12") : QStringLiteral("Hurtownia „Żuraw” s.c.").left(check.string(QStringLiteral("SKROT")).size()));
-        EXPECT_FALSE(check.string(QStringLiteral("SKROT")).isEmpty());
+        EXPECT_EQ(check.string(fld::SKROT),
+                  c.expected == 12 ? QStringLiteral("K12") : QStringLiteral("Hurtownia „Żuraw” s.c.").left(check.string(fld::SKROT).size()));
+        EXPECT_FALSE(check.string(fld::SKROT).isEmpty());
         EXPECT_TRUE(header.post()) << qPrintable(header.lastError());
         EXPECT_TRUE(messages.texts().isEmpty());
     }

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/settings/ParameterStore.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Table.h"
@@ -28,7 +29,7 @@ TEST_F(ParameterStoreTest, MissingParameterIsCreatedWithItsDefault)
     ParameterStore store(table);
     EXPECT_EQ(store.read(163), QStringLiteral("200-01-;200-03-;721;226;"));
     EXPECT_EQ(table.recordCount(), 1);
-    EXPECT_EQ(table.string(QStringLiteral("PAR_NAZWA")), QStringLiteral("Parametry eksportu Symfonia"));
+    EXPECT_EQ(table.string(fld::PAR_NAZWA), QStringLiteral("Parametry eksportu Symfonia"));
     EXPECT_EQ(store.read(163), QStringLiteral("200-01-;200-03-;721;226;"));
     EXPECT_EQ(table.recordCount(), 1);
 }

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/settings/SettingsTable.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
@@ -233,15 +234,15 @@ TEST_F(StartupTest, LedgerUserAndClosedMonths)
         Table user;
         ASSERT_TRUE(user.open(ledger + QStringLiteral("USER.DB")));
         user.insert();
-        user.setValue(QStringLiteral("NR"), 1);
-        user.setValue(QStringLiteral("NAZWISKO"), QStringLiteral("Anna Księgowa"));
+        user.setValue(fld::NR, 1);
+        user.setValue(fld::NAZWISKO, QStringLiteral("Anna Księgowa"));
         ASSERT_TRUE(user.post());
         Table sums;
         ASSERT_TRUE(sums.open(ledger + QStringLiteral("SUMA.DB")));
         for (auto [mc, ozn] : {std::pair{"01", "*"}, std::pair{"03", "*"}, std::pair{"04", " "}, std::pair{"05", "*"}, std::pair{"06", ""}}) {
             sums.insert();
-            sums.setValue(QStringLiteral("MC"), QString::fromLatin1(mc));
-            sums.setValue(QStringLiteral("OZN"), QString::fromLatin1(ozn));
+            sums.setValue(fld::MC, QString::fromLatin1(mc));
+            sums.setValue(fld::OZN, QString::fromLatin1(ozn));
             ASSERT_TRUE(sums.post());
         }
     }
@@ -260,20 +261,20 @@ TEST_F(StartupTest, SettingsDefaultsAreFilledAtStart)
         Table s;
         ASSERT_TRUE(s.open(dir.file(QStringLiteral("fakturnik.DB"))));
         ASSERT_TRUE(s.edit());
-        s.clearValue(QStringLiteral("B3"));
-        s.clearValue(QStringLiteral("P1"));
-        s.clearValue(QStringLiteral("P3"));
-        s.setValue(QStringLiteral("NETTO"), false);
+        s.clearValue(fld::B3);
+        s.clearValue(fld::P1);
+        s.clearValue(fld::P3);
+        s.setValue(fld::NETTO, false);
         ASSERT_TRUE(s.post());
     }
     AppContext ctx = contextFor(QDate(2026, 7, 1));
     DataModule dm(ctx);
     ASSERT_TRUE(dm.start());
     EXPECT_FALSE(ctx.netPricing);
-    EXPECT_FALSE(dm.settings.isNull(QStringLiteral("B3")));
-    EXPECT_FALSE(dm.settings.logical(QStringLiteral("B3")));
-    EXPECT_EQ(dm.settings.string(QStringLiteral("P1")), QStringLiteral("MIEJSCE DOSTAWY :"));
-    EXPECT_EQ(dm.settings.string(QStringLiteral("P3")), QStringLiteral("0"));
+    EXPECT_FALSE(dm.settings.isNull(fld::B3));
+    EXPECT_FALSE(dm.settings.logical(fld::B3));
+    EXPECT_EQ(dm.settings.string(fld::P1), QStringLiteral("MIEJSCE DOSTAWY :"));
+    EXPECT_EQ(dm.settings.string(fld::P3), QStringLiteral("0"));
 
     // The settings survive a write and a new start.
     ProgramSettingsValues v = SettingsTable::read(dm.settings);

@@ -1,4 +1,5 @@
 #include "foundation/ui/ContractorCatalogWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/ui/HelpWindow.h"
 
@@ -288,24 +289,24 @@ QWidget *ContractorCatalogWindow::buildRecordSide()
     number_->setFont(numberFont);
     number_->installEventFilter(this);
     form->addRow(QStringLiteral("Numer kontrahenta"), number_);
-    form->addRow(QStringLiteral("Skrót nazwy"), fieldEditor(QStringLiteral("SKROT")));
-    form->addRow(QStringLiteral("Pełna"), fieldEditor(QStringLiteral("NAZWA1")));
-    form->addRow(QStringLiteral("nazwa:"), fieldEditor(QStringLiteral("NAZWA2")));
-    form->addRow(QStringLiteral("NIP"), fieldEditor(QStringLiteral("NIP")));
+    form->addRow(QStringLiteral("Skrót nazwy"), fieldEditor(fld::SKROT));
+    form->addRow(QStringLiteral("Pełna"), fieldEditor(fld::NAZWA1));
+    form->addRow(QStringLiteral("nazwa:"), fieldEditor(fld::NAZWA2));
+    form->addRow(QStringLiteral("NIP"), fieldEditor(fld::NIP));
     layout->addWidget(identity);
 
     QFrame *address = panel(side);
     form = formOn(address);
-    form->addRow(QStringLiteral("Ulica"), fieldEditor(QStringLiteral("UL")));
-    QLineEdit *code = fieldEditor(QStringLiteral("KOD"));
+    form->addRow(QStringLiteral("Ulica"), fieldEditor(fld::UL));
+    QLineEdit *code = fieldEditor(fld::KOD);
     code->setMaximumWidth(90);
     form->addRow(QStringLiteral("Kod pocztowy"), code);
-    form->addRow(QStringLiteral("Poczta"), fieldEditor(QStringLiteral("MIEJSC")));
+    form->addRow(QStringLiteral("Poczta"), fieldEditor(fld::MIEJSC));
     layout->addWidget(address);
 
     QFrame *bank = panel(side);
     form = formOn(bank);
-    form->addRow(QStringLiteral("Nazwa banku"), fieldEditor(QStringLiteral("BANK")));
+    form->addRow(QStringLiteral("Nazwa banku"), fieldEditor(fld::BANK));
     // The account in its three parts, side by side as it is written.
     auto *account = new QGridLayout;
     account->setHorizontalSpacing(6);
@@ -441,7 +442,7 @@ void ContractorCatalogWindow::addNew()
     const qint64 number = rules_.addNew();
     reloadRows();
     if (number > 0) {
-        form_->widget(QStringLiteral("SKROT"))->setFocus(Qt::OtherFocusReason);
+        form_->widget(fld::SKROT)->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -537,7 +538,7 @@ bool ContractorCatalogWindow::eventFilter(QObject *watched, QEvent *event)
         renumber();
         return true;
     }
-    if (event->type() == QEvent::FocusOut && watched == form_->widget(QStringLiteral("NAZWA1"))
+    if (event->type() == QEvent::FocusOut && watched == form_->widget(fld::NAZWA1)
         && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
         if (rules_.completeShortName()) {
             model_->refreshRows();

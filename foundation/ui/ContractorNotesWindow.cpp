@@ -1,4 +1,5 @@
 #include "foundation/ui/ContractorNotesWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/contractors/ContractorCatalog.h"
 #include "foundation/store/Table.h"
@@ -175,8 +176,8 @@ void ContractorNotesWindow::load()
     saveNotes();
     const Table &catalog = rules_.catalog();
     const bool any = catalog.isOpen() && !catalog.isEmpty();
-    number_->setText(any ? ContractorCatalog::formatNumber(catalog.integer(QStringLiteral("NR"))) : QString());
-    shortName_->setText(any ? catalog.string(QStringLiteral("SKROT")) : QString());
+    number_->setText(any ? ContractorCatalog::formatNumber(catalog.integer(fld::NR)) : QString());
+    shortName_->setText(any ? catalog.string(fld::SKROT) : QString());
     const bool found = rules_.positionNotes();
     const Table &notes = rules_.notes();
     auto valueOf = [&](const QString &field) { return found ? notes.string(field) : QString(); };

@@ -1,4 +1,5 @@
 #include "foundation/ui/ContractorRenumberWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/contractors/ContractorCatalog.h"
 #include "foundation/store/Table.h"
@@ -21,7 +22,7 @@ ContractorRenumberWindow::ContractorRenumberWindow(ContractorCatalog &rules, QWi
     number_->setObjectName(QStringLiteral("number"));
     // Up to five digits; unfilled places show as "_" and are not part of the number.
     number_->setInputMask(QStringLiteral("00000;_"));
-    number_->setText(QString::number(rules_.catalog().integer(QStringLiteral("NR"))));
+    number_->setText(QString::number(rules_.catalog().integer(fld::NR)));
     number_->setFixedWidth(number_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 16);
     number_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

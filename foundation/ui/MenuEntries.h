@@ -16,10 +16,10 @@ namespace qx {
 // entries of its features and lays them out in the order given, so a new feature adds its
 // commands without the main window listing them one by one.
 struct MenuEntry {
-    QString menu;
-    QString submenu;
-    QString caption;
-    std::function<void()> run;
+    QString menu = {};
+    QString submenu = {};
+    QString caption = {};
+    std::function<void()> run = {};
     QKeySequence shortcut = {};
     bool separatorBefore = false;
 };

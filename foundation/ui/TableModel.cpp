@@ -1,5 +1,7 @@
 #include "foundation/ui/TableModel.h"
 
+#include "foundation/store/FieldInput.h"
+
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Messages.h"
 #include "foundation/core/Money.h"
@@ -25,14 +27,6 @@ QString moneyWithFourDecimals(qint64 units)
         + text::zeroPadded(qint64(magnitude % Money::UnitsPerZloty), 4);
     return units < 0 ? QLatin1Char('-') + digits : digits;
 }
-
-// Words a logical field accepts, upper case.
-const struct {
-    const char *word;
-    bool value;
-} LogicalWords[] = {
-    {"T", true}, {"TAK", true}, {"1", true}, {"N", false}, {"NIE", false}, {"0", false},
-};
 
 bool isEmptyValue(const QVariant &v)
 {
@@ -290,40 +284,14 @@ std::optional<QVariant> TableModel::parse(const FieldDef &field, const GridColum
         if (!message->isEmpty())
             return std::nullopt;
     }
-    const QString trimmed = text.trimmed();
     if (field.isText())
-        return QVariant(text);
-    if (trimmed.isEmpty())
-        return QVariant();
-    switch (field.type) {
-    case FieldType::Integer:
-    case FieldType::AutoIncrement: {
-        bool ok = false;
-        const qint64 n = text::removeSpaces(trimmed).toLongLong(&ok);
-        if (ok)
-            return QVariant(n);
-        *message = QStringLiteral("„%1” nie jest liczbą całkowitą.").arg(trimmed);
+        return QVariant(text); // the cell editor keeps to the field's size
+    const FieldInput input = FieldInput::parse(field, text, def.caption.isEmpty() ? field.name : def.caption);
+    if (!input.ok()) {
+        *message = input.error;
         return std::nullopt;
     }
-    case FieldType::Money:
-        if (const auto money = Money::parse(trimmed))
-            return QVariant(qint64(money->units()));
-        *message = QStringLiteral("„%1” nie jest poprawną kwotą.").arg(trimmed);
-        return std::nullopt;
-    case FieldType::Number:
-        if (const auto number = Decimal::fromString(trimmed))
-            return QVariant(number->toDouble());
-        *message = QStringLiteral("„%1” nie jest liczbą.").arg(trimmed);
-        return std::nullopt;
-    case FieldType::Logical:
-        for (const auto &w : LogicalWords)
-            if (trimmed.toUpper() == QLatin1String(w.word))
-                return QVariant(w.value);
-        *message = QStringLiteral("„%1”: wpisz Tak albo Nie.").arg(trimmed);
-        return std::nullopt;
-    default:
-        return QVariant(text);
-    }
+    return input.value;
 }
 
 QString TableModel::refusalOf(const QModelIndex &index, const QString &text) const

@@ -1,4 +1,5 @@
 #include "invoicing/data/InvoicingDataModule.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/documents/DocumentTransaction.h"
 
@@ -78,8 +79,8 @@ void InvoicingDataModule::setUpCalculatedFields()
     headers.addCalculatedField({QStringLiteral("DOZAP"), FieldType::Money});
     headers.addCalculatedField({QStringLiteral("WWALUTA"), FieldType::Money});
     auto headerCalc = [this](Table &t) {
-        t.setMoney(QStringLiteral("DOZAP"), t.money(QStringLiteral("KWOTA")) - t.money(QStringLiteral("KWOTAZ")));
-        const QString currency = t.string(QStringLiteral("WALUTA")).trimmed();
+        t.setMoney(QStringLiteral("DOZAP"), t.money(fld::KWOTA) - t.money(fld::KWOTAZ));
+        const QString currency = t.string(fld::WALUTA).trimmed();
         if (!currencyValueShown_ || currency.isEmpty() || currency == QStringLiteral("PLN")
             || !linesLookup_.isOpen())
             return;
@@ -96,29 +97,29 @@ void InvoicingDataModule::setUpCalculatedFields()
     headers.setCalcHandler(headerCalc);
     registerHeaders.addCalculatedField({QStringLiteral("DOZAP"), FieldType::Money});
     registerHeaders.setCalcHandler([](Table &t) {
-        t.setMoney(QStringLiteral("DOZAP"), t.money(QStringLiteral("KWOTA")) - t.money(QStringLiteral("KWOTAZ")));
+        t.setMoney(QStringLiteral("DOZAP"), t.money(fld::KWOTA) - t.money(fld::KWOTAZ));
     });
 
     auto lineCalc = [this](Table &t) {
         if (switches.isCalculationOff())
             return;
-        const Decimal quantity = Decimal::fromDouble(t.number(QStringLiteral("ILOSC")));
-        t.setMoney(QStringLiteral("WWALUTA"), round4(quantity * t.money(QStringLiteral("L3")).toDecimal()));
-        const Money purchase = t.money(QStringLiteral("WZAKUP"));
+        const Decimal quantity = Decimal::fromDouble(t.number(fld::ILOSC));
+        t.setMoney(QStringLiteral("WWALUTA"), round4(quantity * t.money(fld::L3).toDecimal()));
+        const Money purchase = t.money(fld::WZAKUP);
         if (purchase.units() <= 0)
             return;
         bool grossMargin = false;
-        if (settings.isOpen() && !settings.logical(QStringLiteral("NETTO")) && registerLookup_.isOpen()
-            && registerLookup_.findKey({t.string(QStringLiteral("RD"))}))
-            grossMargin = !registerLookup_.logical(QStringLiteral("L3"));
-        Decimal base = t.money(QStringLiteral("WNETTO")).toDecimal();
+        if (settings.isOpen() && !settings.logical(fld::NETTO) && registerLookup_.isOpen()
+            && registerLookup_.findKey({t.string(fld::RD)}))
+            grossMargin = !registerLookup_.logical(fld::L3);
+        Decimal base = t.money(fld::WNETTO).toDecimal();
         if (grossMargin) {
-            const Decimal rate = rateOf(t.string(QStringLiteral("SVAT"))).value_or(Decimal::fromInt(0));
+            const Decimal rate = rateOf(t.string(fld::SVAT)).value_or(Decimal::fromInt(0));
             const Decimal factor = Decimal::fromInt(1) + rate.div(Decimal::fromInt(100), 10);
-            base = t.money(QStringLiteral("WBRUTTO")).toDecimal().div(factor, 10);
+            base = t.money(fld::WBRUTTO).toDecimal().div(factor, 10);
         }
         const Decimal p = purchase.toDecimal();
-        t.setMoney(QStringLiteral("MARZA"), round2((base - p).div(p, 10) * Decimal::fromInt(100)));
+        t.setMoney(fld::MARZA, round2((base - p).div(p, 10) * Decimal::fromInt(100)));
     };
     for (Table *t : {&lines, &registerLines}) {
         t->addCalculatedField({QStringLiteral("WWALUTA"), FieldType::Money});
@@ -131,12 +132,12 @@ void InvoicingDataModule::setUpViews()
 {
     lines.setMasterLink(&headers, documentKeyFields(), {0});
     payments.setMasterLink(&headers, documentKeyFields(), {1});
-    registerLines.setFilter([](const RecordView &r) { return r.integer(QStringLiteral("AUTO")) == 0; });
-    warehouseCard.setFilter([](const RecordView &r) { return r.logical(QStringLiteral("KARA")); });
+    registerLines.setFilter([](const RecordView &r) { return r.integer(fld::AUTO) == 0; });
+    warehouseCard.setFilter([](const RecordView &r) { return r.logical(fld::KARA); });
     receipts.setFilter([this](const RecordView &r) { return materialMovementAccepted(r, true); });
     issues.setFilter([this](const RecordView &r) { return materialMovementAccepted(r, false); });
     registers.setFilter([this](const RecordView &r) {
-        return allRegisters_ || !DocumentKinds::isHidden(r.string(QStringLiteral("RD")));
+        return allRegisters_ || !DocumentKinds::isHidden(r.string(fld::RD));
     });
 }
 
@@ -144,23 +145,23 @@ bool InvoicingDataModule::materialMovementAccepted(const RecordView &line, bool 
 {
     if (materials.state() == TableState::Insert || !headerLookup_.isOpen())
         return false;
-    const QString rd = line.string(QStringLiteral("RD"));
+    const QString rd = line.string(fld::RD);
     if (rd.isEmpty())
         return false;
     const DocumentKind *kind = DocumentKinds::of(rd);
     if (!kind)
         return false;
-    const qint64 entry = line.integer(QStringLiteral("AUTO"));
+    const qint64 entry = line.integer(fld::AUTO);
     auto notConverted = [&]() {
         if (entry != 0
-            || !headerLookup_.findKey({rd, line.string(QStringLiteral("ROK")), line.string(QStringLiteral("MC")),
-                                       line.integer(QStringLiteral("NRD"))}))
+            || !headerLookup_.findKey({rd, line.string(fld::ROK), line.string(fld::MC),
+                                       line.integer(fld::NRD)}))
             return false;
-        return headerLookup_.string(QStringLiteral("NRDZ2")).trimmed().isEmpty();
+        return headerLookup_.string(fld::NRDZ2).trimmed().isEmpty();
     };
     // A margin line or stock correction receives unless both its quantity and its value are negative.
     auto signReceives = [&]() {
-        return line.number(QStringLiteral("ILOSC")) >= 0 || !line.money(QStringLiteral("WNETTO")).isNegative();
+        return line.number(fld::ILOSC) >= 0 || !line.money(fld::WNETTO).isNegative();
     };
     switch (kind->stock) {
     case StockEffect::None: return false;
@@ -187,10 +188,10 @@ void InvoicingDataModule::openYearTables()
         if (all.open(registers.filePath())) {
             all.beginTransaction();
             for (all.first(); !all.eof(); all.next()) {
-                if (!all.isNull(QStringLiteral("L3")))
+                if (!all.isNull(fld::L3))
                     continue;
                 all.edit();
-                all.setValue(QStringLiteral("L3"), true);
+                all.setValue(fld::L3, true);
                 all.post();
             }
             all.commitTransaction();
@@ -255,7 +256,7 @@ qint64 InvoicingDataModule::highestVatRate(Table &vatRates)
     if (!all.open(vatRates.filePath()))
         return 0;
     for (all.first(); !all.eof(); all.next()) {
-        const auto rate = rateOf(all.string(QStringLiteral("NAZWA")));
+        const auto rate = rateOf(all.string(fld::NAZWA));
         if (!rate)
             continue;
         const Money asMoney = Money::fromDecimal(*rate); // ten-thousandths: rate × 10000

@@ -1,4 +1,5 @@
 #include "invoicing/data/InvoicingDefaults.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/store/Table.h"
 #include "invoicing/registers/RegisterCreation.h"
@@ -43,7 +44,7 @@ bool fillNames(const QString &file, const QStringList &names, QString *error)
         if (t.findKey({n}))
             continue;
         t.insert();
-        t.setValue(QStringLiteral("NAZWA"), n);
+        t.setValue(fld::NAZWA, n);
         if (!t.post()) {
             if (error)
                 *error = t.lastError();
@@ -86,11 +87,11 @@ bool InvoicingDefaults::fill(const QString &yearDirectory, QString *error)
         if (currencies.findKey({QLatin1String(c.code)}))
             continue;
         currencies.insert();
-        currencies.setValue(QStringLiteral("KOD"), QLatin1String(c.kod));
-        currencies.setValue(QStringLiteral("WALUTA"), QLatin1String(c.code));
+        currencies.setValue(fld::KOD, QLatin1String(c.kod));
+        currencies.setValue(fld::WALUTA, QLatin1String(c.code));
         for (int i = 0; i < 6; ++i)
             currencies.setValue(QLatin1String(wordFields[i]), QString::fromUtf8(c.words[i]));
-        currencies.setMoney(QStringLiteral("L1"), Money::fromUnits(Money::UnitsPerZloty));
+        currencies.setMoney(fld::L1, Money::fromUnits(Money::UnitsPerZloty));
         if (!currencies.post()) {
             if (error)
                 *error = currencies.lastError();

@@ -27,6 +27,10 @@ struct InvoicingTables {
     // payment entries both); the fields lead the primary index, so it is one index seek.
     static Condition documentKey(const class Table &header);
 
+    // The header fields holding a date ("RRRR.MM.DD"; DATAZ may be blank) and a period ("RRRR.MM").
+    static const QStringList &headerDateFields();
+    static const QStringList &headerPeriodFields();
+
     // Every FIN table with its path below the year directory, in creation order.
     static QList<YearTable> yearTables();
 };

@@ -1,4 +1,5 @@
 #include "invoicing/data/OldDocumentCompletion.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/store/Table.h"
 
@@ -26,8 +27,8 @@ bool OldDocumentCompletion::runIfNeeded(Table &registers, Table &headers, Table 
     if (!regs.open(registers.filePath()) || !heads.open(headers.filePath()) || !items.open(lines.filePath()))
         return false;
     heads.findNearest({QStringLiteral("A")});
-    if (heads.isEmpty() || heads.eof() || !heads.string(QStringLiteral("RD")).startsWith(QLatin1Char('A'))
-        || !heads.string(QStringLiteral("A2")).trimmed().isEmpty())
+    if (heads.isEmpty() || heads.eof() || !heads.string(fld::RD).startsWith(QLatin1Char('A'))
+        || !heads.string(fld::A2).trimmed().isEmpty())
         return false;
 
     static const QString kinds = QStringLiteral("ABCDINOW");
@@ -35,17 +36,17 @@ bool OldDocumentCompletion::runIfNeeded(Table &registers, Table &headers, Table 
     heads.beginTransaction();
     items.beginTransaction();
     for (regs.first(); !regs.eof(); regs.next()) {
-        const QString code = regs.string(QStringLiteral("RD"));
+        const QString code = regs.string(fld::RD);
         if (code.isEmpty() || !kinds.contains(code.at(0)))
             continue;
         const QChar kind = code.at(0);
-        const bool eu = regs.logical(QStringLiteral("L4"));
-        const bool transfer = regs.logical(QStringLiteral("L1"));
+        const bool eu = regs.logical(fld::L4);
+        const bool transfer = regs.logical(fld::L1);
         heads.setRange({code}, {code});
         for (heads.first(); !heads.eof(); heads.next()) {
             const QString period = (periodFromMovementKinds.contains(kind) && eu)
-                ? heads.string(QStringLiteral("NRDZ3")).left(7)
-                : heads.string(QStringLiteral("DATAS")).left(7);
+                ? heads.string(fld::NRDZ3).left(7)
+                : heads.string(fld::DATAS).left(7);
             heads.edit();
             for (const char *f : {"A2", "A3"}) {
                 const QString field = QLatin1String(f);
@@ -56,20 +57,20 @@ bool OldDocumentCompletion::runIfNeeded(Table &registers, Table &headers, Table 
             }
             heads.post();
 
-            const QVariantList key{code, heads.string(QStringLiteral("ROK")), heads.string(QStringLiteral("MC")),
-                                   heads.integer(QStringLiteral("NRD")), 0};
+            const QVariantList key{code, heads.string(fld::ROK), heads.string(fld::MC),
+                                   heads.integer(fld::NRD), 0};
             items.setRange(key, key);
             for (items.first(); !items.eof(); items.next()) {
                 // Only lines written before the codes existed: a line with its code is complete.
-                if (!items.string(QStringLiteral("DEK")).trimmed().isEmpty())
+                if (!items.string(fld::DEK).trimmed().isEmpty())
                     continue;
                 items.edit();
                 if (transfer) {
-                    items.setValue(QStringLiteral("DEK"),
-                                   declarationCode(kind, eu, items.string(QStringLiteral("KONTO"))));
+                    items.setValue(fld::DEK,
+                                   declarationCode(kind, eu, items.string(fld::KONTO)));
                 } else {
-                    items.setValue(QStringLiteral("DEK"), QString());
-                    items.setValue(QStringLiteral("KKONTO"), QString());
+                    items.setValue(fld::DEK, QString());
+                    items.setValue(fld::KKONTO, QString());
                 }
                 items.post();
             }

@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/CurrencyRate.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
@@ -60,46 +61,46 @@ std::optional<CurrencyRate::Found> CurrencyRate::find(Table &currencies, Table &
 bool CurrencyRate::currencyChanged(InvoicingDataModule &dm)
 {
     Table &header = dm.headers;
-    const QString currency = header.string(QStringLiteral("WALUTA"));
+    const QString currency = header.string(fld::WALUTA);
     if (isZloty(currency))
         return false;
     QString error;
-    const auto found = find(dm.currencies, dm.exchangeRates, currency, header.string(QStringLiteral("DATA")), &error);
+    const auto found = find(dm.currencies, dm.exchangeRates, currency, header.string(fld::DATA), &error);
     if (!found) {
         showError(error);
         return false;
     }
-    const Money current = header.money(QStringLiteral("L1"));
+    const Money current = header.money(fld::L1);
     if (!current.isZero() && current != found->rate
         && !askYesNo(QStringLiteral("Czy przeliczyć wartość według nowego kursu ?")))
         return false;
     {
         CalculationOffGuard off(dm.switches);
-        header.setValue(QStringLiteral("TYT2"), found->tableNumber);
+        header.setValue(fld::TYT2, found->tableNumber);
     }
     // Through the field's rule, so the lines follow the new rate.
-    header.setMoney(QStringLiteral("L1"), found->rate);
+    header.setMoney(fld::L1, found->rate);
     return true;
 }
 
 bool CurrencyRate::rateChanged(InvoicingDataModule &dm)
 {
     Table &header = dm.headers;
-    const Money rate = header.money(QStringLiteral("L1"));
+    const Money rate = header.money(fld::L1);
     if (rate <= Money()) {
-        if (isZloty(header.string(QStringLiteral("WALUTA"))) && rate.isZero())
+        if (isZloty(header.string(fld::WALUTA)) && rate.isZero())
             return true; // a document in złoty has no rate to apply
         showError(QStringLiteral("Kurs waluty musi być większy od zera."));
         // The rate the record has on disk (none for a header being inserted) comes back.
         Money previous;
         if (header.state() == TableState::Edit) {
             const auto stored = header.firstValue(
-                QStringLiteral("L1"), Condition().equal(QStringLiteral("AUTO"), header.value(QStringLiteral("AUTO"))));
+                QStringLiteral("L1"), Condition().equal(QStringLiteral("AUTO"), header.value(fld::AUTO)));
             if (stored)
                 previous = Money::fromUnits(stored->toLongLong());
         }
         CalculationOffGuard off(dm.switches);
-        header.setMoney(QStringLiteral("L1"), previous);
+        header.setMoney(fld::L1, previous);
         return false;
     }
 
@@ -118,7 +119,7 @@ bool CurrencyRate::rateChanged(InvoicingDataModule &dm)
                 saved = false;
                 continue;
             }
-            const bool fromCurrency = !lines.money(QStringLiteral("L2")).isZero();
+            const bool fromCurrency = !lines.money(fld::L2).isZero();
             InvoiceRules::calculateLine(dm, fromCurrency ? LineField::CurrencyPrice : LineField::Price);
             saved = saveTable(lines) && saved;
         }

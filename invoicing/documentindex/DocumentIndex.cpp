@@ -1,4 +1,5 @@
 #include "invoicing/documentindex/DocumentIndex.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/TextHelpers.h"
 
@@ -17,8 +18,8 @@ QList<DocumentIndex::RegisterEntry> DocumentIndex::registerEntries()
         return list;
     const Bookmark here = rd.bookmark();
     for (rd.first(); !rd.eof(); rd.next())
-        list.append({rd.string(QStringLiteral("RD")), rd.string(QStringLiteral("NAZWA")),
-                     rd.logical(QStringLiteral("L2"))});
+        list.append({rd.string(fld::RD), rd.string(fld::NAZWA),
+                     rd.logical(fld::L2)});
     rd.gotoBookmark(here);
     return list;
 }
@@ -33,8 +34,8 @@ bool DocumentIndex::chooseRegister(const QString &code)
     Table &rd = dm_.registers;
     if (!rd.isOpen() || !rd.locate({QStringLiteral("RD")}, {code.left(4).trimmed()}))
         return false;
-    register_ = rd.string(QStringLiteral("RD"));
-    monthly_ = rd.logical(QStringLiteral("L2"));
+    register_ = rd.string(fld::RD);
+    monthly_ = rd.logical(fld::L2);
     month_ = monthly_ ? dm_.context().currentMonth : QStringLiteral("13");
     apply();
     return true;
@@ -149,7 +150,7 @@ DocumentIndex::DeleteResult DocumentIndex::deleteCurrent()
     Table &h = dm_.headers;
     if (!h.isOpen() || h.isEmpty())
         return DeleteResult::Nothing;
-    if (dm_.context().isMonthClosed(h.string(QStringLiteral("DATA")))) {
+    if (dm_.context().isMonthClosed(h.string(fld::DATA))) {
         showWarning(QStringLiteral("Miesiąc zaksięgowany.\rBrak możliwości kasowania."));
         return DeleteResult::ClosedMonth;
     }
@@ -186,8 +187,8 @@ QList<Bookmark> DocumentIndex::markByContractorGroup(const QString &symbol, Prog
     p.start(QStringLiteral("Wybór kontrahentów"), int(notes.recordCount()));
     for (notes.first(); !notes.eof(); notes.next()) {
         p.step();
-        if (notes.string(QStringLiteral("Tel2")).startsWith(symbol))
-            wanted.insert(QString::number(notes.integer(QStringLiteral("NR"))));
+        if (notes.string(fld::Tel2).startsWith(symbol))
+            wanted.insert(QString::number(notes.integer(fld::NR)));
     }
     p.stop();
     if (wanted.isEmpty()) {
@@ -210,7 +211,7 @@ QList<Bookmark> DocumentIndex::markByContractorGroup(const QString &symbol, Prog
     for (view.last(); !view.bof() && !view.isEmpty() && !wanted.isEmpty(); view.prior()) {
         p.step();
         // ONR holds the number as text, possibly zero-padded.
-        const QString number = QString::number(view.string(QStringLiteral("ONR")).trimmed().toLongLong());
+        const QString number = QString::number(view.string(fld::ONR).trimmed().toLongLong());
         if (wanted.remove(number))
             marked.prepend(view.bookmark());
     }
@@ -294,20 +295,20 @@ bool DocumentIndex::showFromCommandLine(const CommandLine &commandLine)
 {
     if (commandLine.command() != CommandLine::CommandWord::Search)
         return false;
-    const QString rd = commandLine.value(QStringLiteral("RD"));
-    const QString mc = commandLine.value(QStringLiteral("MC"));
+    const QString rd = commandLine.value(fld::RD);
+    const QString mc = commandLine.value(fld::MC);
     if (!chooseRegister(rd))
         return false;
     month_ = monthly_ && !mc.isEmpty() ? mc : QStringLiteral("13");
     order_ = Order::Number;
     descending_ = false;
     dm_.selectDocuments(register_, month_, unsettled_, order_);
-    const QString year = commandLine.value(QStringLiteral("ROK")).isEmpty() ? dm_.context().workingYear
-                                                                             : commandLine.value(QStringLiteral("ROK"));
+    const QString year = commandLine.value(fld::ROK).isEmpty() ? dm_.context().workingYear
+                                                                             : commandLine.value(fld::ROK);
     dm_.headers.findNearest({register_, year, monthly_ ? mc : QString(),
-                             commandLine.value(QStringLiteral("NRD")).toLongLong()});
+                             commandLine.value(fld::NRD).toLongLong()});
     return !dm_.headers.isEmpty() && !dm_.headers.eof()
-        && dm_.headers.integer(QStringLiteral("NRD")) == commandLine.value(QStringLiteral("NRD")).toLongLong();
+        && dm_.headers.integer(fld::NRD) == commandLine.value(fld::NRD).toLongLong();
 }
 
 } // namespace qx

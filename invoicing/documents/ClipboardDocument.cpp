@@ -1,5 +1,9 @@
 #include "invoicing/documents/ClipboardDocument.h"
 
+#include "foundation/store/FieldInput.h"
+#include "invoicing/data/InvoicingTables.h"
+#include "qx/FieldNames.h"
+
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Money.h"
 #include "foundation/store/Session.h"
@@ -33,9 +37,6 @@ const QStringList kHeaderReserved = {QStringLiteral("RD"),    QStringLiteral("RO
 const QStringList kLineReserved = {QStringLiteral("RD"),   QStringLiteral("ROK"), QStringLiteral("MC"),
                                    QStringLiteral("NRD"),  QStringLiteral("AUTO"), QStringLiteral("POZ"),
                                    QStringLiteral("KOREKTA")};
-const QStringList kDateFields = {QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ"),
-                                 QStringLiteral("DATAZ")};
-
 // The line field whose change the calculation starts from, the first given in this order: a
 // price drives the values, a value typed by hand drives the VAT.
 constexpr std::array<std::pair<const char *, LineField>, 8> kDrivingFields{{
@@ -70,52 +71,23 @@ struct Converted {
 
 Converted convert(const FieldDef &field, const QString &text)
 {
-    const QString name = field.name;
-    switch (field.type) {
-    case FieldType::Money: {
-        QString reason;
-        const auto m = Money::parseInput(text, &reason);
-        if (!m)
-            return {{}, QStringLiteral("Pole %1: %2").arg(name, reason)};
-        if (name == QLatin1String("BON"))
-            if (const QString refused = LineCalculator::inputRefusal(LineField::Discount, m->toDecimal()); !refused.isEmpty())
-                return {{}, QStringLiteral("Pole %1: %2").arg(name, refused)};
-        return {QVariant(qint64(m->units())), {}};
+    const FieldInput input = FieldInput::parse(field, text);
+    if (!input.ok())
+        return {{}, input.error};
+    // The line's own limits: what a quantity and a discount may be.
+    const struct {
+        const char *field;
+        LineField line;
+    } limited[] = {{"ILOSC", LineField::Quantity}, {"BON", LineField::Discount}};
+    for (const auto &l : limited) {
+        if (field.name != QLatin1String(l.field) || input.value.isNull())
+            continue;
+        const Decimal d = field.type == FieldType::Money ? Money::fromUnits(input.value.toLongLong()).toDecimal()
+                                                         : FieldInput::number(text).value_or(Decimal());
+        if (const QString refused = LineCalculator::inputRefusal(l.line, d); !refused.isEmpty())
+            return {{}, QStringLiteral("Pole %1: %2").arg(field.name, refused)};
     }
-    case FieldType::Number: {
-        const auto d = Decimal::fromString(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
-        if (!d)
-            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text.left(40))};
-        if (name == QLatin1String("ILOSC"))
-            if (const QString refused = LineCalculator::inputRefusal(LineField::Quantity, *d); !refused.isEmpty())
-                return {{}, QStringLiteral("Pole %1: %2").arg(name, refused)};
-        return {QVariant(d->toDouble()), {}};
-    }
-    case FieldType::Integer:
-    case FieldType::AutoIncrement: {
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        if (!ok)
-            return {{}, QStringLiteral("Niepoprawna liczba w polu %1: %2").arg(name, text.left(40))};
-        return {QVariant(v), {}};
-    }
-    case FieldType::Logical: {
-        const QString t = text.toUpper();
-        if (t == QLatin1String("T") || t == QLatin1String("1") || t == QLatin1String("TAK"))
-            return {QVariant(true), {}};
-        if (t == QLatin1String("N") || t == QLatin1String("0") || t == QLatin1String("NIE"))
-            return {QVariant(false), {}};
-        return {{}, QStringLiteral("Niepoprawna wartość logiczna w polu %1: %2 (T lub N)").arg(name, text)};
-    }
-    case FieldType::Alpha:
-        if (field.size > 0 && text.size() > field.size)
-            return {{}, QStringLiteral("Wartość pola %1 jest za długa: %2 znaków, najwyżej %3.")
-                            .arg(name, QString::number(text.size()), QString::number(field.size))};
-        break;
-    case FieldType::Memo:
-        break;
-    }
-    return {QVariant(text), {}};
+    return {input.value, {}};
 }
 
 // Reads FIELD=value pairs separated by spaces; "_" in a value is a space.
@@ -152,9 +124,10 @@ Converted checkField(Table &table, Table &vatRates, const Table &currencies, con
     if (field->name == QLatin1String("WALUTA") && !text.isEmpty()
         && !currencies.exists(Condition().equal(QStringLiteral("WALUTA"), text)).value_or(false))
         return {{}, QStringLiteral("Nieznana waluta: %1").arg(text)};
-    if (kDateFields.contains(field->name) && !text.isEmpty()
-        && !QDate::fromString(text, QStringLiteral("yyyy.MM.dd")).isValid())
-        return {{}, QStringLiteral("Niepoprawna data w polu %1: %2 (RRRR.MM.DD)").arg(field->name, text)};
+    if (InvoicingTables::headerDateFields().contains(field->name) && !text.isEmpty()) {
+        const FieldInput date = FieldInput::date(text, field->name);
+        return {date.value, date.error};
+    }
     return convert(*field, text);
 }
 
@@ -365,7 +338,7 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
     QString refusal; // a line refused by its text: said as it is
     auto fill = [&]() -> bool {
         Table &h = dm.headers;
-        const QString previousDate = h.string(QStringLiteral("DATA"));
+        const QString previousDate = h.string(fld::DATA);
         if (!h.edit())
             return false;
         auto valueOf = [&](const QString &name, const QString &value) {
@@ -376,7 +349,7 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
         for (const auto &[name, value] : header)
             if (name.compare(QStringLiteral("DATA"), Qt::CaseInsensitive) == 0) {
                 CalculationOffGuard quiet(dm.switches);
-                if (!h.setValue(QStringLiteral("DATA"), valueOf(name, value)))
+                if (!h.setValue(fld::DATA, valueOf(name, value)))
                     return false;
             }
         if (!NewDocument::issueDateChanged(dm, h, previousDate))
@@ -390,9 +363,9 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
             if (!h.setValue(fieldNamed(h, name)->name, valueOf(name, value)))
                 return false;
         }
-        const QString currency = h.string(QStringLiteral("WALUTA"));
-        if (!currency.isEmpty() && currency != QLatin1String("PLN") && h.money(QStringLiteral("L1")).isZero()) {
-            reason = QStringLiteral("Brak kursu waluty %1 na dzień %2.").arg(currency, h.string(QStringLiteral("DATA")));
+        const QString currency = h.string(fld::WALUTA);
+        if (!currency.isEmpty() && currency != QLatin1String("PLN") && h.money(fld::L1).isZero()) {
+            reason = QStringLiteral("Brak kursu waluty %1 na dzień %2.").arg(currency, h.string(fld::DATA));
             return false;
         }
         ensureEditing(h);
@@ -418,7 +391,7 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
             LineField driving = LineField::Quantity;
             {
                 CalculationOffGuard quiet(dm.switches);
-                dm.lines.setValue(QStringLiteral("ILOSC"), 1.0);
+                dm.lines.setValue(fld::ILOSC, 1.0);
                 for (const auto &[name, value] : *values)
                     if (!dm.lines.setValue(name, value))
                         return false;

@@ -1,4 +1,5 @@
 #include "invoicing/documents/DocumentSession.h"
+#include "qx/FieldNames.h"
 
 #include "vatregister/PurchaseVatCode.h"
 
@@ -14,6 +15,7 @@
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/NewDocument.h"
 #include "invoicing/registers/RegisterMaintenance.h"
+#include "invoicing/payments/SettlementsHandOff.h"
 
 namespace qx {
 
@@ -60,14 +62,14 @@ DocumentSession::DocumentSession(InvoicingDataModule &dm)
 void DocumentSession::installRules(InvoicingDataModule &dm)
 {
     InvoiceRules::install(dm);
-    dm.headers.setChangeHandler(QStringLiteral("DATA"), [&dm](Table &header, const QString &) {
+    dm.headers.setChangeHandler(fld::DATA, [&dm](Table &header, const QString &) {
         if (dm.switches.isCalculationOff())
             return;
         // The date the document had is the one on file (none while it is being inserted).
         QString previous;
-        if (!header.isNull(QStringLiteral("AUTO"))) {
+        if (!header.isNull(fld::AUTO)) {
             const auto stored = header.firstValue(QStringLiteral("DATA"),
-                                                  Condition().equal(QStringLiteral("AUTO"), header.integer(QStringLiteral("AUTO"))));
+                                                  Condition().equal(QStringLiteral("AUTO"), header.integer(fld::AUTO)));
             if (stored)
                 previous = stored->toString();
         }
@@ -111,7 +113,7 @@ bool DocumentSession::setHeaderMoney(const QString &field, Money value)
 bool DocumentSession::saveHeader()
 {
     const Table &h = dm_.headers;
-    const bool firstNumber = h.integer(QStringLiteral("NRD")) == 0
+    const bool firstNumber = h.integer(fld::NRD) == 0
                              && (h.state() == TableState::Insert || !h.isEmpty());
     if (!firstNumber)
         return writeHeader();
@@ -135,12 +137,12 @@ bool DocumentSession::saveHeader()
 QString DocumentSession::numberingQuestion() const
 {
     const Table &h = dm_.headers;
-    const bool unnumbered = h.integer(QStringLiteral("NRD")) == 0
+    const bool unnumbered = h.integer(fld::NRD) == 0
                             && (h.state() == TableState::Insert || !h.isEmpty());
     if (!unnumbered || isPurchase())
         return {};
-    const bool named = !h.string(QStringLiteral("ONAZ1")).trimmed().isEmpty()
-                       || !h.string(QStringLiteral("ONIP")).trimmed().isEmpty();
+    const bool named = !h.string(fld::ONAZ1).trimmed().isEmpty()
+                       || !h.string(fld::ONIP).trimmed().isEmpty();
     return named ? QString() : kNoBuyer;
 }
 
@@ -155,7 +157,7 @@ bool DocumentSession::writeHeader()
 bool DocumentSession::numberHeader()
 {
     const Table &h = dm_.headers;
-    if (h.isEmpty() || h.integer(QStringLiteral("NRD")) != 0)
+    if (h.isEmpty() || h.integer(fld::NRD) != 0)
         return true;
     return DocumentNumbering(dm_).assign(dm_.headers) > 0;
 }
@@ -189,7 +191,7 @@ bool DocumentSession::discard()
 
 qint64 DocumentSession::number() const
 {
-    return dm_.headers.integer(QStringLiteral("NRD"));
+    return dm_.headers.integer(fld::NRD);
 }
 
 QString DocumentSession::printedNumber() const
@@ -202,7 +204,7 @@ bool DocumentSession::addLine()
     // Inserting the first line saves the header first.
     if (!saveHeader())
         return false;
-    const QString code = dm_.headers.string(QStringLiteral("RD"));
+    const QString code = dm_.headers.string(fld::RD);
     const auto reg = RegisterMaintenance::find(dm_.registers, code);
     if (!reg)
         return false;
@@ -233,15 +235,15 @@ bool DocumentSession::addLine()
     dm_.lines.insert();
     if (dm_.lines.state() != TableState::Insert)
         return false;
-    dm_.lines.setValue(QStringLiteral("AUTO"), 0);
-    dm_.lines.setValue(QStringLiteral("POZ"), position);
-    dm_.lines.setValue(QStringLiteral("KOREKTA"), kind && kind->correction ? QStringLiteral("*") : QString());
+    dm_.lines.setValue(fld::AUTO, 0);
+    dm_.lines.setValue(fld::POZ, position);
+    dm_.lines.setValue(fld::KOREKTA, kind && kind->correction ? QStringLiteral("*") : QString());
     if (!rate.isEmpty())
-        dm_.lines.setValue(QStringLiteral("SVAT"), rate);
+        dm_.lines.setValue(fld::SVAT, rate);
     if (!dek.isEmpty())
-        dm_.lines.setValue(QStringLiteral("DEK"), dek);
+        dm_.lines.setValue(fld::DEK, dek);
     if (!ledgerColumn.isEmpty())
-        dm_.lines.setValue(QStringLiteral("KKONTO"), ledgerColumn);
+        dm_.lines.setValue(fld::KKONTO, ledgerColumn);
     return true;
 }
 
@@ -294,7 +296,7 @@ int DocumentSession::nextPaymentPosition() const
 
 bool DocumentSession::isPurchase() const
 {
-    const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
+    const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(fld::RD));
     return kind && kind->editor == EditorKind::Purchase;
 }
 
@@ -312,16 +314,16 @@ bool DocumentSession::openPayments()
     if (!saveHeader())
         return false;
     dm_.payments.first();
-    const Money paid = dm_.headers.money(QStringLiteral("KWOTAZ"));
+    const Money paid = dm_.headers.money(fld::KWOTAZ);
     if (!dm_.payments.isEmpty() || paid.isZero())
         return true;
-    const QString paidOn = dm_.headers.string(QStringLiteral("DATAZ"));
-    return addPayment(paid, isDate(paidOn) ? paidOn : dm_.headers.string(QStringLiteral("DATAS")));
+    const QString paidOn = dm_.headers.string(fld::DATAZ);
+    return addPayment(paid, isDate(paidOn) ? paidOn : dm_.headers.string(fld::DATAS));
 }
 
 bool DocumentSession::addPayment(const QString &paymentNumber)
 {
-    return addPayment(dm_.headers.money(QStringLiteral("KWOTA")) - dm_.headers.money(QStringLiteral("KWOTAZ")),
+    return addPayment(dm_.headers.money(fld::KWOTA) - dm_.headers.money(fld::KWOTAZ),
                       dm_.context().workingDate, paymentNumber);
 }
 
@@ -334,13 +336,13 @@ bool DocumentSession::addPayment(Money amount, const QString &date, const QStrin
     p.insert();
     if (p.state() != TableState::Insert)
         return false;
-    p.setValue(QStringLiteral("AUTO"), 1);
-    p.setValue(QStringLiteral("POZ"), position);
-    p.setValue(QStringLiteral("KOREKTA"), QString());
-    p.setValue(QStringLiteral("DATA"), date);
+    p.setValue(fld::AUTO, 1);
+    p.setValue(fld::POZ, position);
+    p.setValue(fld::KOREKTA, QString());
+    p.setValue(fld::DATA, date);
     if (!paymentNumber.isEmpty())
-        p.setValue(QStringLiteral("NAZWA"), paymentNumber);
-    p.setMoney(QStringLiteral("WBRUTTO"), amount);
+        p.setValue(fld::NAZWA, paymentNumber);
+    p.setMoney(fld::WBRUTTO, amount);
     return saveTable(p);
 }
 
@@ -349,7 +351,7 @@ bool DocumentSession::closePayments()
     if (isEditing(dm_.payments) && !saveTable(dm_.payments))
         return false;
     const Money sum = paymentsTotal();
-    const Money total = dm_.headers.money(QStringLiteral("KWOTA"));
+    const Money total = dm_.headers.money(fld::KWOTA);
     if (sum > total) {
         showError(kPaymentsExceed);
         return false;
@@ -357,21 +359,21 @@ bool DocumentSession::closePayments()
     QString lastDate;
     if (!dm_.payments.isEmpty()) {
         dm_.payments.last();
-        lastDate = dm_.payments.string(QStringLiteral("DATA"));
+        lastDate = dm_.payments.string(fld::DATA);
     }
     CalculationOffGuard quiet(dm_.switches);
     ensureEditing(dm_.headers);
-    dm_.headers.setMoney(QStringLiteral("KWOTAZ"), sum);
+    dm_.headers.setMoney(fld::KWOTAZ, sum);
     if (sum == total)
-        dm_.headers.setValue(QStringLiteral("DATAZ"), lastDate);
+        dm_.headers.setValue(fld::DATAZ, lastDate);
     else
-        dm_.headers.clearValue(QStringLiteral("DATAZ"));
+        dm_.headers.clearValue(fld::DATAZ);
     return saveHeader();
 }
 
 bool DocumentSession::setAdvance(Money amount)
 {
-    return setHeaderMoney(QStringLiteral("Kwotazal"), amount);
+    return setHeaderMoney(fld::Kwotazal, amount);
 }
 
 QList<DocumentSession::ClosingQuestion> DocumentSession::closingQuestions() const
@@ -385,8 +387,8 @@ QList<DocumentSession::ClosingQuestion> DocumentSession::closingQuestions() cons
     // The sales editor compares the due date with the issue date, the purchase editor with
     // the document date.
     const QString dated = h.string(isPurchase() ? QStringLiteral("DATAS") : QStringLiteral("DATA"));
-    if (h.money(QStringLiteral("KWOTA")) != h.money(QStringLiteral("KWOTAZ"))
-        && h.string(QStringLiteral("TERMINZ")) == dated)
+    if (h.money(fld::KWOTA) != h.money(fld::KWOTAZ)
+        && h.string(fld::TERMINZ) == dated)
         questions.append({Question::SettlePayment, kSettle});
     return questions;
 }
@@ -396,12 +398,12 @@ bool DocumentSession::settlePayment()
     if (!saveHeader())
         return false;
     Table &h = dm_.headers;
-    const Money total = h.money(QStringLiteral("KWOTA"));
+    const Money total = h.money(fld::KWOTA);
     {
         CalculationOffGuard quiet(dm_.switches);
         ensureEditing(h);
-        h.setValue(QStringLiteral("DATAZ"), h.string(isPurchase() ? QStringLiteral("DATAS") : QStringLiteral("DATA")));
-        h.setMoney(QStringLiteral("KWOTAZ"), total);
+        h.setValue(fld::DATAZ, h.string(isPurchase() ? QStringLiteral("DATAS") : QStringLiteral("DATA")));
+        h.setMoney(fld::KWOTAZ, total);
     }
     if (!saveHeader())
         return false;
@@ -411,8 +413,8 @@ bool DocumentSession::settlePayment()
     const Money sum = paymentsTotal();
     if (sum == total)
         return true;
-    const QString paidOn = h.string(QStringLiteral("DATAZ"));
-    return addPayment(total - sum, isDate(paidOn) ? paidOn : h.string(QStringLiteral("DATAS")));
+    const QString paidOn = h.string(fld::DATAZ);
+    return addPayment(total - sum, isDate(paidOn) ? paidOn : h.string(fld::DATAS));
 }
 
 bool DocumentSession::normalizePurchaseCodes()
@@ -420,19 +422,19 @@ bool DocumentSession::normalizePurchaseCodes()
     Table &l = dm_.lines;
     if (!l.isOpen() || isEditing(l))
         return !isEditing(l);
-    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const QString rd = dm_.headers.string(fld::RD);
     const QChar registerClass = rd.isEmpty() ? QChar() : rd.at(0);
     const Bookmark here = l.bookmark();
     bool saved = true;
     for (l.first(); !l.eof(); l.next()) {
-        const QString code = l.string(QStringLiteral("DEK"));
+        const QString code = l.string(fld::DEK);
         if (!code.startsWith(u'V'))
             continue;
         const QString normal = PurchaseVatCode::decode(registerClass, code).code;
         if (normal == code)
             continue;
         ensureEditing(l);
-        l.setValue(QStringLiteral("DEK"), normal);
+        l.setValue(fld::DEK, normal);
         saved = saveTable(l) && saved;
     }
     l.gotoBookmark(here);
@@ -444,9 +446,52 @@ QString DocumentSession::bookingMonthWarning(const QString &monthFilter) const
     if (isPurchase() || monthFilter != QStringLiteral("13"))
         return {};
     const Table &h = dm_.headers;
-    const QString month = h.string(QStringLiteral("MC"));
+    const QString month = h.string(fld::MC);
     // A yearly register's documents have no booking month to disagree with.
-    return !month.isEmpty() && month != h.string(QStringLiteral("DATA")).mid(5, 2) ? kBookingMonth : QString();
+    return !month.isEmpty() && month != h.string(fld::DATA).mid(5, 2) ? kBookingMonth : QString();
+}
+
+DocumentSession::ClosingOutcome DocumentSession::close(const Closing &how)
+{
+    const bool newDocument = dm_.headers.state() == TableState::Insert;
+    QList<Question> asked;
+    for (;;) {
+        const auto questions = closingQuestions();
+        const auto next = std::find_if(questions.cbegin(), questions.cend(),
+                                       [&asked](const ClosingQuestion &q) { return !asked.contains(q.kind); });
+        if (next == questions.cend())
+            break;
+        const bool yes = how.ask(*next);
+        switch (next->kind) {
+        case Question::SaveHeader:
+            if (yes && !(how.saveHeader ? how.saveHeader() : saveHeader()))
+                return {Closed::StayOpen, {}};
+            if (!yes)
+                dm_.headers.cancel();
+            break;
+        case Question::SaveLine:
+            if (yes && !saveLine())
+                return {Closed::StayOpen, {}};
+            if (!yes)
+                dm_.lines.cancel();
+            break;
+        case Question::SettlePayment:
+            if (yes)
+                settlePayment();
+            break;
+        }
+        asked.append(next->kind);
+        // A new document given up is gone: nothing more is asked about it.
+        if (newDocument && !yes && next->kind == Question::SaveHeader)
+            return {Closed::Dropped, {}};
+    }
+    const bool onFile = dm_.headers.state() == TableState::Browse && !dm_.headers.isEmpty();
+    if (onFile && isPurchase())
+        normalizePurchaseCodes();
+    ClosingOutcome outcome{Closed::Done, bookingMonthWarning(how.monthFilter)};
+    if (onFile)
+        SettlementsHandOff::run(dm_, isPurchase());
+    return outcome;
 }
 
 } // namespace qx

@@ -3,6 +3,7 @@
 #include "foundation/core/Money.h"
 
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QVariant>
 
@@ -106,6 +107,29 @@ public:
     bool normalizePurchaseCodes();
     // The warning the sales editor shows on closing under the month filter, "" for none.
     QString bookingMonthWarning(const QString &monthFilter) const;
+
+    // Closing a document, for the editor and the command line alike: the closing questions in
+    // turn (an answer may change what is asked next; each is asked once), then, for a document
+    // on file, the purchase lines' codes in their normalized form and the hand-off to the
+    // settlements program. The caller asks (a window asks the user, the command line answers
+    // "No") and shows the warning it is given.
+    struct Closing {
+        std::function<bool(const ClosingQuestion &)> ask;
+        // Saves the header when the user says so; empty: saveHeader(). The editor's own save
+        // asks its numbering question and shows the saved header.
+        std::function<bool()> saveHeader = {};
+        QString monthFilter = {};
+    };
+    enum class Closed {
+        Done,     // closed; the document is as the answers left it
+        StayOpen, // a save the user asked for failed: the document stays open to be mended
+        Dropped,  // a new document the user chose not to save: it is gone
+    };
+    struct ClosingOutcome {
+        Closed result;
+        QString warning; // the posting-month warning, "" for none
+    };
+    ClosingOutcome close(const Closing &how);
 
 private:
     // The two halves of saveHeader: writing a pending change, and numbering an unnumbered header.

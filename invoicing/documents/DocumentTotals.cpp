@@ -1,4 +1,5 @@
 #include "invoicing/documents/DocumentTotals.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/registers/DocumentKinds.h"
 
@@ -100,8 +101,8 @@ bool DocumentTotals::recompute(InvoicingDataModule &dm, Table &header, Table &li
     if (lines.state() != TableState::Browse && !saveTable(lines))
         return false;
 
-    const bool netPricing = dm.settings.isOpen() ? dm.settings.logical(QStringLiteral("NETTO")) : true;
-    const VatMode mode = modeOf(dm, header.string(QStringLiteral("RD")));
+    const bool netPricing = dm.settings.isOpen() ? dm.settings.logical(fld::NETTO) : true;
+    const VatMode mode = modeOf(dm, header.string(fld::RD));
     const Bookmark current = lines.bookmark();
     lines.disableControls();
 
@@ -110,12 +111,12 @@ bool DocumentTotals::recompute(InvoicingDataModule &dm, Table &header, Table &li
     int nvLines = 0;
     for (lines.first(); !lines.eof(); lines.next()) {
         Line l;
-        l.rateCode = lines.string(QStringLiteral("SVAT"));
-        l.net = lines.money(QStringLiteral("WNETTO"));
-        if (!lines.isNull(QStringLiteral("VAT")))
-            l.vat = lines.money(QStringLiteral("VAT"));
-        l.gross = lines.money(QStringLiteral("WBRUTTO"));
-        l.position = int(lines.integer(QStringLiteral("POZ")));
+        l.rateCode = lines.string(fld::SVAT);
+        l.net = lines.money(fld::WNETTO);
+        if (!lines.isNull(fld::VAT))
+            l.vat = lines.money(fld::VAT);
+        l.gross = lines.money(fld::WBRUTTO);
+        l.position = int(lines.integer(fld::POZ));
         if (l.rateCode == QStringLiteral("NV"))
             ++nvLines;
         values.append(l);
@@ -136,19 +137,19 @@ bool DocumentTotals::recompute(InvoicingDataModule &dm, Table &header, Table &li
                 continue;
             }
             if (after.vat)
-                lines.setMoney(QStringLiteral("VAT"), *after.vat);
+                lines.setMoney(fld::VAT, *after.vat);
             else
-                lines.clearValue(QStringLiteral("VAT"));
-            lines.setMoney(QStringLiteral("WNETTO"), after.net);
-            lines.setMoney(QStringLiteral("WBRUTTO"), after.gross);
+                lines.clearValue(fld::VAT);
+            lines.setMoney(fld::WNETTO, after.net);
+            lines.setMoney(fld::WBRUTTO, after.gross);
             saved = saveTable(lines) && saved;
         }
 
         if (header.state() == TableState::Browse)
             header.edit();
-        header.setMoney(QStringLiteral("NETTO"), r.net);
-        header.setMoney(QStringLiteral("VAT"), r.vat);
-        header.setMoney(QStringLiteral("KWOTA"), r.gross);
+        header.setMoney(fld::NETTO, r.net);
+        header.setMoney(fld::VAT, r.vat);
+        header.setMoney(fld::KWOTA, r.gross);
         if (header.state() == TableState::Edit)
             saved = saveTable(header) && saved;
     }

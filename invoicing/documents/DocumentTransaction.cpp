@@ -1,4 +1,5 @@
 #include "invoicing/documents/DocumentTransaction.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/store/Table.h"
 #include "invoicing/registers/DocumentKinds.h"
@@ -281,10 +282,10 @@ bool DocumentTransaction::commit(QString *error)
 
     Journal j;
     const Table &h = dm_.headers;
-    j.registerCode = h.string(QStringLiteral("RD"));
-    j.year = h.string(QStringLiteral("ROK"));
-    j.month = h.string(QStringLiteral("MC"));
-    j.number = h.integer(QStringLiteral("NRD"));
+    j.registerCode = h.string(fld::RD);
+    j.year = h.string(fld::ROK);
+    j.month = h.string(fld::MC);
+    j.number = h.integer(fld::NRD);
     j.created = scope_ == Scope::NewDocument;
     const QString journal = QDir(folderOf(dm_.headers))
                                 .filePath(kJournalPrefix

@@ -1,4 +1,5 @@
 #include "invoicing/documents/InvoiceRules.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/data/InvoicingTables.h"
 
@@ -50,18 +51,18 @@ LineSettings InvoiceRules::settingsFor(InvoicingDataModule &dm)
 {
     LineSettings s;
     if (dm.settings.isOpen()) {
-        s.netPricing = dm.settings.logical(QStringLiteral("NETTO"));
-        s.fourDecimalPrices = (dm.settings.integer(QStringLiteral("L3")) & kFourDecimalPrices) != 0;
+        s.netPricing = dm.settings.logical(fld::NETTO);
+        s.fourDecimalPrices = (dm.settings.integer(fld::L3) & kFourDecimalPrices) != 0;
     }
-    QString registerCode = dm.lines.string(QStringLiteral("RD"));
+    QString registerCode = dm.lines.string(fld::RD);
     if (registerCode.isEmpty())
-        registerCode = dm.headers.string(QStringLiteral("RD"));
+        registerCode = dm.headers.string(fld::RD);
     s.kind = registerCode.isEmpty() ? QChar() : registerCode.at(0).toUpper();
     if (dm.registers.isOpen()) {
         const auto eu = dm.registers.firstValue(QStringLiteral("L4"), Condition().equal(QStringLiteral("RD"), registerCode));
         s.euRegister = eu && eu->toLongLong() != 0;
     }
-    s.exchangeRate = dm.headers.money(QStringLiteral("L1"));
+    s.exchangeRate = dm.headers.money(fld::L1);
     return s;
 }
 
@@ -69,17 +70,17 @@ LineValues InvoiceRules::readLine(const Table &lines)
 {
     LineValues v;
     // The quantity as the user sees it: 0.7 is 0.7, not the double nearest to it.
-    v.quantity = Decimal::fromDouble(lines.number(QStringLiteral("ILOSC")));
-    v.rateCode = lines.string(QStringLiteral("SVAT"));
-    v.discount = lines.money(QStringLiteral("BON"));
-    v.price = lines.money(QStringLiteral("CENA"));
-    v.priceAfterDiscount = lines.money(QStringLiteral("L1"));
-    v.currencyPrice = lines.money(QStringLiteral("L2"));
-    v.currencyPriceAfterDiscount = lines.money(QStringLiteral("L3"));
-    v.net = lines.money(QStringLiteral("WNETTO"));
-    v.gross = lines.money(QStringLiteral("WBRUTTO"));
-    if (!lines.isNull(QStringLiteral("VAT")))
-        v.vat = lines.money(QStringLiteral("VAT"));
+    v.quantity = Decimal::fromDouble(lines.number(fld::ILOSC));
+    v.rateCode = lines.string(fld::SVAT);
+    v.discount = lines.money(fld::BON);
+    v.price = lines.money(fld::CENA);
+    v.priceAfterDiscount = lines.money(fld::L1);
+    v.currencyPrice = lines.money(fld::L2);
+    v.currencyPriceAfterDiscount = lines.money(fld::L3);
+    v.net = lines.money(fld::WNETTO);
+    v.gross = lines.money(fld::WBRUTTO);
+    if (!lines.isNull(fld::VAT))
+        v.vat = lines.money(fld::VAT);
     return v;
 }
 
@@ -91,17 +92,17 @@ void InvoiceRules::writeLine(Table &lines, const LineValues &v)
         if (now != was || (wasBlank && !now.isZero()))
             lines.setMoney(QLatin1String(field), now);
     };
-    put("CENA", before.price, v.price, lines.isNull(QStringLiteral("CENA")));
-    put("L1", before.priceAfterDiscount, v.priceAfterDiscount, lines.isNull(QStringLiteral("L1")));
-    put("L2", before.currencyPrice, v.currencyPrice, lines.isNull(QStringLiteral("L2")));
-    put("L3", before.currencyPriceAfterDiscount, v.currencyPriceAfterDiscount, lines.isNull(QStringLiteral("L3")));
-    put("WNETTO", before.net, v.net, lines.isNull(QStringLiteral("WNETTO")));
-    put("WBRUTTO", before.gross, v.gross, lines.isNull(QStringLiteral("WBRUTTO")));
+    put("CENA", before.price, v.price, lines.isNull(fld::CENA));
+    put("L1", before.priceAfterDiscount, v.priceAfterDiscount, lines.isNull(fld::L1));
+    put("L2", before.currencyPrice, v.currencyPrice, lines.isNull(fld::L2));
+    put("L3", before.currencyPriceAfterDiscount, v.currencyPriceAfterDiscount, lines.isNull(fld::L3));
+    put("WNETTO", before.net, v.net, lines.isNull(fld::WNETTO));
+    put("WBRUTTO", before.gross, v.gross, lines.isNull(fld::WBRUTTO));
     if (v.vat != before.vat) {
         if (v.vat)
-            lines.setMoney(QStringLiteral("VAT"), *v.vat);
+            lines.setMoney(fld::VAT, *v.vat);
         else
-            lines.clearValue(QStringLiteral("VAT"));
+            lines.clearValue(fld::VAT);
     }
 }
 
@@ -175,8 +176,8 @@ bool findMaterial(InvoicingDataModule &dm, const QString &number)
 
 QString registerOfLine(InvoicingDataModule &dm)
 {
-    const QString rd = dm.lines.string(QStringLiteral("RD"));
-    return rd.isEmpty() ? dm.headers.string(QStringLiteral("RD")) : rd;
+    const QString rd = dm.lines.string(fld::RD);
+    return rd.isEmpty() ? dm.headers.string(fld::RD) : rd;
 }
 
 } // namespace
@@ -185,17 +186,17 @@ void InvoiceRules::goodsChosen(InvoicingDataModule &dm)
 {
     Table &line = dm.lines;
     Table &item = dm.materialLookup;
-    if (!findMaterial(dm, line.string(QStringLiteral("INDEKS"))))
+    if (!findMaterial(dm, line.string(fld::INDEKS)))
         return;
     const LineSettings settings = settingsFor(dm);
-    const QString currency = dm.headers.string(QStringLiteral("WALUTA")).trimmed();
+    const QString currency = dm.headers.string(fld::WALUTA).trimmed();
     const bool inCurrency = !currency.isEmpty() && currency.compare(QLatin1String("PLN"), Qt::CaseInsensitive) != 0;
     {
         CalculationOffGuard off(dm.switches);
         for (const char *field : {"NAZWA", "JM", "KWIU", "FF", "SVAT"})
             line.setValue(QLatin1String(field), item.value(QLatin1String(field)));
         if (settings.euRegister && (settings.kind == u'A' || settings.kind == u'B'))
-            line.setValue(QStringLiteral("SVAT"), QStringLiteral("0"));
+            line.setValue(fld::SVAT, QStringLiteral("0"));
         line.setMoney(inCurrency ? QStringLiteral("L2") : QStringLiteral("CENA"),
                       item.money(inCurrency ? QStringLiteral("CENAE") : QStringLiteral("CENA")));
     }
@@ -210,12 +211,12 @@ void InvoiceRules::fillPurchaseValue(InvoicingDataModule &dm)
         return;
     Table &line = dm.lines;
     CalculationOffGuard off(dm.switches);
-    if (findMaterial(dm, line.string(QStringLiteral("INDEKS"))) && dm.materialLookup.logical(QStringLiteral("KARA")))
-        line.setMoney(QStringLiteral("WZAKUP"),
-                      round2(Decimal::fromDouble(line.number(QStringLiteral("ILOSC")))
-                             * dm.materialLookup.money(QStringLiteral("CENAZ")).toDecimal()));
-    else if (!line.isNull(QStringLiteral("WZAKUP")))
-        line.clearValue(QStringLiteral("WZAKUP"));
+    if (findMaterial(dm, line.string(fld::INDEKS)) && dm.materialLookup.logical(fld::KARA))
+        line.setMoney(fld::WZAKUP,
+                      round2(Decimal::fromDouble(line.number(fld::ILOSC))
+                             * dm.materialLookup.money(fld::CENAZ).toDecimal()));
+    else if (!line.isNull(fld::WZAKUP))
+        line.clearValue(fld::WZAKUP);
 }
 
 QStringList InvoiceRules::rateCodes(Table &vatRates)
@@ -226,7 +227,7 @@ QStringList InvoiceRules::rateCodes(Table &vatRates)
     if (!vatRates.isOpen() || !all.open(vatRates.filePath()))
         return codes;
     for (all.first(); !all.eof(); all.next())
-        codes << all.string(QStringLiteral("NAZWA"));
+        codes << all.string(fld::NAZWA);
     return codes;
 }
 
@@ -257,7 +258,7 @@ void InvoiceRules::updateDueDate(InvoicingDataModule &dm)
 void InvoiceRules::advanceChanged(InvoicingDataModule &dm)
 {
     CalculationOffGuard off(dm.switches);
-    dm.headers.setMoney(QStringLiteral("KWOTAZ"), dm.headers.money(QStringLiteral("Kwotazal")));
+    dm.headers.setMoney(fld::KWOTAZ, dm.headers.money(fld::Kwotazal));
 }
 
 void InvoiceRules::install(InvoicingDataModule &dm)
@@ -273,7 +274,7 @@ void InvoiceRules::install(InvoicingDataModule &dm)
         });
     }
 
-    dm.lines.setChangeHandler(QStringLiteral("INDEKS"), [&dm](Table &, const QString &) {
+    dm.lines.setChangeHandler(fld::INDEKS, [&dm](Table &, const QString &) {
         if (!dm.switches.isCalculationOff())
             goodsChosen(dm);
     });
@@ -286,12 +287,12 @@ void InvoiceRules::install(InvoicingDataModule &dm)
                 rule(dm);
         };
     };
-    dm.headers.setChangeHandler(QStringLiteral("SPZ"), headerRule(&updateDueDate));
-    dm.headers.setChangeHandler(QStringLiteral("DATA"), headerRule(&updateDueDate));
-    dm.headers.setChangeHandler(QStringLiteral("Kwotazal"), headerRule(&advanceChanged));
-    dm.headers.setChangeHandler(QStringLiteral("WALUTA"),
+    dm.headers.setChangeHandler(fld::SPZ, headerRule(&updateDueDate));
+    dm.headers.setChangeHandler(fld::DATA, headerRule(&updateDueDate));
+    dm.headers.setChangeHandler(fld::Kwotazal, headerRule(&advanceChanged));
+    dm.headers.setChangeHandler(fld::WALUTA,
                                 headerRule([](InvoicingDataModule &m) { CurrencyRate::currencyChanged(m); }));
-    dm.headers.setChangeHandler(QStringLiteral("L1"),
+    dm.headers.setChangeHandler(fld::L1,
                                 headerRule([](InvoicingDataModule &m) { CurrencyRate::rateChanged(m); }));
 }
 

@@ -1,4 +1,5 @@
 #include "invoicing/documents/NewDocument.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
@@ -89,7 +90,7 @@ void fillKindDefaults(InvoicingDataModule &dm, Table &header, QChar kind)
     Table &company = dm.company;
     const bool hasCompany = company.isOpen() && !company.isEmpty();
     if (kindHas(kind, KindDefault::CashMark) && dm.settings.isOpen() && !dm.settings.isEmpty())
-        header.setValue(QStringLiteral("B2"), dm.settings.logical(QStringLiteral("B2")));
+        header.setValue(fld::B2, dm.settings.logical(fld::B2));
     if (!hasCompany)
         return;
     for (const auto &copy : kCompanyCopies)
@@ -135,24 +136,24 @@ bool NewDocument::insertHeader(InvoicingDataModule &dm, Table &header, const QSt
     {
         // The rules of single field changes wait until every default is in.
         CalculationOffGuard quiet(dm.switches);
-        header.setValue(QStringLiteral("B1"), false);
+        header.setValue(fld::B1, false);
         // The dictionary's own numbering (KOD) puts the home currency first.
-        header.setValue(QStringLiteral("WALUTA"), firstValue(dm.currencies, QStringLiteral("WALUTA"),
+        header.setValue(fld::WALUTA, firstValue(dm.currencies, QStringLiteral("WALUTA"),
                                                              QStringLiteral("KOD")));
-        header.setValue(QStringLiteral("RD"), reg->code);
-        header.setValue(QStringLiteral("ROK"), ctx.workingYear);
-        header.setValue(QStringLiteral("NRD"), 0);
-        header.setValue(QStringLiteral("MC"), QString());
+        header.setValue(fld::RD, reg->code);
+        header.setValue(fld::ROK, ctx.workingYear);
+        header.setValue(fld::NRD, 0);
+        header.setValue(fld::MC, QString());
         for (const char *field : {"DATA", "DATAS", "TERMINZ"})
             header.setValue(QLatin1String(field), ctx.workingDate);
         if (dm.settings.isOpen() && !dm.settings.isEmpty())
-            setFitted(header, QStringLiteral("WYSTAWIA"), dm.settings.string(QStringLiteral("OSOBA")));
-        header.setValue(QStringLiteral("SPZ"), firstValue(dm.paymentMethods, QStringLiteral("NAZWA"),
+            setFitted(header, QStringLiteral("WYSTAWIA"), dm.settings.string(fld::OSOBA));
+        header.setValue(fld::SPZ, firstValue(dm.paymentMethods, QStringLiteral("NAZWA"),
                                                           QStringLiteral("NAZWA")));
         if (!reg->code.isEmpty())
             fillKindDefaults(dm, header, reg->code.at(0).toUpper());
         if (reg->eu)
-            header.setValue(QStringLiteral("NRDZ3"), ctx.today);
+            header.setValue(fld::NRDZ3, ctx.today);
     }
     // The working date may lie in a closed month, and gives a monthly register its month.
     issueDateChanged(dm, header, ctx.workingDate);
@@ -167,7 +168,7 @@ bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const
     CalculationOffGuard quiet(dm.switches);
     ensureEditing(header);
     const AppContext &ctx = dm.context();
-    QString date = header.string(QStringLiteral("DATA"));
+    QString date = header.string(fld::DATA);
     const int month = monthOf(date);
     if (month == 0)
         return true; // not a date yet
@@ -179,35 +180,35 @@ bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const
             accepted = false;
             if (!previousDate.isEmpty() && previousDate != date) {
                 date = previousDate;
-                header.setValue(QStringLiteral("DATA"), date);
+                header.setValue(fld::DATA, date);
             }
         } else {
             showWarning(kClosedMonth);
             date = firstOpenDay(date, ctx.lastClosedMonth);
-            header.setValue(QStringLiteral("DATA"), date);
+            header.setValue(fld::DATA, date);
         }
     }
-    const QString code = header.string(QStringLiteral("RD"));
+    const QString code = header.string(fld::RD);
     const auto reg = RegisterMaintenance::find(dm.registers, code);
-    if (reg && reg->monthly && header.integer(QStringLiteral("NRD")) == 0 && !DocumentKinds::isProduction(code)
+    if (reg && reg->monthly && header.integer(fld::NRD) == 0 && !DocumentKinds::isProduction(code)
         && monthOf(date) != 0)
-        header.setValue(QStringLiteral("MC"), date.mid(5, 2));
+        header.setValue(fld::MC, date.mid(5, 2));
     return accepted;
 }
 
 QString NewDocument::beforeSave(InvoicingDataModule &dm, Table &header)
 {
     ensureEditing(header);
-    const QString saleMonth = header.string(QStringLiteral("DATAS")).left(7);
+    const QString saleMonth = header.string(fld::DATAS).left(7);
     for (const char *field : {"A2", "A3"})
         if (header.string(QLatin1String(field)).trimmed().isEmpty())
             header.setValue(QLatin1String(field), saleMonth);
-    const auto reg = RegisterMaintenance::find(dm.registers, header.string(QStringLiteral("RD")));
+    const auto reg = RegisterMaintenance::find(dm.registers, header.string(fld::RD));
     if (reg && !reg->transfer) {
-        header.setValue(QStringLiteral("A2"), QString());
-        header.setValue(QStringLiteral("A3"), QString());
+        header.setValue(fld::A2, QString());
+        header.setValue(fld::A3, QString());
     }
-    const QString month = header.string(QStringLiteral("MC")).trimmed();
+    const QString month = header.string(fld::MC).trimmed();
     return month.isEmpty() ? QStringLiteral("13") : month;
 }
 

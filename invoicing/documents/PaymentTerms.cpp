@@ -1,4 +1,5 @@
 #include "invoicing/documents/PaymentTerms.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Dates.h"
 #include "foundation/store/Table.h"
@@ -26,9 +27,9 @@ QString PaymentTerms::dueDate(const QString &issueDate, const QString &paymentMe
 
 void PaymentTerms::applyTo(Table &header)
 {
-    const QString due = dueDate(header.string(QStringLiteral("DATA")), header.string(QStringLiteral("SPZ")));
+    const QString due = dueDate(header.string(fld::DATA), header.string(fld::SPZ));
     if (!due.isEmpty())
-        header.setValue(QStringLiteral("TERMINZ"), due);
+        header.setValue(fld::TERMINZ, due);
 }
 
 } // namespace qx

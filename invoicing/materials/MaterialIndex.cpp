@@ -1,4 +1,5 @@
 #include "invoicing/materials/MaterialIndex.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Record.h"
@@ -35,12 +36,12 @@ void applyMarginTo(InvoicingDataModule &dm, Table &items)
 {
     if (!isEditing(items))
         return;
-    const auto price = MaterialIndex::priceFromMargin(Decimal::fromDouble(items.number(QStringLiteral("MARZAP"))),
-                                                      items.money(QStringLiteral("CENAZ")), fourDecimalsOf(dm));
+    const auto price = MaterialIndex::priceFromMargin(Decimal::fromDouble(items.number(fld::MARZAP)),
+                                                      items.money(fld::CENAZ), fourDecimalsOf(dm));
     if (!price)
         return;
     CalculationOffGuard off(dm.switches);
-    items.setMoney(QStringLiteral("CENA"), *price);
+    items.setMoney(fld::CENA, *price);
 }
 
 } // namespace
@@ -99,10 +100,10 @@ void MaterialIndex::fillNewItem()
 {
     if (items_.state() != TableState::Insert)
         return;
-    items_.setValue(QStringLiteral("KARA"), true);
+    items_.setValue(fld::KARA, true);
     const QString rate = highestRateCode();
     if (!rate.isEmpty())
-        items_.setValue(QStringLiteral("SVAT"), rate);
+        items_.setValue(fld::SVAT, rate);
 }
 
 bool MaterialIndex::addNew()

@@ -1,4 +1,5 @@
 #include "invoicing/payments/SettlementsHandOff.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/AppContext.h"
 #include "foundation/core/Messages.h"
@@ -130,10 +131,10 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
     if (!programPresent(context))
         return false;
     Table &h = dm.headers;
-    if (h.string(QStringLiteral("DATAZ")).startsWith(QLatin1Char('R'))
-        || h.money(QStringLiteral("KWOTA")) == h.money(QStringLiteral("KWOTAZ")))
+    if (h.string(fld::DATAZ).startsWith(QLatin1Char('R'))
+        || h.money(fld::KWOTA) == h.money(fld::KWOTAZ))
         return false;
-    const QString contractor = h.string(QStringLiteral("ONR")).trimmed();
+    const QString contractor = h.string(fld::ONR).trimmed();
     if (contractor.isEmpty()) {
         showError(QStringLiteral("Brak poprawnego numeru kontrahenta, pozycja nie zostanie zaksięgowana w rozrachunkach !!!"),
                   QStringLiteral("Błąd kontrahneta!  "));
@@ -148,17 +149,17 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
         || !openTable(indeks, indeksPath(context), indeksTable()))
         return false;
 
-    const QString previousMark = h.string(QStringLiteral("DATAZ"));
+    const QString previousMark = h.string(fld::DATAZ);
     ensureEditing(h);
-    h.setValue(QStringLiteral("DATAZ"), QStringLiteral("R"));
+    h.setValue(fld::DATAZ, QStringLiteral("R"));
     if (!saveTable(h))
         return false;
 
     const Side &side = purchase ? PurchaseSide : SalesSide;
-    QString year = h.string(QStringLiteral("ROK")).trimmed();
+    QString year = h.string(fld::ROK).trimmed();
     if (year.isEmpty())
         year = h.string(QString::fromLatin1(side.dateField)).left(4);
-    const Money amount = h.money(QStringLiteral("KWOTA"));
+    const Money amount = h.money(fld::KWOTA);
 
     // The next number is read inside the write transaction so that two programs appending at
     // once cannot take the same one.
@@ -170,14 +171,14 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
         const auto last = dekret.highest(QStringLiteral("ID_DEK"));
         dekret.insert();
         dekret.setValue(QStringLiteral("ID_DEK"), (last ? last->toLongLong() : 0) + 1);
-        dekret.setValue(QStringLiteral("ROK"), year);
+        dekret.setValue(fld::ROK, year);
         dekret.setMoney(QStringLiteral("kwota"), amount);
         dekret.setMoney(QStringLiteral("kwotar"), amount);
         dekret.setValue(QStringLiteral("OZNS"), QString::fromLatin1(side.ozns));
         dekret.setValue(QString::fromLatin1(side.contractor), contractor);
         dekret.setValue(QString::fromLatin1(side.datad), isoDate(h.string(QString::fromLatin1(side.dateField))));
         dekret.setValue(QString::fromLatin1(side.dokument), h.string(QString::fromLatin1(side.documentField)));
-        dekret.setValue(QString::fromLatin1(side.datat), isoDate(h.string(QStringLiteral("TERMINZ"))));
+        dekret.setValue(QString::fromLatin1(side.datat), isoDate(h.string(fld::TERMINZ)));
         appended = saveTable(dekret) && dekret.commitTransaction();
         if (!appended)
             dekret.rollbackTransaction();
@@ -185,7 +186,7 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
     if (!appended) {
         // The document goes back to "not handed over" so that the next closing tries again.
         ensureEditing(h);
-        h.setValue(QStringLiteral("DATAZ"), previousMark);
+        h.setValue(fld::DATAZ, previousMark);
         saveTable(h);
         return false;
     }
@@ -196,8 +197,8 @@ bool SettlementsHandOff::run(InvoicingDataModule &dm, bool purchase)
         ensureEditing(indeks);
     } else {
         indeks.insert();
-        indeks.setValue(QStringLiteral("NR"), contractor);
-        indeks.setValue(QStringLiteral("ROK"), context.workingYear);
+        indeks.setValue(fld::NR, contractor);
+        indeks.setValue(fld::ROK, context.workingYear);
     }
     indeks.setValue(QStringLiteral("NAL"), formatAmount(receivables));
     indeks.setValue(QStringLiteral("ZOB"), formatAmount(liabilities));

@@ -25,10 +25,10 @@ enum class StockEffect {
 // that depends on the kind asks one of these properties instead of comparing letters.
 struct DocumentKind {
     QChar letter;
-    QString caption;                      // as offered when creating a register ("" for companions only)
+    QString caption = {};                   // as offered when creating a register ("" for companions only)
     EditorKind editor = EditorKind::Sales;
     bool correction = false;              // the editor works in correction mode
-    QChar companion;                      // register created with a new one (null when none)
+    QChar companion = {};                   // register created with a new one (null when none)
     bool convertible = false;             // "Zamień na fakturę"
     bool printable = false;
     bool creatable = false;               // may be chosen in the creation window

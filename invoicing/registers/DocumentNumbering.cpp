@@ -1,4 +1,5 @@
 #include "invoicing/registers/DocumentNumbering.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
@@ -54,7 +55,7 @@ bool DocumentNumbering::isTaken(const QString &registerCode, const QString &year
 
 QString DocumentNumbering::printedNumber(const Table &header) const
 {
-    const auto reg = RegisterMaintenance::find(dm_.registers, header.string(QStringLiteral("RD")));
+    const auto reg = RegisterMaintenance::find(dm_.registers, header.string(fld::RD));
     return reg ? NumberMask::decode(reg->mask, header) : QString();
 }
 
@@ -82,7 +83,7 @@ bool DocumentNumbering::writeCounter(const QString &registerCode, const QString 
 
 bool DocumentNumbering::writeNumber(Table &header, qint64 number)
 {
-    if (!header.edit() || !header.setValue(QStringLiteral("NRD"), number))
+    if (!header.edit() || !header.setValue(fld::NRD, number))
         return false;
     if (header.post())
         return true;
@@ -104,12 +105,12 @@ qint64 DocumentNumbering::assign(Table &header)
         return 0;
     if (header.isEmpty())
         return 0;
-    if (const qint64 given = header.integer(QStringLiteral("NRD")); given != 0)
+    if (const qint64 given = header.integer(fld::NRD); given != 0)
         return given;
 
-    const QString code = header.string(QStringLiteral("RD"));
-    const QString year = header.string(QStringLiteral("ROK"));
-    const QString month = header.string(QStringLiteral("MC"));
+    const QString code = header.string(fld::RD);
+    const QString year = header.string(fld::ROK);
+    const QString month = header.string(fld::MC);
     const bool production = DocumentKinds::isProduction(code);
     const QString counterField = RegisterMaintenance::counterField(month);
 
@@ -167,7 +168,7 @@ qint64 DocumentNumbering::assign(Table &header)
             showSaveError(reason);
             return 0;
         }
-        number = header.integer(QStringLiteral("NRD"));
+        number = header.integer(fld::NRD);
         if (!production && !writeCounter(code, counterField, number)) {
             dm_.registers.rollbackTransaction();
             showSaveError(dm_.registers.lastError());
@@ -190,9 +191,9 @@ DocumentNumbering::Change DocumentNumbering::changeNumber(Table &header, qint64 
         return Change::Failed;
     if (header.state() != TableState::Browse && !saveTable(header))
         return Change::Failed;
-    const QString code = header.string(QStringLiteral("RD"));
-    const QString year = header.string(QStringLiteral("ROK"));
-    const QString month = header.string(QStringLiteral("MC"));
+    const QString code = header.string(fld::RD);
+    const QString year = header.string(fld::ROK);
+    const QString month = header.string(fld::MC);
     // Payment entries hang on the number as the lines do: both would lose their document.
     const auto entries = dm_.lines.exists(InvoicingTables::documentKey(header));
     if (entries.value_or(true)) {
@@ -201,7 +202,7 @@ DocumentNumbering::Change DocumentNumbering::changeNumber(Table &header, qint64 
     }
     if (!lockRegisters())
         return Change::Failed;
-    if (isTaken(code, year, month, newNumber, header.integer(QStringLiteral("AUTO")))) {
+    if (isTaken(code, year, month, newNumber, header.integer(fld::AUTO))) {
         dm_.registers.rollbackTransaction();
         showError(kNumberTaken);
         return Change::NumberTaken;

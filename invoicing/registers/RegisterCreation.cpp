@@ -1,4 +1,5 @@
 #include "invoicing/registers/RegisterCreation.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
@@ -16,16 +17,16 @@ bool insertRegister(Table &registers, const QString &code, const QString &name, 
                     bool transferToDeclaration)
 {
     registers.insert();
-    registers.setValue(QStringLiteral("RD"), code);
-    registers.setValue(QStringLiteral("NAZWA"), name);
-    registers.setValue(QStringLiteral("WZOR"), RegisterCreation::defaultMask());
-    registers.setValue(QStringLiteral("NR"), 0);
+    registers.setValue(fld::RD, code);
+    registers.setValue(fld::NAZWA, name);
+    registers.setValue(fld::WZOR, RegisterCreation::defaultMask());
+    registers.setValue(fld::NR, 0);
     for (int m = 1; m <= 12; ++m)
         registers.setValue(QStringLiteral("NR%1").arg(m), 0);
-    registers.setValue(QStringLiteral("L2"), reg.monthly);
-    registers.setValue(QStringLiteral("L3"), reg.vatPerLine);
-    registers.setValue(QStringLiteral("L4"), false);
-    registers.setValue(QStringLiteral("L1"), transferToDeclaration);
+    registers.setValue(fld::L2, reg.monthly);
+    registers.setValue(fld::L3, reg.vatPerLine);
+    registers.setValue(fld::L4, false);
+    registers.setValue(fld::L1, transferToDeclaration);
     return saveTable(registers);
 }
 

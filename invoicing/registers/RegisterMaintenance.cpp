@@ -1,4 +1,5 @@
 #include "invoicing/registers/RegisterMaintenance.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Session.h"
@@ -53,7 +54,7 @@ bool RegisterMaintenance::remove(Table &registers, const Table &headers)
 {
     if (!registers.isOpen() || registers.isEmpty())
         return false;
-    if (hasDocuments(headers, registers.string(QStringLiteral("RD")))) {
+    if (hasDocuments(headers, registers.string(fld::RD))) {
         showError(QStringLiteral("W rejestrze istnieją dokumenty !\rBrak możliwosci kasowania !."));
         return false;
     }

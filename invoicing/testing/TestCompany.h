@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/data/InvoicingDataModule.h"
+#include "qx/FieldNames.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,7 +24,7 @@ inline QString startNewCompany(const QString &dir, const QDate &today, AppContex
     // The VAT method the first start asks for: settled by invoice.
     Table settings;
     if (!settings.open(QDir(dir).filePath(QStringLiteral("fakturnik.DB"))) || !settings.edit()
-        || !settings.setValue(QStringLiteral("B2"), false) || !settings.post())
+        || !settings.setValue(fld::B2, false) || !settings.post())
         return QStringLiteral("the settings could not be written: ") + settings.lastError();
     if (!dm->start())
         return QStringLiteral("the data module did not start");

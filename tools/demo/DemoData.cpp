@@ -1,4 +1,5 @@
 #include "tools/demo/DemoData.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/registers/DocumentKinds.h"
 
@@ -970,8 +971,8 @@ bool Generator::writeCompany(QString *error)
     if (settings.open(work_ + QStringLiteral("fakturnik.DB"))) {
         settings.first();
         if (!settings.eof() && settings.edit()) {
-            settings.setValue(QStringLiteral("OSOBA"), u(kIssuers[0]));
-            settings.setValue(QStringLiteral("B2"), false); // the demo company settles VAT by invoice
+            settings.setValue(fld::OSOBA, u(kIssuers[0]));
+            settings.setValue(fld::B2, false); // the demo company settles VAT by invoice
             if (!settings.post())
                 return fail(error, settings.lastError());
         }
@@ -989,7 +990,7 @@ bool Generator::writeDictionaries(QString *error)
             if (t.findKey({v}))
                 continue;
             t.insert();
-            t.setValue(QStringLiteral("NAZWA"), v);
+            t.setValue(fld::NAZWA, v);
             if (!t.post())
                 return fail(error, t.lastError());
         }
@@ -1015,8 +1016,8 @@ bool Generator::writeDictionaries(QString *error)
         if (interest.findKey({QLatin1String(date)}))
             continue;
         interest.insert();
-        interest.setValue(QStringLiteral("DATA"), QLatin1String(date));
-        interest.setValue(QStringLiteral("PROC1"), rate);
+        interest.setValue(fld::DATA, QLatin1String(date));
+        interest.setValue(fld::PROC1, rate);
         if (!interest.post())
             return fail(error, interest.lastError());
     }
@@ -1042,8 +1043,8 @@ bool Generator::setUpRegisters(QString *error)
         Register r;
         r.code = QLatin1String(plan.code);
         r.kind = r.code.at(0);
-        r.monthly = rd.logical(QStringLiteral("L2"));
-        r.transfers = rd.logical(QStringLiteral("L1"));
+        r.monthly = rd.logical(fld::L2);
+        r.transfers = rd.logical(fld::L1);
         r.ledgerColumn = QLatin1String(plan.ledgerColumn);
         r.perMille = plan.perMille;
         r.convertedPercent = plan.convertedPercent;
@@ -1051,11 +1052,11 @@ bool Generator::setUpRegisters(QString *error)
         registers_.push_back(r);
         // The printed number, the ledger column and the register a correction belongs to.
         rd.edit();
-        rd.setValue(QStringLiteral("WZOR"), QLatin1String(plan.mask));
-        rd.setValue(QStringLiteral("KKONTO"), r.ledgerColumn);
+        rd.setValue(fld::WZOR, QLatin1String(plan.mask));
+        rd.setValue(fld::KKONTO, r.ledgerColumn);
         const QString parent = correctedRegister(r.code);
         if (!parent.isEmpty())
-            rd.setValue(QStringLiteral("POWIAZANIE"), parent);
+            rd.setValue(fld::POWIAZANIE, parent);
         if (!rd.post())
             return fail(error, rd.lastError());
     }
@@ -1083,18 +1084,18 @@ bool Generator::setUpRegisters(QString *error)
 bool Generator::writeContractors(QString *error)
 {
     const bool written = appendAll(QStringLiteral("KONTRAHI"), contractors_, [](Table &t, const Contractor &c) {
-        t.setValue(QStringLiteral("NR"), c.nr);
-        t.setValue(QStringLiteral("NIP"), c.nip);
-        t.setValue(QStringLiteral("SKROT"), c.shortName);
-        t.setValue(QStringLiteral("NAZWA1"), c.name1);
-        t.setValue(QStringLiteral("NAZWA2"), c.name2);
-        t.setValue(QStringLiteral("KOD"), c.code);
-        t.setValue(QStringLiteral("MIEJSC"), c.town);
-        t.setValue(QStringLiteral("UL"), c.street);
-        t.setValue(QStringLiteral("BANK"), c.bank);
-        t.setValue(QStringLiteral("NUM1"), c.num1);
-        t.setValue(QStringLiteral("NUM2"), c.num2);
-        t.setValue(QStringLiteral("NUM3"), c.num3);
+        t.setValue(fld::NR, c.nr);
+        t.setValue(fld::NIP, c.nip);
+        t.setValue(fld::SKROT, c.shortName);
+        t.setValue(fld::NAZWA1, c.name1);
+        t.setValue(fld::NAZWA2, c.name2);
+        t.setValue(fld::KOD, c.code);
+        t.setValue(fld::MIEJSC, c.town);
+        t.setValue(fld::UL, c.street);
+        t.setValue(fld::BANK, c.bank);
+        t.setValue(fld::NUM1, c.num1);
+        t.setValue(fld::NUM2, c.num2);
+        t.setValue(fld::NUM3, c.num3);
     }, error);
     if (!written)
         return false;
@@ -1105,26 +1106,26 @@ bool Generator::writeContractors(QString *error)
 bool Generator::writeMaterials(QString *error)
 {
     const bool written = appendAll(QStringLiteral("INDMAT"), materials_, [this](Table &t, const Material &m) {
-        t.setValue(QStringLiteral("NR"), m.nr);
-        t.setValue(QStringLiteral("NAZWA"), m.name);
-        t.setValue(QStringLiteral("JM"), m.unit);
-        t.setValue(QStringLiteral("KWIU"), m.pkwiu);
-        t.setValue(QStringLiteral("SVAT"), m.rate);
-        t.setValue(QStringLiteral("GRUPA"), m.group);
-        t.setMoney(QStringLiteral("CENA"), m.price);
-        t.setMoney(QStringLiteral("CENAZ"), m.purchasePrice);
-        t.setMoney(QStringLiteral("CENAE"), m.exportPrice);
-        t.setValue(QStringLiteral("MARZAP"), round2((m.price - m.purchasePrice).toDecimal().div(m.purchasePrice.toDecimal(), 10)
+        t.setValue(fld::NR, m.nr);
+        t.setValue(fld::NAZWA, m.name);
+        t.setValue(fld::JM, m.unit);
+        t.setValue(fld::KWIU, m.pkwiu);
+        t.setValue(fld::SVAT, m.rate);
+        t.setValue(fld::GRUPA, m.group);
+        t.setMoney(fld::CENA, m.price);
+        t.setMoney(fld::CENAZ, m.purchasePrice);
+        t.setMoney(fld::CENAE, m.exportPrice);
+        t.setValue(fld::MARZAP, round2((m.price - m.purchasePrice).toDecimal().div(m.purchasePrice.toDecimal(), 10)
                                                    * Decimal::fromInt(100)).toDouble());
-        t.setValue(QStringLiteral("KARA"), m.stocked);
+        t.setValue(fld::KARA, m.stocked);
         if (m.stocked) {
             const qint64 quantity = between(20, 400);
-            t.setValue(QStringLiteral("ILOSC"), double(quantity));
-            t.setValue(QStringLiteral("BOILOSC"), double(quantity));
+            t.setValue(fld::ILOSC, double(quantity));
+            t.setValue(fld::BOILOSC, double(quantity));
             const Money value = round2(m.purchasePrice.toDecimal() * Decimal::fromInt(quantity));
-            t.setMoney(QStringLiteral("WARTOSC"), value);
-            t.setMoney(QStringLiteral("BOWARTOSC"), value);
-            t.setValue(QStringLiteral("STANMIN"), double(between(1, 4) * 5));
+            t.setMoney(fld::WARTOSC, value);
+            t.setMoney(fld::BOWARTOSC, value);
+            t.setValue(fld::STANMIN, double(between(1, 4) * 5));
         }
     }, error);
     if (!written)
@@ -1166,13 +1167,13 @@ bool Generator::writeExchangeRates(QString *error)
     }
 
     const bool written = appendAll(QStringLiteral("KURSY"), rateTables_, [](Table &t, const RateTable &r) {
-        t.setValue(QStringLiteral("DATA"), r.date);
-        t.setValue(QStringLiteral("TABELA"), r.number);
+        t.setValue(fld::DATA, r.date);
+        t.setValue(fld::TABELA, r.number);
         // Columns follow the currencies' KOD: 1 EUR, 2 USD, 3 GBP, 4 CHF.
-        t.setMoney(QStringLiteral("W1"), r.eur);
-        t.setMoney(QStringLiteral("W2"), r.usd);
-        t.setMoney(QStringLiteral("W3"), r.gbp);
-        t.setMoney(QStringLiteral("W4"), r.chf);
+        t.setMoney(fld::W1, r.eur);
+        t.setMoney(fld::W2, r.usd);
+        t.setMoney(fld::W3, r.gbp);
+        t.setMoney(fld::W4, r.chf);
     }, error);
     if (!written)
         return false;
@@ -1972,7 +1973,7 @@ bool Generator::writeCounters(QString *error)
             }
         } else {
             const auto it = counters_.find({i, 0});
-            rd.setValue(QStringLiteral("NR"), it == counters_.end() ? 0 : it->second);
+            rd.setValue(fld::NR, it == counters_.end() ? 0 : it->second);
         }
         if (!rd.post()) {
             rd.rollbackTransaction();

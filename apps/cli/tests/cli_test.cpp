@@ -1,4 +1,5 @@
 #include "foundation/store/Table.h"
+#include "qx/FieldNames.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
@@ -194,6 +195,15 @@ TEST(Cli, AddMakesNumberedDocumentsFromTextAndRefusesBadOnesWhole)
     const Result r = addText(good[0].text);
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.startsWith(QStringLiteral("3/") + year + QLatin1Char('\t'))) << qPrintable(r.out);
+
+    // A purchase is closed as the editor closes it: an old-style declaration code on its line
+    // is kept in its normalized form.
+    const Result purchase = addText("DOKUMENT      RD=CFZ ONAZ1=Hurtownia\nILOSC=1 CENA=100.00 SVAT=23 DEK=VQZ9\n");
+    ASSERT_EQ(purchase.exitCode, 0) << qPrintable(purchase.err);
+    qx::Table lines;
+    ASSERT_TRUE(lines.open(work + year + QStringLiteral("/FIN/POZFAKS.DB")));
+    ASSERT_TRUE(lines.locate({QStringLiteral("RD")}, {QStringLiteral("CFZ")}));
+    EXPECT_EQ(lines.string(QStringLiteral("DEK")), QStringLiteral("VXP1"));
 }
 
 // The bytes of a document file: UTF-8, or Windows-1250 when asked; anything else is refused
@@ -217,7 +227,7 @@ TEST(Cli, AddReadsItsFileInTheEncodingAskedAndRefusesOthers)
         t.open(work + year + QStringLiteral("/FIN/POZFAKS.DB"));
         QStringList names;
         for (t.first(); !t.eof(); t.next())
-            names << t.string(QStringLiteral("NAZWA"));
+            names << t.string(qx::fld::NAZWA);
         return names;
     };
     const QStringList windows1250{QStringLiteral("--encoding"), QStringLiteral("1250")};

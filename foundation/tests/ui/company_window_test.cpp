@@ -1,4 +1,5 @@
 #include "foundation/ui/CompanyWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/company/CompanyRecord.h"
 #include "foundation/core/Messages.h"
@@ -35,7 +36,7 @@ protected:
         Table t;
         ASSERT_TRUE(t.open(companyFile));
         t.insert();
-        t.setValue(QStringLiteral("NR"), 1);
+        t.setValue(fld::NR, 1);
         ASSERT_TRUE(t.post());
         t.close();
         ASSERT_TRUE(company.open(companyFile));
@@ -125,7 +126,7 @@ TEST_F(CompanyWindowTest, PostOfficeCompletesBothAddressesAndNeverOverwrites)
 
     // Typed voivodeships complete their twin like any other seat field.
     typeAndLeave(*window, "WOJEWODZTWO", QStringLiteral("MAŁOPOLSKIE"));
-    auto *home = qobject_cast<QComboBox *>(window->editor(QStringLiteral("ZWOJEWODZTWO")));
+    auto *home = qobject_cast<QComboBox *>(window->editor(fld::ZWOJEWODZTWO));
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->currentText(), QStringLiteral("MAŁOPOLSKIE"));
 
@@ -141,7 +142,7 @@ TEST_F(CompanyWindowTest, PostOfficeCompletesBothAddressesAndNeverOverwrites)
 TEST_F(CompanyWindowTest, ChoosingNaturalPersonStoresF)
 {
     auto window = openWindow();
-    auto *kind = qobject_cast<QComboBox *>(window->editor(QStringLiteral("RP")));
+    auto *kind = qobject_cast<QComboBox *>(window->editor(fld::RP));
     ASSERT_NE(kind, nullptr);
     EXPECT_EQ(kind->currentIndex(), -1);
     kind->setFocus();
@@ -153,7 +154,7 @@ TEST_F(CompanyWindowTest, ChoosingNaturalPersonStoresF)
 
     // Shown again from the stored character.
     auto again = openWindow();
-    EXPECT_EQ(qobject_cast<QComboBox *>(again->editor(QStringLiteral("RP")))->currentText(),
+    EXPECT_EQ(qobject_cast<QComboBox *>(again->editor(fld::RP))->currentText(),
               QStringLiteral("F - Osoba Fizyczna"));
 }
 
@@ -167,8 +168,8 @@ TEST_F(CompanyWindowTest, ClosingSavesTheFieldStillBeingTypedAndTheParameters)
         typeText(name, QStringLiteral("Żabka"));
         // A parameter changed while the window is open is saved with it.
         parameters.insert();
-        parameters.setValue(QStringLiteral("PAR_ID"), 7);
-        parameters.setValue(QStringLiteral("PAR_WARTOSC"), QStringLiteral("tak"));
+        parameters.setValue(fld::PAR_ID, 7);
+        parameters.setValue(fld::PAR_WARTOSC, QStringLiteral("tak"));
         EXPECT_EQ(onDisk("NIP"), QString()); // nothing is written before closing
         window->close();
     }
@@ -178,7 +179,7 @@ TEST_F(CompanyWindowTest, ClosingSavesTheFieldStillBeingTypedAndTheParameters)
     Table p;
     ASSERT_TRUE(p.open(dir.file(QStringLiteral("PARAMETRY.DB"))));
     ASSERT_TRUE(p.findKey({7}));
-    EXPECT_EQ(p.string(QStringLiteral("PAR_WARTOSC")), QStringLiteral("tak"));
+    EXPECT_EQ(p.string(fld::PAR_WARTOSC), QStringLiteral("tak"));
 }
 
 TEST_F(CompanyWindowTest, TextLongerThanTheFieldCannotBeTyped)
@@ -227,12 +228,12 @@ TEST_F(CompanyWindowTest, ClosesAtOnceWhenTheCompanyTableIsNotOpen)
 TEST_F(CompanyWindowTest, StatusBarShowsTheHintOfTheFieldUnderTheMouse)
 {
     auto window = openWindow();
-    QWidget *shortName = window->editor(QStringLiteral("SKROT"));
+    QWidget *shortName = window->editor(fld::SKROT);
     QTest::mouseMove(shortName);
     QEvent enter(QEvent::Enter); // offscreen windows get no real pointer
     QApplication::sendEvent(shortName, &enter);
     EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Nazwa skrócona używana w programie Płatnik"));
-    QApplication::sendEvent(window->editor(QStringLiteral("NAZWA2")), &enter);
+    QApplication::sendEvent(window->editor(fld::NAZWA2), &enter);
     EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("Pełna nazwa firmy"));
 }
 

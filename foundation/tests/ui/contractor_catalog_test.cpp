@@ -1,4 +1,5 @@
 #include "foundation/contractors/EnvelopeMargins.h"
+#include "qx/FieldNames.h"
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Table.h"
@@ -86,7 +87,7 @@ protected:
     {
         notes.append();
         notes.setValue(NR, nr);
-        notes.setValue(QStringLiteral("Tel1"), phone);
+        notes.setValue(fld::Tel1, phone);
         ASSERT_TRUE(notes.post());
     }
     std::unique_ptr<ContractorCatalogWindow> openWindow()
@@ -199,11 +200,11 @@ TEST_F(ContractorCatalogWindowTest, TypingAShortNameWithPolishLettersLandsOnTheC
     } cases[] = {{"Ł", "Łąka"}, {"Lu", "Lubicz"}, {"łu", "Łukasz"}, {"L", "Lis"}, {"Ma", "Mazur"}};
     for (const auto &c : cases) {
         clearAndType(byName, QString::fromUtf8(c.typed));
-        EXPECT_EQ(catalog.string(QStringLiteral("SKROT")), QString::fromUtf8(c.expected)) << c.typed;
+        EXPECT_EQ(catalog.string(fld::SKROT), QString::fromUtf8(c.expected)) << c.typed;
         // The grid shows the catalog in that order with the contractor's row chosen, and the
         // fields on the right show it.
         EXPECT_EQ(shownShortName(*window), QString::fromUtf8(c.expected)) << c.typed;
-        EXPECT_EQ(qobject_cast<QLineEdit *>(window->editor(QStringLiteral("SKROT")))->text(),
+        EXPECT_EQ(qobject_cast<QLineEdit *>(window->editor(fld::SKROT))->text(),
                   QString::fromUtf8(c.expected));
     }
     EXPECT_EQ(window->grid()->horizontalHeader()->sortIndicatorSection(), 2);
@@ -264,24 +265,24 @@ TEST_F(ContractorCatalogWindowTest, AddingTakesTheNextNumberAtOnce)
     EXPECT_EQ(window->countText(), QStringLiteral("Ilość pozycji  4"));
     EXPECT_EQ(qobject_cast<QLineEdit *>(window->editor(NR))->text(), QStringLiteral("00008"));
     EXPECT_EQ(window->grid()->currentIndex().row(), 3); // number order, the new row last
-    QWidget *shortName = window->editor(QStringLiteral("SKROT"));
+    QWidget *shortName = window->editor(fld::SKROT);
     EXPECT_TRUE(shortName->hasFocus());
 
     // The full name fills an empty short name when the field is left; F5 saves.
-    QWidget *name = window->editor(QStringLiteral("NAZWA1"));
+    QWidget *name = window->editor(fld::NAZWA1);
     clearAndType(name, QStringLiteral("Zakład Ślusarski Żuraw Sp. z o.o."));
     QTest::keyClick(name, Qt::Key_Tab);
     EXPECT_EQ(qobject_cast<QLineEdit *>(shortName)->text(), QStringLiteral("Zakład Ślusarski Żur"));
-    clearAndType(window->editor(QStringLiteral("MIEJSC")), QStringLiteral("Łódź"));
+    clearAndType(window->editor(fld::MIEJSC), QStringLiteral("Łódź"));
     QTest::keyClick(window.get(), Qt::Key_F5);
     EXPECT_EQ(catalog.state(), TableState::Browse);
 
     Table check;
     ASSERT_TRUE(check.open(dir.file(QStringLiteral("KONTRAHI.DB"))));
     ASSERT_TRUE(check.findKey({8}));
-    EXPECT_EQ(check.string(QStringLiteral("NAZWA1")), QStringLiteral("Zakład Ślusarski Żuraw Sp. z o.o."));
-    EXPECT_EQ(check.string(QStringLiteral("SKROT")), QStringLiteral("Zakład Ślusarski Żur"));
-    EXPECT_EQ(check.string(QStringLiteral("MIEJSC")), QStringLiteral("Łódź"));
+    EXPECT_EQ(check.string(fld::NAZWA1), QStringLiteral("Zakład Ślusarski Żuraw Sp. z o.o."));
+    EXPECT_EQ(check.string(fld::SKROT), QStringLiteral("Zakład Ślusarski Żur"));
+    EXPECT_EQ(check.string(fld::MIEJSC), QStringLiteral("Łódź"));
     EXPECT_EQ(window->model()->index(3, 3).data().toString(), QStringLiteral("Łódź"));
     EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join('\n'));
 }
@@ -290,11 +291,11 @@ TEST_F(ContractorCatalogWindowTest, AddingToAnEmptyCatalogGivesNumberOne)
 {
     auto window = openWindow();
     EXPECT_EQ(window->countText(), QStringLiteral("Ilość pozycji  0"));
-    EXPECT_FALSE(window->editor(QStringLiteral("SKROT"))->isEnabled());
+    EXPECT_FALSE(window->editor(fld::SKROT)->isEnabled());
     window->button(ContractorCatalogWindow::Command::AddNew)->click();
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHI.DB")), (QList<qint64>{1}));
     EXPECT_EQ(qobject_cast<QLineEdit *>(window->editor(NR))->text(), QStringLiteral("00001"));
-    EXPECT_TRUE(window->editor(QStringLiteral("SKROT"))->isEnabled());
+    EXPECT_TRUE(window->editor(fld::SKROT)->isEnabled());
     EXPECT_EQ(window->countText(), QStringLiteral("Ilość pozycji  1"));
 }
 
@@ -391,11 +392,11 @@ TEST_F(ContractorCatalogWindowTest, ClosingSavesThePendingChange)
 {
     add({{1, QStringLiteral("Lis")}});
     auto window = openWindow();
-    clearAndType(window->editor(QStringLiteral("UL")), QStringLiteral("ul. Źródlana 4"));
+    clearAndType(window->editor(fld::UL), QStringLiteral("ul. Źródlana 4"));
     window->reject();
     Table check;
     ASSERT_TRUE(check.open(dir.file(QStringLiteral("KONTRAHI.DB"))));
-    EXPECT_EQ(check.string(QStringLiteral("UL")), QStringLiteral("ul. Źródlana 4"));
+    EXPECT_EQ(check.string(fld::UL), QStringLiteral("ul. Źródlana 4"));
 }
 
 TEST_F(ContractorCatalogWindowTest, DescriptionFollowsTheCatalogAndIsSavedOnHiding)
@@ -410,34 +411,34 @@ TEST_F(ContractorCatalogWindowTest, DescriptionFollowsTheCatalogAndIsSavedOnHidi
     EXPECT_EQ(description->windowTitle(), QStringLiteral("Opis kontrahenta"));
     EXPECT_FALSE(description->isModal());
     EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(NR))->text(), QStringLiteral("00001"));
-    auto *voivodeship = qobject_cast<QComboBox *>(description->editor(QStringLiteral("Wojew")));
+    auto *voivodeship = qobject_cast<QComboBox *>(description->editor(fld::Wojew));
     ASSERT_NE(voivodeship, nullptr);
     EXPECT_EQ(voivodeship->count(), 16);
     EXPECT_EQ(voivodeship->itemText(1), QStringLiteral("KUJAWSKO-POMORSKIE"));
 
     // Nothing typed: no row. Typing makes the row with the contractor's number.
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHO.DB")), (QList<qint64>{2}));
-    clearAndType(description->editor(QStringLiteral("OSVAT")), QStringLiteral("Anna Lis"));
+    clearAndType(description->editor(fld::OSVAT), QStringLiteral("Anna Lis"));
     voivodeship->setCurrentIndex(2);
 
     // Moving on saves it and shows the next contractor's description.
     description->navigator()->action(TableNavigator::Next)->trigger();
     EXPECT_EQ(catalog.integer(NR), 2);
-    EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(QStringLiteral("SKROT")))->text(), QStringLiteral("Mazur"));
-    EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(QStringLiteral("Tel1")))->text(), QStringLiteral("22 628 11 40"));
-    EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(QStringLiteral("OSVAT")))->text(), QString());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(fld::SKROT))->text(), QStringLiteral("Mazur"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(fld::Tel1))->text(), QStringLiteral("22 628 11 40"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(description->editor(fld::OSVAT))->text(), QString());
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHO.DB")), (QList<qint64>{1, 2}));
 
-    clearAndType(description->editor(QStringLiteral("EMAIL")), QStringLiteral("biuro@mazur.pl"));
+    clearAndType(description->editor(fld::EMAIL), QStringLiteral("biuro@mazur.pl"));
     description->hide();
     Table check;
     ASSERT_TRUE(check.open(dir.file(QStringLiteral("KONTRAHO.DB"))));
     ASSERT_TRUE(check.findKey({1}));
-    EXPECT_EQ(check.string(QStringLiteral("OSVAT")), QStringLiteral("Anna Lis"));
-    EXPECT_EQ(check.string(QStringLiteral("Wojew")), QStringLiteral("LUBELSKIE"));
+    EXPECT_EQ(check.string(fld::OSVAT), QStringLiteral("Anna Lis"));
+    EXPECT_EQ(check.string(fld::Wojew), QStringLiteral("LUBELSKIE"));
     ASSERT_TRUE(check.findKey({2}));
-    EXPECT_EQ(check.string(QStringLiteral("EMAIL")), QStringLiteral("biuro@mazur.pl"));
-    EXPECT_EQ(check.string(QStringLiteral("Tel1")), QStringLiteral("22 628 11 40"));
+    EXPECT_EQ(check.string(fld::EMAIL), QStringLiteral("biuro@mazur.pl"));
+    EXPECT_EQ(check.string(fld::Tel1), QStringLiteral("22 628 11 40"));
     EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join('\n'));
 }
 
@@ -546,11 +547,11 @@ TEST_F(ContractorCatalogWindowTest, Screenshot)
     catalog.setIndex(QStringLiteral("Sinx"));
     catalog.locate({QStringLiteral("SKROT")}, {QStringLiteral("Łódzkie Tkaniny")});
     catalog.edit();
-    catalog.setValue(QStringLiteral("BANK"), QStringLiteral("PKO Bank Polski S.A."));
-    catalog.setValue(QStringLiteral("NUM1"), QStringLiteral("61"));
-    catalog.setValue(QStringLiteral("NUM2"), QStringLiteral("10201026"));
-    catalog.setValue(QStringLiteral("NUM3"), QStringLiteral("0000170201234567"));
-    catalog.setValue(QStringLiteral("NAZWA2"), QStringLiteral("Oddział Widzew"));
+    catalog.setValue(fld::BANK, QStringLiteral("PKO Bank Polski S.A."));
+    catalog.setValue(fld::NUM1, QStringLiteral("61"));
+    catalog.setValue(fld::NUM2, QStringLiteral("10201026"));
+    catalog.setValue(fld::NUM3, QStringLiteral("0000170201234567"));
+    catalog.setValue(fld::NAZWA2, QStringLiteral("Oddział Widzew"));
     ASSERT_TRUE(catalog.post());
     const qint64 shown = catalog.integer(NR);
     notes.append();

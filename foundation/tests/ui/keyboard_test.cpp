@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/store/Table.h"
 #include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/ProgramLauncher.h"
@@ -35,11 +36,11 @@ protected:
         ASSERT_TRUE(table.open(path));
         for (const char *name : {"gotówka", "przelew 7 dni", "przelew 14 dni"}) {
             table.insert();
-            table.setValue(QStringLiteral("NAZWA"), QString::fromUtf8(name));
+            table.setValue(fld::NAZWA, QString::fromUtf8(name));
             ASSERT_TRUE(table.post());
         }
         table.first();
-        model = new TableModel(table, {{.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA")}}, &window);
+        model = new TableModel(table, {{.field = fld::NAZWA, .caption = QStringLiteral("NAZWA")}}, &window);
         before = new QLineEdit(&window);
         grid = new TableGrid(&window);
         grid->setTableModel(model);

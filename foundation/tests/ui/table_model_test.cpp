@@ -212,9 +212,10 @@ TEST_F(TableModelTest, RefusedValuesLeaveTheRecordAsItWas)
         QString message;
     } cases[] = {
         {Name, QStringLiteral("Nazwa dłuższa niż dwadzieścia znaków"), QStringLiteral("Błąd zapisu")},
-        {Amount, QStringLiteral("12,3,4"), QStringLiteral("„12,3,4” nie jest poprawną kwotą.")},
-        {Amount, QStringLiteral("dużo"), QStringLiteral("„dużo” nie jest poprawną kwotą.")},
-        {Nr, QStringLiteral("2a"), QStringLiteral("„2a” nie jest liczbą całkowitą.")},
+        {Amount, QStringLiteral("12,3,4"), QStringLiteral("Pole Kwota: Niepoprawna kwota: 12,3,4")},
+        {Amount, QStringLiteral("dużo"), QStringLiteral("Pole Kwota: Niepoprawna kwota: dużo")},
+        {Amount, QStringLiteral("1e20"), QStringLiteral("Pole Kwota: Niepoprawna kwota: 1e20")},
+        {Nr, QStringLiteral("2a"), QStringLiteral("Niepoprawna liczba w polu Lp.: 2a")},
     };
     for (const auto &c : cases) {
         messages.clear();

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/store/StructureFile.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/data/InvoicingTables.h"
@@ -29,28 +30,28 @@ protected:
         Table h, l;
         ASSERT_TRUE(h.open(fin(QStringLiteral("NAGFAKS.DB"))));
         h.insert();
-        h.setValue(QStringLiteral("RD"), rd);
-        h.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-        h.setValue(QStringLiteral("MC"), mc);
-        h.setValue(QStringLiteral("NRD"), nrd);
-        h.setValue(QStringLiteral("KWOTA"), kwotaUnits);
-        h.setValue(QStringLiteral("KWOTAZ"), paidUnits);
-        h.setValue(QStringLiteral("NRDZ2"), nrdz2);
-        h.setValue(QStringLiteral("DATAS"), QStringLiteral("2026.%1.10").arg(mc.isEmpty() ? QStringLiteral("01") : mc));
+        h.setValue(fld::RD, rd);
+        h.setValue(fld::ROK, QStringLiteral("2026"));
+        h.setValue(fld::MC, mc);
+        h.setValue(fld::NRD, nrd);
+        h.setValue(fld::KWOTA, kwotaUnits);
+        h.setValue(fld::KWOTAZ, paidUnits);
+        h.setValue(fld::NRDZ2, nrdz2);
+        h.setValue(fld::DATAS, QStringLiteral("2026.%1.10").arg(mc.isEmpty() ? QStringLiteral("01") : mc));
         ASSERT_TRUE(h.post()) << qPrintable(h.lastError());
         ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
         int poz = 0;
         for (const auto &[index, quantity, netUnits, entry] : items) {
             l.insert();
-            l.setValue(QStringLiteral("RD"), rd);
-            l.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-            l.setValue(QStringLiteral("MC"), mc);
-            l.setValue(QStringLiteral("NRD"), nrd);
-            l.setValue(QStringLiteral("AUTO"), entry);
-            l.setValue(QStringLiteral("POZ"), ++poz);
-            l.setValue(QStringLiteral("INDEKS"), index);
-            l.setValue(QStringLiteral("ILOSC"), quantity);
-            l.setValue(QStringLiteral("WNETTO"), netUnits);
+            l.setValue(fld::RD, rd);
+            l.setValue(fld::ROK, QStringLiteral("2026"));
+            l.setValue(fld::MC, mc);
+            l.setValue(fld::NRD, nrd);
+            l.setValue(fld::AUTO, entry);
+            l.setValue(fld::POZ, ++poz);
+            l.setValue(fld::INDEKS, index);
+            l.setValue(fld::ILOSC, quantity);
+            l.setValue(fld::WNETTO, netUnits);
             ASSERT_TRUE(l.post()) << qPrintable(l.lastError());
         }
     }
@@ -175,7 +176,7 @@ TEST_F(DataModelTest, NewTreeStartsWithTheDictionariesAndRegisters)
     for (const char *c : {"PLN", "EUR", "USD", "GBP", "CHF"})
         EXPECT_TRUE(currencies.contains(QLatin1String(c))) << c;
     ASSERT_TRUE(dm->currencies.locate({QStringLiteral("WALUTA")}, {QStringLiteral("EUR")}));
-    EXPECT_EQ(dm->currencies.money(QStringLiteral("L1")), Money::fromUnits(10000));
+    EXPECT_EQ(dm->currencies.money(fld::L1), Money::fromUnits(10000));
 
     const QStringList registers = names(dm->registers, QStringLiteral("RD"));
     EXPECT_EQ(registers, (QStringList{QStringLiteral("AFV"), QStringLiteral("BFV"), QStringLiteral("CFZ"),
@@ -183,10 +184,10 @@ TEST_F(DataModelTest, NewTreeStartsWithTheDictionariesAndRegisters)
                                       QStringLiteral("GPZ"), QStringLiteral("RRA"), QStringLiteral("SRA"),
                                       QStringLiteral("XMA"), QStringLiteral("ZMA")}));
     ASSERT_TRUE(dm->registers.locate({QStringLiteral("RD")}, {QStringLiteral("BFV")}));
-    EXPECT_EQ(dm->registers.string(QStringLiteral("NAZWA")), QStringLiteral("Korekta Faktury sprzedaży"));
-    EXPECT_EQ(dm->registers.string(QStringLiteral("WZOR")), QStringLiteral("[NRD]/[ROK]"));
+    EXPECT_EQ(dm->registers.string(fld::NAZWA), QStringLiteral("Korekta Faktury sprzedaży"));
+    EXPECT_EQ(dm->registers.string(fld::WZOR), QStringLiteral("[NRD]/[ROK]"));
     ASSERT_TRUE(dm->registers.locate({QStringLiteral("RD")}, {QStringLiteral("ZMA")}));
-    EXPECT_EQ(dm->registers.string(QStringLiteral("NAZWA")), QStringLiteral("Zakup Faktury VAT marża"));
+    EXPECT_EQ(dm->registers.string(fld::NAZWA), QStringLiteral("Zakup Faktury VAT marża"));
     EXPECT_TRUE(ctx.netPricing);
 }
 
@@ -211,7 +212,7 @@ TEST_F(DataModelTest, DocumentIndexViewAndAmountStillToPay)
         dm->selectDocuments(QStringLiteral("AFV"), c.month, c.unsettled);
         QList<qint64> numbers;
         for (dm->headers.first(); !dm->headers.eof(); dm->headers.next())
-            numbers << dm->headers.integer(QStringLiteral("NRD"));
+            numbers << dm->headers.integer(fld::NRD);
         EXPECT_EQ(numbers, c.numbers) << qPrintable(c.month) << c.unsettled;
     }
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("04"), false);
@@ -235,11 +236,11 @@ TEST_F(DataModelTest, LinesAndPaymentsFollowTheHeader)
     EXPECT_EQ(dm->payments.recordCount(), 0);
     // A new line belongs to the current document as a line, not a payment.
     dm->lines.insert();
-    dm->lines.setValue(QStringLiteral("POZ"), 2);
+    dm->lines.setValue(fld::POZ, 2);
     ASSERT_TRUE(dm->lines.post());
-    EXPECT_EQ(dm->lines.string(QStringLiteral("RD")), QStringLiteral("AFV"));
-    EXPECT_EQ(dm->lines.integer(QStringLiteral("NRD")), 2);
-    EXPECT_EQ(dm->lines.integer(QStringLiteral("AUTO")), 0);
+    EXPECT_EQ(dm->lines.string(fld::RD), QStringLiteral("AFV"));
+    EXPECT_EQ(dm->lines.integer(fld::NRD), 2);
+    EXPECT_EQ(dm->lines.integer(fld::AUTO), 0);
 }
 
 TEST_F(DataModelTest, MaterialMovementViews)
@@ -255,15 +256,15 @@ TEST_F(DataModelTest, MaterialMovementViews)
     Table m;
     ASSERT_TRUE(m.open(fin(QStringLiteral("INDMAT.DB"))));
     m.insert();
-    m.setValue(QStringLiteral("NR"), QStringLiteral("M1"));
-    m.setValue(QStringLiteral("KARA"), true);
+    m.setValue(fld::NR, QStringLiteral("M1"));
+    m.setValue(fld::KARA, true);
     ASSERT_TRUE(m.post());
     dm->materials.refresh();
     dm->materials.first();
     auto registersOf = [](Table &t) {
         QStringList list;
         for (t.first(); !t.eof(); t.next())
-            list << t.string(QStringLiteral("RD")) + QLatin1Char('/') + QString::number(t.integer(QStringLiteral("NRD")));
+            list << t.string(fld::RD) + QLatin1Char('/') + QString::number(t.integer(fld::NRD));
         list.sort();
         return list;
     };
@@ -298,30 +299,30 @@ TEST_F(DataModelTest, MarginAndCurrencyValueOfLines)
     };
     for (const Case &c : cases) {
         ensureEditing(dm->settings);
-        dm->settings.setValue(QStringLiteral("NETTO"), c.netPricing);
+        dm->settings.setValue(fld::NETTO, c.netPricing);
         ASSERT_TRUE(saveTable(dm->settings));
         // Gross margin applies only in registers computing VAT for the whole document.
         Table rd;
         ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
         ASSERT_TRUE(rd.findKey({QStringLiteral("AFV")}));
         rd.edit();
-        rd.setValue(QStringLiteral("L3"), c.netPricing);
+        rd.setValue(fld::L3, c.netPricing);
         ASSERT_TRUE(rd.post());
 
         dm->lines.insert();
-        dm->lines.setValue(QStringLiteral("POZ"), dm->lines.recordCount() + 1);
-        dm->lines.setValue(QStringLiteral("ILOSC"), c.quantity);
-        dm->lines.setValue(QStringLiteral("L3"), c.l3);
-        dm->lines.setValue(QStringLiteral("WNETTO"), c.net);
-        dm->lines.setValue(QStringLiteral("WBRUTTO"), c.gross);
-        dm->lines.setValue(QStringLiteral("WZAKUP"), c.purchase);
-        dm->lines.setValue(QStringLiteral("SVAT"), QLatin1String(c.rate));
+        dm->lines.setValue(fld::POZ, dm->lines.recordCount() + 1);
+        dm->lines.setValue(fld::ILOSC, c.quantity);
+        dm->lines.setValue(fld::L3, c.l3);
+        dm->lines.setValue(fld::WNETTO, c.net);
+        dm->lines.setValue(fld::WBRUTTO, c.gross);
+        dm->lines.setValue(fld::WZAKUP, c.purchase);
+        dm->lines.setValue(fld::SVAT, QLatin1String(c.rate));
         ASSERT_TRUE(dm->lines.post());
         EXPECT_EQ(dm->lines.money(QStringLiteral("WWALUTA")).units(), c.wwaluta) << c.what;
         if (c.margin)
-            EXPECT_EQ(dm->lines.money(QStringLiteral("MARZA")).units(), *c.margin) << c.what;
+            EXPECT_EQ(dm->lines.money(fld::MARZA).units(), *c.margin) << c.what;
         else
-            EXPECT_TRUE(dm->lines.isNull(QStringLiteral("MARZA"))) << c.what;
+            EXPECT_TRUE(dm->lines.isNull(fld::MARZA)) << c.what;
         CalculationOffGuard off(dm->switches);
         dm->lines.refresh();
         EXPECT_TRUE(dm->lines.isNull(QStringLiteral("WWALUTA"))) << c.what << ": calculation off skips it";
@@ -334,15 +335,15 @@ TEST_F(DataModelTest, HeaderValueInCurrencySumsRoundedPartialSums)
     Table h;
     ASSERT_TRUE(h.open(fin(QStringLiteral("NAGFAKS.DB"))));
     h.edit();
-    h.setValue(QStringLiteral("WALUTA"), QStringLiteral("EUR"));
+    h.setValue(fld::WALUTA, QStringLiteral("EUR"));
     ASSERT_TRUE(h.post());
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("04"), false);
     dm->headers.first();
     for (auto [quantity, price] : {std::pair{1.0, qint64(10050)}, std::pair{1.0, qint64(10050)}, std::pair{3.0, qint64(3333)}}) {
         dm->lines.insert();
-        dm->lines.setValue(QStringLiteral("POZ"), dm->lines.recordCount() + 1);
-        dm->lines.setValue(QStringLiteral("ILOSC"), quantity);
-        dm->lines.setValue(QStringLiteral("L3"), price);
+        dm->lines.setValue(fld::POZ, dm->lines.recordCount() + 1);
+        dm->lines.setValue(fld::ILOSC, quantity);
+        dm->lines.setValue(fld::L3, price);
         ASSERT_TRUE(dm->lines.post());
     }
     EXPECT_TRUE(dm->headers.isNull(QStringLiteral("WWALUTA"))) << "only while the editor shows it";
@@ -371,10 +372,10 @@ TEST_F(DataModelTest, NumberedHeadersAreUniqueInTheStore)
     };
     for (const Case &c : cases) {
         h.insert();
-        h.setValue(QStringLiteral("RD"), c.rd);
-        h.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-        h.setValue(QStringLiteral("MC"), c.mc);
-        h.setValue(QStringLiteral("NRD"), c.nrd);
+        h.setValue(fld::RD, c.rd);
+        h.setValue(fld::ROK, QStringLiteral("2026"));
+        h.setValue(fld::MC, c.mc);
+        h.setValue(fld::NRD, c.nrd);
         EXPECT_EQ(h.post(), c.accepted) << c.what;
         if (!c.accepted)
             h.cancel();
@@ -383,7 +384,7 @@ TEST_F(DataModelTest, NumberedHeadersAreUniqueInTheStore)
     h.setIndex(QString());
     ASSERT_TRUE(h.findKey({QStringLiteral("AFV"), QStringLiteral("2026"), QStringLiteral("04"), 0}));
     h.edit();
-    h.setValue(QStringLiteral("NRD"), 7);
+    h.setValue(fld::NRD, 7);
     EXPECT_FALSE(h.post());
     h.cancel();
 }
@@ -394,7 +395,7 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnceAndLinesWithACodeAreLeftAlone)
     ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
     ASSERT_TRUE(rd.findKey({QStringLiteral("CFZ")}));
     rd.edit();
-    rd.setValue(QStringLiteral("L1"), false); // not transferred: codes and periods blank
+    rd.setValue(fld::L1, false); // not transferred: codes and periods blank
     ASSERT_TRUE(rd.post());
     addDocument(QStringLiteral("AFV"), QStringLiteral("03"), 1, 0, 0, {}, {{QStringLiteral("M1"), 1, 100, 0}, {QStringLiteral("M2"), 1, 100, 0}});
     addDocument(QStringLiteral("CFZ"), QStringLiteral("03"), 1, 0, 0, {},
@@ -404,14 +405,14 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnceAndLinesWithACodeAreLeftAlone)
         ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
         ASSERT_TRUE(l.findKey({QStringLiteral("AFV"), QStringLiteral("2026"), QStringLiteral("03"), 1, 0, 2}));
         l.edit();
-        l.setValue(QStringLiteral("KONTO"), QStringLiteral("export"));
+        l.setValue(fld::KONTO, QStringLiteral("export"));
         ASSERT_TRUE(l.post());
         // Both purchase lines have their ledger column; only the first has its code.
         for (int poz : {1, 2}) {
             ASSERT_TRUE(l.findKey({QStringLiteral("CFZ"), QStringLiteral("2026"), QStringLiteral("03"), 1, 0, poz}));
             l.edit();
-            l.setValue(QStringLiteral("DEK"), poz == 1 ? QStringLiteral("VXP1") : QString());
-            l.setValue(QStringLiteral("KKONTO"), QStringLiteral("KOL.10"));
+            l.setValue(fld::DEK, poz == 1 ? QStringLiteral("VXP1") : QString());
+            l.setValue(fld::KKONTO, QStringLiteral("KOL.10"));
             ASSERT_TRUE(l.post());
         }
     }
@@ -420,8 +421,8 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnceAndLinesWithACodeAreLeftAlone)
     ASSERT_TRUE(h.open(fin(QStringLiteral("NAGFAKS.DB"))));
     ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
     ASSERT_TRUE(h.findKey({QStringLiteral("AFV")}));
-    EXPECT_EQ(h.string(QStringLiteral("A2")), QStringLiteral("2026.03"));
-    EXPECT_EQ(h.string(QStringLiteral("A3")), QStringLiteral("2026.03"));
+    EXPECT_EQ(h.string(fld::A2), QStringLiteral("2026.03"));
+    EXPECT_EQ(h.string(fld::A3), QStringLiteral("2026.03"));
     // In the register not transferred, the line that had its code keeps it and its column; the
     // one without a code stays without and loses the column.
     struct Line {
@@ -431,11 +432,11 @@ TEST_F(DataModelTest, OldDocumentsAreCompletedOnceAndLinesWithACodeAreLeftAlone)
     } expected[] = {{"AFV", 1, "S.00", ""}, {"AFV", 2, "S.12", ""}, {"CFZ", 1, "VXP1", "KOL.10"}, {"CFZ", 2, "", ""}};
     for (const Line &e : expected) {
         ASSERT_TRUE(l.findKey({QLatin1String(e.rd), QStringLiteral("2026"), QStringLiteral("03"), 1, 0, e.poz}));
-        EXPECT_EQ(l.string(QStringLiteral("DEK")), QLatin1String(e.dek)) << e.rd << e.poz;
-        EXPECT_EQ(l.string(QStringLiteral("KKONTO")), QLatin1String(e.column)) << e.rd << e.poz;
+        EXPECT_EQ(l.string(fld::DEK), QLatin1String(e.dek)) << e.rd << e.poz;
+        EXPECT_EQ(l.string(fld::KKONTO), QLatin1String(e.column)) << e.rd << e.poz;
     }
     ASSERT_TRUE(h.findKey({QStringLiteral("CFZ")}));
-    EXPECT_TRUE(h.string(QStringLiteral("A2")).isEmpty());
+    EXPECT_TRUE(h.string(fld::A2).isEmpty());
     EXPECT_EQ(OldDocumentCompletion::declarationCode(QLatin1Char('A'), true, QStringLiteral("export")), QStringLiteral("S.11"));
     EXPECT_EQ(OldDocumentCompletion::declarationCode(QLatin1Char('N'), false, {}), QStringLiteral("VSP1"));
     EXPECT_EQ(OldDocumentCompletion::declarationCode(QLatin1Char('O'), true, {}), QStringLiteral("VAP1"));
@@ -446,7 +447,7 @@ TEST_F(DataModelTest, HighestRateAndRegistersWithoutTheVatFlag)
     Table svat;
     ASSERT_TRUE(svat.open(fin(QStringLiteral("SVAT.DB"))));
     svat.insert();
-    svat.setValue(QStringLiteral("NAZWA"), QStringLiteral("9"));
+    svat.setValue(fld::NAZWA, QStringLiteral("9"));
     ASSERT_TRUE(svat.post());
     EXPECT_EQ(InvoicingDataModule::highestVatRate(svat), 230000);
     ASSERT_TRUE(svat.findKey({QStringLiteral("23")}));
@@ -457,12 +458,12 @@ TEST_F(DataModelTest, HighestRateAndRegistersWithoutTheVatFlag)
     ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
     ASSERT_TRUE(rd.findKey({QStringLiteral("EPRO")}));
     rd.edit();
-    rd.clearValue(QStringLiteral("L3"));
+    rd.clearValue(fld::L3);
     ASSERT_TRUE(rd.post());
     ASSERT_TRUE(dm->start());
     EXPECT_EQ(ctx.highestVatRate, 90000);
     ASSERT_TRUE(dm->registers.locate({QStringLiteral("RD")}, {QStringLiteral("EPRO")}));
-    EXPECT_TRUE(dm->registers.logical(QStringLiteral("L3")));
+    EXPECT_TRUE(dm->registers.logical(fld::L3));
 }
 
 TEST_F(DataModelTest, TablesOfAnotherYear)

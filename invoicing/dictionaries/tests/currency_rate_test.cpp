@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/CurrencyRate.h"
+#include "qx/FieldNames.h"
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
 
 using namespace qx;
@@ -15,13 +16,13 @@ protected:
         Table w;
         ASSERT_TRUE(w.open(fin(QStringLiteral("WALUTA.DB"))));
         w.insert();
-        w.setValue(QStringLiteral("KOD"), QStringLiteral("5"));
-        w.setValue(QStringLiteral("WALUTA"), QStringLiteral("HUF"));
-        w.setMoney(QStringLiteral("L1"), money("100"));
+        w.setValue(fld::KOD, QStringLiteral("5"));
+        w.setValue(fld::WALUTA, QStringLiteral("HUF"));
+        w.setMoney(fld::L1, money("100"));
         ASSERT_TRUE(w.post());
         w.insert();
-        w.setValue(QStringLiteral("KOD"), QString());
-        w.setValue(QStringLiteral("WALUTA"), QStringLiteral("XXX"));
+        w.setValue(fld::KOD, QString());
+        w.setValue(fld::WALUTA, QStringLiteral("XXX"));
         ASSERT_TRUE(w.post());
         Table k;
         ASSERT_TRUE(k.open(fin(QStringLiteral("KURSY.DB"))));
@@ -32,10 +33,10 @@ protected:
                       {"2026.04.16", "074/A/NBP/2026", "4.4000", "0"}};
         for (const auto &t : tables) {
             k.insert();
-            k.setValue(QStringLiteral("DATA"), QLatin1String(t.date));
-            k.setValue(QStringLiteral("TABELA"), QLatin1String(t.table));
-            k.setMoney(QStringLiteral("W1"), money(t.eur));
-            k.setMoney(QStringLiteral("W5"), money(t.huf));
+            k.setValue(fld::DATA, QLatin1String(t.date));
+            k.setValue(fld::TABELA, QLatin1String(t.table));
+            k.setMoney(fld::W1, money(t.eur));
+            k.setMoney(fld::W5, money(t.huf));
             ASSERT_TRUE(k.post());
         }
         dm->currencies.refresh();
@@ -89,17 +90,17 @@ TEST_F(CurrencyRateTest, ChangingTheCurrencyConvertsEveryLine)
     ASSERT_EQ(storedHeader(QStringLiteral("AT")).net, money("100.00"));
 
     ASSERT_TRUE(dm->headers.edit());
-    dm->headers.setValue(QStringLiteral("WALUTA"), QStringLiteral("EUR"));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), money("4.3210"));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("TYT2")), QStringLiteral("072/A/NBP/2026"));
+    dm->headers.setValue(fld::WALUTA, QStringLiteral("EUR"));
+    EXPECT_EQ(dm->headers.money(fld::L1), money("4.3210"));
+    EXPECT_EQ(dm->headers.string(fld::TYT2), QStringLiteral("072/A/NBP/2026"));
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
 
     dm->lines.first();
-    EXPECT_EQ(dm->lines.money(QStringLiteral("CENA")), money("43.21"));
-    EXPECT_EQ(dm->lines.money(QStringLiteral("WNETTO")), money("86.42"));
+    EXPECT_EQ(dm->lines.money(fld::CENA), money("43.21"));
+    EXPECT_EQ(dm->lines.money(fld::WNETTO), money("86.42"));
     dm->lines.next();
-    EXPECT_EQ(dm->lines.money(QStringLiteral("CENA")), money("100.00"));
-    EXPECT_EQ(dm->lines.money(QStringLiteral("L2")), money("23.14"));
+    EXPECT_EQ(dm->lines.money(fld::CENA), money("100.00"));
+    EXPECT_EQ(dm->lines.money(fld::L2), money("23.14"));
     const Stored header = storedHeader(QStringLiteral("AT"));
     EXPECT_EQ(header.net, money("186.42"));
     EXPECT_EQ(header.vat, money("42.88")); // 19.88 + 23.00
@@ -108,22 +109,22 @@ TEST_F(CurrencyRateTest, ChangingTheCurrencyConvertsEveryLine)
     // Another rate asks first; No keeps everything as it is.
     messages.queueAnswer(MessageAnswer::No);
     dm->headers.edit();
-    dm->headers.setValue(QStringLiteral("DATA"), QStringLiteral("2026.04.01"));
-    dm->headers.setValue(QStringLiteral("WALUTA"), QStringLiteral("EUR"));
+    dm->headers.setValue(fld::DATA, QStringLiteral("2026.04.01"));
+    dm->headers.setValue(fld::WALUTA, QStringLiteral("EUR"));
     EXPECT_TRUE(messages.contains(QStringLiteral("Czy przeliczyć wartość według nowego kursu ?")));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), money("4.3210"));
+    EXPECT_EQ(dm->headers.money(fld::L1), money("4.3210"));
     dm->lines.first();
-    EXPECT_EQ(dm->lines.money(QStringLiteral("CENA")), money("43.21"));
+    EXPECT_EQ(dm->lines.money(fld::CENA), money("43.21"));
 
     // Yes takes the older table's rate.
     messages.clear();
-    dm->headers.setValue(QStringLiteral("WALUTA"), QStringLiteral("EUR"));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), money("4.2800"));
+    dm->headers.setValue(fld::WALUTA, QStringLiteral("EUR"));
+    EXPECT_EQ(dm->headers.money(fld::L1), money("4.2800"));
     dm->lines.first();
-    EXPECT_EQ(dm->lines.money(QStringLiteral("CENA")), money("42.80"));
+    EXPECT_EQ(dm->lines.money(fld::CENA), money("42.80"));
     // The second line has its euro price now, and that price leads: 23.14 x 4.28.
     dm->lines.next();
-    EXPECT_EQ(dm->lines.money(QStringLiteral("CENA")), money("99.04"));
+    EXPECT_EQ(dm->lines.money(fld::CENA), money("99.04"));
     EXPECT_EQ(storedHeader(QStringLiteral("AT")).net, money("184.64"));
 }
 
@@ -133,21 +134,21 @@ TEST_F(CurrencyRateTest, ARateOfZeroIsRefused)
     openDocument(QStringLiteral("AT"));
     addLine(QStringLiteral("23"), 1, "100.00");
     ASSERT_TRUE(dm->headers.edit());
-    dm->headers.setValue(QStringLiteral("WALUTA"), QStringLiteral("EUR"));
+    dm->headers.setValue(fld::WALUTA, QStringLiteral("EUR"));
     ASSERT_TRUE(dm->headers.edit());
-    dm->headers.setMoney(QStringLiteral("L1"), money("0"));
+    dm->headers.setMoney(fld::L1, money("0"));
     EXPECT_TRUE(messages.contains(QStringLiteral("Kurs waluty musi być większy od zera.")));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), money("4.3210"));
+    EXPECT_EQ(dm->headers.money(fld::L1), money("4.3210"));
     dm->lines.first();
-    EXPECT_EQ(dm->lines.money(QStringLiteral("L2")), money("23.14"));
-    EXPECT_EQ(dm->lines.money(QStringLiteral("CENA")), money("100.00"));
+    EXPECT_EQ(dm->lines.money(fld::L2), money("23.14"));
+    EXPECT_EQ(dm->lines.money(fld::CENA), money("100.00"));
 
     // A table without the currency's rate is refused the same way, and nothing changes.
     messages.clear();
-    dm->headers.setValue(QStringLiteral("DATA"), QStringLiteral("2026.04.16"));
-    dm->headers.setValue(QStringLiteral("WALUTA"), QStringLiteral("HUF"));
+    dm->headers.setValue(fld::DATA, QStringLiteral("2026.04.16"));
+    dm->headers.setValue(fld::WALUTA, QStringLiteral("HUF"));
     EXPECT_TRUE(messages.contains(QStringLiteral("Brak kursu waluty HUF")));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), money("4.3210"));
+    EXPECT_EQ(dm->headers.money(fld::L1), money("4.3210"));
     EXPECT_EQ(storedHeader(QStringLiteral("AT")).net, money("100.00"));
     dm->headers.cancel();
 }

@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/ui/AttachmentTextWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
@@ -12,7 +13,7 @@ namespace qx {
 
 AttachmentTextWindow::AttachmentTextWindow(Table &descriptions, QWidget *parent)
     : DictionaryWindow(descriptions,
-                       {{.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA")}},
+                       {{.field = fld::NAZWA, .caption = QStringLiteral("NAZWA")}},
                        QStringLiteral("Słownik tekstów załącznika"), parent)
 {
     setObjectName(QStringLiteral("attachmentTextWindow"));
@@ -28,7 +29,7 @@ AttachmentTextWindow::AttachmentTextWindow(Table &descriptions, QWidget *parent)
     // Typing into the memo changes the current record; the record is saved when the row is
     // left, by "Zapisz" or when the window closes.
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
-        model()->setCurrentValue(QStringLiteral("OPIS"), text_->toPlainText());
+        model()->setCurrentValue(fld::OPIS, text_->toPlainText());
         navigator()->updateActions();
     });
     listenerId_ = table().addScrollListener([this] { showCurrentText(); });
@@ -44,7 +45,7 @@ AttachmentTextWindow::~AttachmentTextWindow()
 
 void AttachmentTextWindow::showCurrentText()
 {
-    const QString text = table().string(QStringLiteral("OPIS"));
+    const QString text = table().string(fld::OPIS);
     text_->setEnabled(table().isOpen()
                       && (!table().isEmpty() || table().state() == TableState::Insert));
     if (text_->toPlainText() == text)

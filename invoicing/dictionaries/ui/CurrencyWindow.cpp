@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/ui/CurrencyWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Money.h"
 #include "foundation/ui/TableNavigator.h"
@@ -23,9 +24,9 @@ QList<GridColumn> CurrencyWindow::columns()
     const QString unit = QStringLiteral("JEDNOSTKA\n");
     const QString fraction = QStringLiteral("JEDNOSTKA ZDAWKOWA\n");
     QList<GridColumn> list = {
-        {.field = QStringLiteral("KOD"), .caption = QStringLiteral("KOL."), .width = 44,
+        {.field = fld::KOD, .caption = QStringLiteral("KOL."), .width = 44,
          .alignment = Qt::AlignCenter, .check = checkCode},
-        {.field = QStringLiteral("WALUTA"), .caption = QStringLiteral("OZNACZENIE\nWALUTY"),
+        {.field = fld::WALUTA, .caption = QStringLiteral("OZNACZENIE\nWALUTY"),
          .width = 96, .alignment = Qt::AlignCenter},
     };
     const struct {
@@ -38,7 +39,7 @@ QList<GridColumn> CurrencyWindow::columns()
                          .caption = (group == QLatin1String("Z") ? unit : fraction)
                              + QString::fromUtf16(w.word),
                          .width = 92});
-    list.append({.field = QStringLiteral("L1"), .caption = QStringLiteral("ZA ILE\nJEDNOSTEK"),
+    list.append({.field = fld::L1, .caption = QStringLiteral("ZA ILE\nJEDNOSTEK"),
                  .width = 84});
     return list;
 }
@@ -48,7 +49,7 @@ CurrencyWindow::CurrencyWindow(Table &currencies, QWidget *parent)
 {
     setObjectName(QStringLiteral("currencyWindow"));
     navigator()->setNewRecordHandler(
-        [](Table &t) { t.setMoney(QStringLiteral("L1"), Money::fromUnits(Money::UnitsPerZloty)); });
+        [](Table &t) { t.setMoney(fld::L1, Money::fromUnits(Money::UnitsPerZloty)); });
     // The currency is the key: a new row is written once it is given.
     model()->setWaitForKey({QStringLiteral("WALUTA")});
     setGridWidth(820, 340);

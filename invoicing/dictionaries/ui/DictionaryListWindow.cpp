@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/ui/DictionaryListWindow.h"
+#include "qx/FieldNames.h"
 
 namespace qx {
 
@@ -36,7 +37,7 @@ int DictionaryListWindow::widthOf(Kind kind)
 
 DictionaryListWindow::DictionaryListWindow(Table &table, const QString &caption, int width,
                                            QWidget *parent)
-    : DictionaryWindow(table, {{.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA")}},
+    : DictionaryWindow(table, {{.field = fld::NAZWA, .caption = QStringLiteral("NAZWA")}},
                        caption, parent)
 {
     setObjectName(QStringLiteral("dictionaryListWindow"));

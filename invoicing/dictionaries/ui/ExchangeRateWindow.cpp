@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/ui/ExchangeRateWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Dates.h"
 #include "foundation/ui/TableGrid.h"
@@ -27,9 +28,9 @@ QString checkDate(const QString &text)
 QList<GridColumn> ExchangeRateWindow::columns(const QList<ExchangeRateColumns::Column> &rateColumns)
 {
     QList<GridColumn> list = {
-        {.field = QStringLiteral("DATA"), .caption = QStringLiteral("DATA"), .width = 96,
+        {.field = fld::DATA, .caption = QStringLiteral("DATA"), .width = 96,
          .alignment = Qt::AlignCenter, .check = checkDate},
-        {.field = QStringLiteral("TABELA"), .caption = QStringLiteral("TABELA"), .width = 150},
+        {.field = fld::TABELA, .caption = QStringLiteral("TABELA"), .width = 150},
     };
     for (int code = 1; code <= RateFields; ++code) {
         GridColumn rate{.field = QStringLiteral("W%1").arg(code), .width = 84, .moneyDecimals = 4};
@@ -56,7 +57,7 @@ ExchangeRateWindow::ExchangeRateWindow(Table &rates, const Table &currencies, co
         grid()->setColumnHidden(c, rate && !shown);
     }
     navigator()->setNewRecordHandler(
-        [today](Table &t) { t.setValue(QStringLiteral("DATA"), today); });
+        [today](Table &t) { t.setValue(fld::DATA, today); });
     // The date and the table's number are the key: a new row is written once both are given.
     model()->setWaitForKey({QStringLiteral("DATA"), QStringLiteral("TABELA")});
 

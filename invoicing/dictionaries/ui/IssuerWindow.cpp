@@ -1,4 +1,5 @@
 #include "invoicing/dictionaries/ui/IssuerWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/settings/SettingsTable.h"
 
@@ -10,7 +11,7 @@ namespace qx {
 
 IssuerWindow::IssuerWindow(Table &issuers, Table &settings, QWidget *parent)
     : DictionaryWindow(issuers,
-                       {{.field = QStringLiteral("NAZWA"),
+                       {{.field = fld::NAZWA,
                          .caption = QStringLiteral("Imię i Nazwisko")}},
                        QStringLiteral("Wystawił"), parent),
       settings_(settings)

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/startup/FoundationTables.h"
 #include "invoicing/documentindex/DocumentIndex.h"
 #include "tests/support/TestSupport.h"
@@ -41,26 +42,26 @@ protected:
         ASSERT_TRUE(l.open(dir.file(QStringLiteral("2026/FIN/POZFAKS.DB"))));
         for (const Doc &d : docs) {
             h.insert();
-            h.setValue(QStringLiteral("RD"), QLatin1String(d.rd));
-            h.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-            h.setValue(QStringLiteral("MC"), QLatin1String(d.mc));
-            h.setValue(QStringLiteral("NRD"), d.nrd);
-            h.setValue(QStringLiteral("DATA"), QLatin1String(d.data));
-            h.setValue(QStringLiteral("ONIP"), QLatin1String(d.nip));
-            h.setValue(QStringLiteral("ONAZ1"), QString::fromUtf8(d.buyer));
-            h.setMoney(QStringLiteral("KWOTA"), Money::fromUnits(d.kwota * 100));
-            h.setMoney(QStringLiteral("NETTO"), Money::fromUnits(d.kwota * 100));
-            h.setMoney(QStringLiteral("KWOTAZ"), Money::fromUnits(d.paid * 100));
-            h.setValue(QStringLiteral("TERMINZ"), QLatin1String(d.due));
+            h.setValue(fld::RD, QLatin1String(d.rd));
+            h.setValue(fld::ROK, QStringLiteral("2026"));
+            h.setValue(fld::MC, QLatin1String(d.mc));
+            h.setValue(fld::NRD, d.nrd);
+            h.setValue(fld::DATA, QLatin1String(d.data));
+            h.setValue(fld::ONIP, QLatin1String(d.nip));
+            h.setValue(fld::ONAZ1, QString::fromUtf8(d.buyer));
+            h.setMoney(fld::KWOTA, Money::fromUnits(d.kwota * 100));
+            h.setMoney(fld::NETTO, Money::fromUnits(d.kwota * 100));
+            h.setMoney(fld::KWOTAZ, Money::fromUnits(d.paid * 100));
+            h.setValue(fld::TERMINZ, QLatin1String(d.due));
             ASSERT_TRUE(h.post()) << qPrintable(h.lastError());
             for (int entry : {0, 0, 1}) {
                 l.insert();
-                l.setValue(QStringLiteral("RD"), QLatin1String(d.rd));
-                l.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-                l.setValue(QStringLiteral("MC"), QLatin1String(d.mc));
-                l.setValue(QStringLiteral("NRD"), d.nrd);
-                l.setValue(QStringLiteral("AUTO"), entry);
-                l.setValue(QStringLiteral("POZ"), l.recordCount() + 1);
+                l.setValue(fld::RD, QLatin1String(d.rd));
+                l.setValue(fld::ROK, QStringLiteral("2026"));
+                l.setValue(fld::MC, QLatin1String(d.mc));
+                l.setValue(fld::NRD, d.nrd);
+                l.setValue(fld::AUTO, entry);
+                l.setValue(fld::POZ, l.recordCount() + 1);
                 ASSERT_TRUE(l.post());
             }
         }
@@ -70,12 +71,12 @@ protected:
     {
         QList<qint64> list;
         for (dm->headers.first(); !dm->headers.eof(); dm->headers.next())
-            list << dm->headers.integer(QStringLiteral("NRD"));
+            list << dm->headers.integer(fld::NRD);
         return list;
     }
     QString current() const
     {
-        return dm->headers.string(QStringLiteral("MC")) + QLatin1Char('/') + QString::number(dm->headers.integer(QStringLiteral("NRD")));
+        return dm->headers.string(fld::MC) + QLatin1Char('/') + QString::number(dm->headers.integer(fld::NRD));
     }
 
     test::TempDir dir;
@@ -172,11 +173,11 @@ TEST_F(DocumentIndexTest, NipSearchComparesDigits)
         Table h;
         ASSERT_TRUE(h.open(dir.file(QStringLiteral("2026/FIN/NAGFAKS.DB"))));
         for (h.first(); !h.eof(); h.next()) {
-            const QString nip = h.string(QStringLiteral("ONIP"));
+            const QString nip = h.string(fld::ONIP);
             if (nip != QLatin1String("333") && nip != QLatin1String("444"))
                 continue;
             ASSERT_TRUE(h.edit());
-            h.setValue(QStringLiteral("ONIP"), nip == QLatin1String("333") ? QStringLiteral("526-104-08-28")
+            h.setValue(fld::ONIP, nip == QLatin1String("333") ? QStringLiteral("526-104-08-28")
                                                                             : QStringLiteral("5260250995"));
             ASSERT_TRUE(h.post());
         }
@@ -235,8 +236,8 @@ TEST_F(DocumentIndexTest, DeletionChecksTheMonthAndAsks)
         ASSERT_TRUE(sums.open(dir.file(QStringLiteral("2026/KSIEGA/SUMA.DB"))));
         for (const char *mc : {"01", "02", "03"}) {
             sums.insert();
-            sums.setValue(QStringLiteral("MC"), QLatin1String(mc));
-            sums.setValue(QStringLiteral("OZN"), QStringLiteral("*"));
+            sums.setValue(fld::MC, QLatin1String(mc));
+            sums.setValue(fld::OZN, QStringLiteral("*"));
             ASSERT_TRUE(sums.post());
         }
     }
@@ -306,15 +307,15 @@ TEST_F(DocumentIndexTest, MarkingTheLastDocumentOfEachContractorOfAGroup)
             ASSERT_TRUE(h.findKey({QStringLiteral("AFV"), QStringLiteral("2026"), QLatin1String(buyers[i].first),
                                    QString::fromLatin1(buyers[i].second).toLongLong()}));
             h.edit();
-            h.setValue(QStringLiteral("ONR"), QLatin1String(numbers[i]));
+            h.setValue(fld::ONR, QLatin1String(numbers[i]));
             ASSERT_TRUE(h.post());
         }
         Table notes;
         ASSERT_TRUE(notes.open(dir.file(QStringLiteral("2026/FIN/KONTRAHO.DB"))));
         for (auto [nr, group] : {std::pair{7, "HURT-PÓŁNOC"}, std::pair{8, "DETAL"}, std::pair{9, "HURT-POŁUDNIE"}}) {
             notes.insert();
-            notes.setValue(QStringLiteral("NR"), nr);
-            notes.setValue(QStringLiteral("Tel2"), QString::fromUtf8(group));
+            notes.setValue(fld::NR, nr);
+            notes.setValue(fld::Tel2, QString::fromUtf8(group));
             ASSERT_TRUE(notes.post());
         }
     }

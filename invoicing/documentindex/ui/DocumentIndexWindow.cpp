@@ -1,4 +1,5 @@
 #include "invoicing/documentindex/ui/DocumentIndexWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
@@ -135,7 +136,7 @@ QVariant DocumentIndexModel::data(const QModelIndex &index, int role) const
             return QApplication::palette().color(QPalette::ToolTipBase);
     }
     if (role == Qt::BackgroundRole && index.column() == 1) {
-        const bool firmCash = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("B2"));
+        const bool firmCash = dm_.settings.isOpen() && dm_.settings.logical(fld::B2);
         if (DocumentIndex::dateTone(firmCash, storedValue(row, QStringLiteral("B2")).toLongLong() != 0)
             == DocumentIndex::Tone::CashMethod)
             return kDue;
@@ -164,7 +165,7 @@ DocumentIndexWindow::DocumentIndexWindow(InvoicingDataModule &dm, QWidget *paren
     updateStatus();
 
     // The firm's VAT settlement method must be known before documents are written.
-    if (dm_.settings.isOpen() && dm_.settings.isNull(QStringLiteral("B2"))) {
+    if (dm_.settings.isOpen() && dm_.settings.isNull(fld::B2)) {
         showWarning(QStringLiteral("Brak określonej metody rozliczenia podatku VAT."));
         editSettings();
     }
@@ -289,7 +290,7 @@ void DocumentIndexWindow::buildCentral()
     grid_->addAction(markGroup);
     paidListener_ = dm_.headers.addScrollListener([this] {
         if (paidLabel_)
-            paidLabel_->setText(dm_.headers.isEmpty() ? QString() : dm_.headers.money(QStringLiteral("KWOTAZ")).format());
+            paidLabel_->setText(dm_.headers.isEmpty() ? QString() : dm_.headers.money(fld::KWOTAZ).format());
     });
 }
 
@@ -462,7 +463,7 @@ void DocumentIndexWindow::runEditor()
     // The document may be new, renumbered, moved to another month or gone: the view is read
     // again around it, in its month.
     const Bookmark document = dm_.headers.bookmark();
-    if (document.isValid() && index_.followDocumentMonth(dm_.headers.string(QStringLiteral("MC"))))
+    if (document.isValid() && index_.followDocumentMonth(dm_.headers.string(fld::MC)))
         setMonthButtons();
     model_->reload();
     if (document.isValid())
@@ -506,7 +507,7 @@ void DocumentIndexWindow::updateTotals()
 void DocumentIndexWindow::updateStatus()
 {
     const AppContext &ctx = dm_.context();
-    const QString company = dm_.company.isOpen() ? dm_.company.string(QStringLiteral("SKROT")) : QString();
+    const QString company = dm_.company.isOpen() ? dm_.company.string(fld::SKROT) : QString();
     setWindowTitle(QApplication::applicationDisplayName() + QLatin1Char(' ') + company);
     statusDate_->setText(QStringLiteral("Data: ") + ctx.workingDate);
     statusToday_->setText(QStringLiteral("Dziś: ") + ctx.today + QStringLiteral("   Rok: ") + ctx.workingYear);
@@ -517,7 +518,7 @@ void DocumentIndexWindow::handleCommandLine()
 {
     const CommandLine &commandLine = dm_.context().commandLine;
     if (commandLine.command() == CommandLine::CommandWord::New) {
-        const QString code = commandLine.value(QStringLiteral("RD")).trimmed();
+        const QString code = commandLine.value(fld::RD).trimmed();
         chooseRegister(code);
         if (index_.currentRegister() != code)
             return;
@@ -639,12 +640,12 @@ void DocumentIndexWindow::editSettings()
     SettingsWindow window(this);
     window.setIssuerWidth(NewDocument::issuerWidth(dm_.headers));
     ProgramSettingsValues values = SettingsTable::read(dm_.settings);
-    values.leftMarginChars = dm_.company.isOpen() ? dm_.company.integer(QStringLiteral("DRLEWY")) : 0;
+    values.leftMarginChars = dm_.company.isOpen() ? dm_.company.integer(fld::DRLEWY) : 0;
     window.load(values);
     window.setOnClose([this](const ProgramSettingsValues &edited) {
         if (dm_.company.isOpen() && !dm_.company.isEmpty()) {
             ensureEditing(dm_.company);
-            dm_.company.setValue(QStringLiteral("DRLEWY"), edited.leftMarginChars);
+            dm_.company.setValue(fld::DRLEWY, edited.leftMarginChars);
             saveTable(dm_.company);
         }
         SettingsTable::write(dm_.settings, edited);

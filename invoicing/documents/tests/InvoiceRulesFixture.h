@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "invoicing/documents/InvoiceRules.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "tests/support/TestSupport.h"
@@ -31,11 +32,11 @@ protected:
                          {"XT", true, false}};
         for (const auto &r : registers) {
             rd.insert();
-            rd.setValue(QStringLiteral("RD"), QLatin1String(r.code));
-            rd.setValue(QStringLiteral("NAZWA"), QLatin1String(r.code));
-            rd.setValue(QStringLiteral("L1"), true);
-            rd.setValue(QStringLiteral("L3"), r.perLine);
-            rd.setValue(QStringLiteral("L4"), r.eu);
+            rd.setValue(fld::RD, QLatin1String(r.code));
+            rd.setValue(fld::NAZWA, QLatin1String(r.code));
+            rd.setValue(fld::L1, true);
+            rd.setValue(fld::L3, r.perLine);
+            rd.setValue(fld::L4, r.eu);
             ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         }
         InvoiceRules::install(*dm);
@@ -46,8 +47,8 @@ protected:
     void setPricing(bool net, bool fourDecimals = false)
     {
         dm->settings.edit();
-        dm->settings.setValue(QStringLiteral("NETTO"), net);
-        dm->settings.setValue(QStringLiteral("L3"), fourDecimals ? 16 | 1 : 1);
+        dm->settings.setValue(fld::NETTO, net);
+        dm->settings.setValue(fld::L3, fourDecimals ? 16 | 1 : 1);
         ASSERT_TRUE(dm->settings.post());
     }
 
@@ -57,12 +58,12 @@ protected:
         Table h;
         ASSERT_TRUE(h.open(fin(QStringLiteral("NAGFAKS.DB"))));
         h.insert();
-        h.setValue(QStringLiteral("RD"), rd);
-        h.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-        h.setValue(QStringLiteral("MC"), QString());
-        h.setValue(QStringLiteral("NRD"), nrd);
-        h.setValue(QStringLiteral("DATA"), date);
-        h.setValue(QStringLiteral("WALUTA"), QStringLiteral("PLN"));
+        h.setValue(fld::RD, rd);
+        h.setValue(fld::ROK, QStringLiteral("2026"));
+        h.setValue(fld::MC, QString());
+        h.setValue(fld::NRD, nrd);
+        h.setValue(fld::DATA, date);
+        h.setValue(fld::WALUTA, QStringLiteral("PLN"));
         ASSERT_TRUE(h.post()) << qPrintable(h.lastError());
         dm->selectDocuments(rd, QStringLiteral("13"), false);
         ASSERT_TRUE(dm->headers.locate({QStringLiteral("NRD")}, {nrd}));
@@ -74,9 +75,9 @@ protected:
         const int position = InvoiceRules::nextPosition(*dm);
         CalculationOffGuard off(dm->switches);
         dm->lines.insert();
-        dm->lines.setValue(QStringLiteral("POZ"), position);
-        dm->lines.setValue(QStringLiteral("SVAT"), rate);
-        dm->lines.setValue(QStringLiteral("ILOSC"), quantity);
+        dm->lines.setValue(fld::POZ, position);
+        dm->lines.setValue(fld::SVAT, rate);
+        dm->lines.setValue(fld::ILOSC, quantity);
     }
 
     // The user types a value into a field of the current line.
@@ -106,10 +107,10 @@ protected:
         l.open(fin(QStringLiteral("POZFAKS.DB")));
         QList<Stored> out;
         for (l.first(); !l.eof(); l.next())
-            if (l.string(QStringLiteral("RD")) == rd && l.integer(QStringLiteral("NRD")) == nrd
-                && l.integer(QStringLiteral("AUTO")) == 0)
-                out.append({l.money(QStringLiteral("WNETTO")), l.money(QStringLiteral("VAT")),
-                            l.money(QStringLiteral("WBRUTTO")), l.isNull(QStringLiteral("VAT"))});
+            if (l.string(fld::RD) == rd && l.integer(fld::NRD) == nrd
+                && l.integer(fld::AUTO) == 0)
+                out.append({l.money(fld::WNETTO), l.money(fld::VAT),
+                            l.money(fld::WBRUTTO), l.isNull(fld::VAT)});
         return out;
     }
     Stored storedHeader(const QString &rd, qint64 nrd = 1) const
@@ -117,8 +118,8 @@ protected:
         Table h;
         h.open(fin(QStringLiteral("NAGFAKS.DB")));
         for (h.first(); !h.eof(); h.next())
-            if (h.string(QStringLiteral("RD")) == rd && h.integer(QStringLiteral("NRD")) == nrd)
-                return {h.money(QStringLiteral("NETTO")), h.money(QStringLiteral("VAT")), h.money(QStringLiteral("KWOTA"))};
+            if (h.string(fld::RD) == rd && h.integer(fld::NRD) == nrd)
+                return {h.money(fld::NETTO), h.money(fld::VAT), h.money(fld::KWOTA)};
         ADD_FAILURE() << "no header " << qPrintable(rd);
         return {};
     }

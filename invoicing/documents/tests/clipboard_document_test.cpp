@@ -1,4 +1,5 @@
 #include "invoicing/documents/ClipboardDocument.h"
+#include "qx/FieldNames.h"
 #include "invoicing/registers/RegisterMaintenance.h"
 
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
@@ -83,8 +84,8 @@ TEST_F(ClipboardDocumentTest, DocumentsAreCalculatedAsInTheEditor)
         SCOPED_TRACE(c.text);
         setPricing(c.netPricing);
         ASSERT_EQ(create(c.text), QString());
-        const QString rd = dm->headers.string(QStringLiteral("RD"));
-        const Stored h = storedHeader(rd, dm->headers.integer(QStringLiteral("NRD")));
+        const QString rd = dm->headers.string(fld::RD);
+        const Stored h = storedHeader(rd, dm->headers.integer(fld::NRD));
         EXPECT_EQ(h.net, money(c.net));
         EXPECT_EQ(h.vat, money(c.vat));
         EXPECT_EQ(h.gross, money(c.gross));
@@ -97,11 +98,11 @@ TEST_F(ClipboardDocumentTest, HeaderFieldsAreSetAndTheDueDateFollows)
                      "CENA=1 SVAT=ZW"),
               QString());
     // The advance runs its rule as if typed.
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), money("0.50"));
-    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 1);
-    EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")), QStringLiteral("Firma X"));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("TERMINZ")), QStringLiteral("2026.05.18"));
-    EXPECT_EQ(dm->lines.string(QStringLiteral("SVAT")), QStringLiteral("ZW"));
+    EXPECT_EQ(dm->headers.money(fld::KWOTAZ), money("0.50"));
+    EXPECT_EQ(dm->headers.integer(fld::NRD), 1);
+    EXPECT_EQ(dm->headers.string(fld::ONAZ1), QStringLiteral("Firma X"));
+    EXPECT_EQ(dm->headers.string(fld::TERMINZ), QStringLiteral("2026.05.18"));
+    EXPECT_EQ(dm->lines.string(fld::SVAT), QStringLiteral("ZW"));
 }
 
 // The number is given at the first save, once the document's own date is set: a monthly
@@ -127,10 +128,10 @@ TEST_F(ClipboardDocumentTest, TheDocumentIsNumberedInTheMonthOfItsOwnDate)
         dm->context().lastClosedMonth = c.lastClosedMonth;
         ASSERT_EQ(create(c.text), QString());
         const Table &h = dm->headers;
-        EXPECT_EQ(h.string(QStringLiteral("DATA")), QLatin1String(c.date));
-        EXPECT_EQ(h.string(QStringLiteral("MC")), QLatin1String(c.month));
-        EXPECT_EQ(h.integer(QStringLiteral("NRD")), c.number);
-        const QString rd = h.string(QStringLiteral("RD"));
+        EXPECT_EQ(h.string(fld::DATA), QLatin1String(c.date));
+        EXPECT_EQ(h.string(fld::MC), QLatin1String(c.month));
+        EXPECT_EQ(h.integer(fld::NRD), c.number);
+        const QString rd = h.string(fld::RD);
         const QString counter = *c.month ? QStringLiteral("NR%1").arg(QString::fromLatin1(c.month).toInt()) : QStringLiteral("NR");
         EXPECT_EQ(dm->registers.firstValue(counter, Condition().equal(QStringLiteral("RD"), rd))
                       .value_or(QVariant())
@@ -218,14 +219,14 @@ TEST_F(ClipboardDocumentTest, ARefusedDocumentGivesItsNumberBack)
     // Refused after it was numbered: its total is too large.
     EXPECT_FALSE(create("DOKUMENT      RD=AT\nWNETTO=90000000000000 SVAT=23").isEmpty());
     ASSERT_EQ(create("DOKUMENT      RD=AT\nCENA=3 SVAT=23"), QString());
-    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 2);
+    EXPECT_EQ(dm->headers.integer(fld::NRD), 2);
     EXPECT_EQ(storedCount("NAGFAKS.DB"), 2);
     EXPECT_EQ(storedHeader(QStringLiteral("AT"), 2).gross, money("3.69"));
     // The counter follows the numbers on file: nothing asks whether it is wrong.
     Table registers;
     ASSERT_TRUE(registers.open(fin(QStringLiteral("RD.DB"))));
     ASSERT_TRUE(registers.locate({QStringLiteral("RD")}, {QStringLiteral("AT")}));
-    EXPECT_EQ(registers.integer(RegisterMaintenance::counterField(dm->headers.string(QStringLiteral("MC")))), 2);
+    EXPECT_EQ(registers.integer(RegisterMaintenance::counterField(dm->headers.string(fld::MC))), 2);
 }
 
 TEST_F(ClipboardDocumentTest, AFailureWhileFillingRemovesTheNumberedDocument)

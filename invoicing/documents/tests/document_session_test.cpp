@@ -1,4 +1,5 @@
 #include "invoicing/documents/DocumentSession.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
 
@@ -23,13 +24,13 @@ protected:
                      {"AM", false, true, ""}};
         for (const auto &r : extra) {
             rd.insert();
-            rd.setValue(QStringLiteral("RD"), QLatin1String(r.code));
-            rd.setValue(QStringLiteral("NAZWA"), QLatin1String(r.code));
-            rd.setValue(QStringLiteral("L1"), r.transfer);
-            rd.setValue(QStringLiteral("L3"), true);
-            rd.setValue(QStringLiteral("L4"), r.eu);
-            rd.setValue(QStringLiteral("KKONTO"), QLatin1String(r.column));
-            rd.setValue(QStringLiteral("L2"), QLatin1String(r.code) == QLatin1String("AM")); // numbered by month
+            rd.setValue(fld::RD, QLatin1String(r.code));
+            rd.setValue(fld::NAZWA, QLatin1String(r.code));
+            rd.setValue(fld::L1, r.transfer);
+            rd.setValue(fld::L3, true);
+            rd.setValue(fld::L4, r.eu);
+            rd.setValue(fld::KKONTO, QLatin1String(r.column));
+            rd.setValue(fld::L2, QLatin1String(r.code) == QLatin1String("AM")); // numbered by month
             ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         }
         session = std::make_unique<DocumentSession>(*dm);
@@ -44,8 +45,8 @@ protected:
     {
         ASSERT_TRUE(session->create(rd));
         ASSERT_TRUE(session->addLine());
-        ASSERT_TRUE(session->setLineField(QStringLiteral("ILOSC"), 3.0));
-        ASSERT_TRUE(session->setLineMoney(QStringLiteral("CENA"), money("10.00")));
+        ASSERT_TRUE(session->setLineField(fld::ILOSC, 3.0));
+        ASSERT_TRUE(session->setLineMoney(fld::CENA, money("10.00")));
         ASSERT_EQ(headerMoney("KWOTA"), money("36.90"));
     }
 
@@ -154,11 +155,11 @@ TEST_F(DocumentSessionTest, NewLineDefaultsFollowTheRegister)
         SCOPED_TRACE(c.rd);
         ASSERT_TRUE(session->create(QLatin1String(c.rd)));
         ASSERT_TRUE(session->addLine());
-        EXPECT_EQ(dm->lines.integer(QStringLiteral("POZ")), 1);
-        EXPECT_EQ(dm->lines.string(QStringLiteral("SVAT")), QLatin1String(c.rate));
-        EXPECT_EQ(dm->lines.string(QStringLiteral("DEK")), QLatin1String(c.dek));
-        EXPECT_EQ(dm->lines.string(QStringLiteral("KKONTO")), QLatin1String(c.column));
-        EXPECT_EQ(dm->lines.string(QStringLiteral("KOREKTA")), QLatin1String(c.correction));
+        EXPECT_EQ(dm->lines.integer(fld::POZ), 1);
+        EXPECT_EQ(dm->lines.string(fld::SVAT), QLatin1String(c.rate));
+        EXPECT_EQ(dm->lines.string(fld::DEK), QLatin1String(c.dek));
+        EXPECT_EQ(dm->lines.string(fld::KKONTO), QLatin1String(c.column));
+        EXPECT_EQ(dm->lines.string(fld::KOREKTA), QLatin1String(c.correction));
         dm->lines.cancel();
     }
 }
@@ -167,11 +168,11 @@ TEST_F(DocumentSessionTest, LinesAreCalculatedSavedAndDeletedWithTheTotals)
 {
     documentOf36_90();
     ASSERT_TRUE(session->addLine());
-    EXPECT_EQ(dm->lines.integer(QStringLiteral("POZ")), 2);
-    ASSERT_TRUE(session->setLineMoney(QStringLiteral("WNETTO"), money("10.05")));
+    EXPECT_EQ(dm->lines.integer(fld::POZ), 2);
+    ASSERT_TRUE(session->setLineMoney(fld::WNETTO, money("10.05")));
     EXPECT_EQ(storedHeader(QStringLiteral("AT")).vat, money("9.21")); // 6.90 + 2.31
     // A field outside the calculation waits for the save.
-    ASSERT_TRUE(session->setLineField(QStringLiteral("NAZWA"), QStringLiteral("Usługa")));
+    ASSERT_TRUE(session->setLineField(fld::NAZWA, QStringLiteral("Usługa")));
     ASSERT_TRUE(session->saveLine());
     ASSERT_TRUE(session->deleteLine());
     const Stored h = storedHeader(QStringLiteral("AT"));
@@ -192,8 +193,8 @@ TEST_F(DocumentSessionTest, PaymentsSettleTheDocumentOrAreRefusedWhenTheyExceedI
 
     // The default entry is what is still unpaid, dated with the working date.
     ASSERT_TRUE(session->addPayment());
-    EXPECT_EQ(dm->payments.money(QStringLiteral("WBRUTTO")), money("26.90"));
-    EXPECT_EQ(dm->payments.integer(QStringLiteral("POZ")), 2);
+    EXPECT_EQ(dm->payments.money(fld::WBRUTTO), money("26.90"));
+    EXPECT_EQ(dm->payments.integer(fld::POZ), 2);
     ASSERT_TRUE(session->closePayments());
     EXPECT_EQ(headerMoney("KWOTAZ"), money("36.90"));
     EXPECT_EQ(header("DATAZ"), QStringLiteral("2026.04.15"));
@@ -212,7 +213,7 @@ TEST_F(DocumentSessionTest, AnAdvancePaidBeforeEntriesBecomesTheFirstEntry)
     EXPECT_EQ(headerMoney("KWOTAZ"), money("5.00"));
     ASSERT_TRUE(session->openPayments());
     EXPECT_EQ(session->paymentsTotal(), money("5.00"));
-    EXPECT_EQ(dm->payments.string(QStringLiteral("DATA")), header("DATAS"));
+    EXPECT_EQ(dm->payments.string(fld::DATA), header("DATAS"));
     // Showing the window again adds nothing.
     ASSERT_TRUE(session->openPayments());
     EXPECT_EQ(session->paymentsTotal(), money("5.00"));
@@ -221,15 +222,15 @@ TEST_F(DocumentSessionTest, AnAdvancePaidBeforeEntriesBecomesTheFirstEntry)
 TEST_F(DocumentSessionTest, IssueDateChecksTheClosedMonthsAndThenTheDueDate)
 {
     ASSERT_TRUE(session->create(QStringLiteral("AT")));
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("SPZ"), QStringLiteral("przelew 14 dni")));
+    ASSERT_TRUE(session->setHeaderField(fld::SPZ, QStringLiteral("przelew 14 dni")));
     EXPECT_EQ(header("TERMINZ"), QStringLiteral("2026.04.29"));
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.05.10")));
+    ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.05.10")));
     EXPECT_EQ(header("TERMINZ"), QStringLiteral("2026.05.24"));
 
     // A date in a closed month moves to the first open day, and the due date follows the moved date.
     dm->context().ledgerPresent = true;
     dm->context().lastClosedMonth = 5;
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.03.10")));
+    ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.03.10")));
     EXPECT_EQ(header("DATA"), QStringLiteral("2026.06.01"));
     EXPECT_EQ(header("TERMINZ"), QStringLiteral("2026.06.15"));
 }
@@ -237,7 +238,7 @@ TEST_F(DocumentSessionTest, IssueDateChecksTheClosedMonthsAndThenTheDueDate)
 TEST_F(DocumentSessionTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
 {
     documentOf36_90();
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("SPZ"), QStringLiteral("gotówka")));
+    ASSERT_TRUE(session->setHeaderField(fld::SPZ, QStringLiteral("gotówka")));
     auto questions = session->closingQuestions();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0].kind, DocumentSession::Question::SettlePayment);
@@ -255,10 +256,10 @@ TEST_F(DocumentSessionTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
 TEST_F(DocumentSessionTest, ClosingWithPendingChangesAsksToSaveEach)
 {
     documentOf36_90();
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("SPZ"), QStringLiteral("przelew 7 dni")));
+    ASSERT_TRUE(session->setHeaderField(fld::SPZ, QStringLiteral("przelew 7 dni")));
     ASSERT_TRUE(session->addLine());
     ASSERT_TRUE(dm->headers.edit());
-    dm->headers.setValue(QStringLiteral("TYT2"), QStringLiteral("uwagi"));
+    dm->headers.setValue(fld::TYT2, QStringLiteral("uwagi"));
     const auto questions = session->closingQuestions();
     ASSERT_EQ(questions.size(), 2);
     EXPECT_EQ(questions[0].kind, DocumentSession::Question::SaveHeader);
@@ -269,12 +270,12 @@ TEST_F(DocumentSessionTest, ClosingWithPendingChangesAsksToSaveEach)
 TEST_F(DocumentSessionTest, PurchasesCompareTheDueDateWithTheDocumentDate)
 {
     documentOf36_90(QStringLiteral("CT"));
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("SPZ"), QStringLiteral("gotówka")));
+    ASSERT_TRUE(session->setHeaderField(fld::SPZ, QStringLiteral("gotówka")));
     // The receipt date moves, the due date follows it, the document date stays: no question
     // for a purchase, where a sale would ask.
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.04.20")));
+    ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.04.20")));
     EXPECT_TRUE(session->closingQuestions().isEmpty());
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("TERMINZ"), header("DATAS")));
+    ASSERT_TRUE(session->setHeaderField(fld::TERMINZ, header("DATAS")));
     ASSERT_EQ(session->closingQuestions().size(), 1);
     ASSERT_TRUE(session->settlePayment());
     EXPECT_EQ(header("DATAZ"), QStringLiteral("2026.04.15")); // DATAS, not DATA
@@ -286,7 +287,7 @@ TEST_F(DocumentSessionTest, BookingMonthWarningWhenTheDateLeavesTheNumberedMonth
     ASSERT_TRUE(session->create(QStringLiteral("AM")));
     EXPECT_EQ(header("MC"), QStringLiteral("04"));
     EXPECT_EQ(session->bookingMonthWarning(QStringLiteral("13")), QString());
-    ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.05.02")));
+    ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.05.02")));
     EXPECT_EQ(header("MC"), QStringLiteral("04")); // numbered: the month stays
     EXPECT_EQ(session->bookingMonthWarning(QStringLiteral("13")),
               QStringLiteral("Miesiąc księgowania niezgodny z datą wystawienia."));

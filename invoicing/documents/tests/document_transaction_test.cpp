@@ -1,4 +1,5 @@
 #include "invoicing/documents/DocumentTransaction.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/registers/RegisterMaintenance.h"
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
@@ -24,16 +25,16 @@ protected:
         Table l;
         ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
         l.insert();
-        l.setValue(QStringLiteral("RD"), QStringLiteral("AT"));
-        l.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-        l.setValue(QStringLiteral("MC"), QString());
-        l.setValue(QStringLiteral("NRD"), number);
-        l.setValue(QStringLiteral("AUTO"), 0);
-        l.setValue(QStringLiteral("POZ"), position);
-        l.setValue(QStringLiteral("SVAT"), QStringLiteral("23"));
-        l.setMoney(QStringLiteral("WNETTO"), money(net));
-        l.setMoney(QStringLiteral("VAT"), round2(money(net).toDecimal() * Decimal(23, 2)));
-        l.setMoney(QStringLiteral("WBRUTTO"), money(net) + round2(money(net).toDecimal() * Decimal(23, 2)));
+        l.setValue(fld::RD, QStringLiteral("AT"));
+        l.setValue(fld::ROK, QStringLiteral("2026"));
+        l.setValue(fld::MC, QString());
+        l.setValue(fld::NRD, number);
+        l.setValue(fld::AUTO, 0);
+        l.setValue(fld::POZ, position);
+        l.setValue(fld::SVAT, QStringLiteral("23"));
+        l.setMoney(fld::WNETTO, money(net));
+        l.setMoney(fld::VAT, round2(money(net).toDecimal() * Decimal(23, 2)));
+        l.setMoney(fld::WBRUTTO, money(net) + round2(money(net).toDecimal() * Decimal(23, 2)));
         ASSERT_TRUE(l.post()) << qPrintable(l.lastError());
     }
 
@@ -116,11 +117,11 @@ TEST_F(DocumentTransactionTest, ARollbackLeavesNothingAndRereadsTheCursors)
     DocumentTransaction t(*dm, DocumentTransaction::Scope::Document);
     ASSERT_TRUE(t.begin());
     addLine(QStringLiteral("23"), 2, "10.00");
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), money("24.60"));
+    EXPECT_EQ(dm->headers.money(fld::KWOTA), money("24.60"));
     t.rollback();
     EXPECT_TRUE(storedLines(QStringLiteral("AT"), 1).isEmpty());
     EXPECT_EQ(storedHeader(QStringLiteral("AT"), 1).gross, Money());
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), Money());
+    EXPECT_EQ(dm->headers.money(fld::KWOTA), Money());
     EXPECT_TRUE(dm->lines.isEmpty());
 }
 
@@ -136,7 +137,7 @@ TEST_F(DocumentTransactionTest, ALineIsNotSavedWithoutItsTotals)
         ASSERT_TRUE(other.open(fin(QStringLiteral("NAGFAKS.DB"))));
         ASSERT_TRUE(other.locate({QStringLiteral("NRD")}, {1}));
         ASSERT_TRUE(other.edit());
-        other.setValue(QStringLiteral("ONAZ1"), QStringLiteral("Zmieniony gdzie indziej"));
+        other.setValue(fld::ONAZ1, QStringLiteral("Zmieniony gdzie indziej"));
         ASSERT_TRUE(other.post());
     }
     addLine(QStringLiteral("23"), 1, "5.00");

@@ -1,4 +1,5 @@
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
+#include "qx/FieldNames.h"
 
 using namespace qx;
 using namespace qx::test;
@@ -76,7 +77,7 @@ TEST_F(InvoiceRulesTest, GrossPricingFourDecimalsBillsAndMarginInvoices)
         addLine(QLatin1String(c.rate), c.quantity, c.price);
         if (c.discount)
             typeMoney("BON", c.discount);
-        EXPECT_EQ(dm->lines.money(QStringLiteral("L1")), money(c.priceAfterDiscount));
+        EXPECT_EQ(dm->lines.money(fld::L1), money(c.priceAfterDiscount));
         const auto lines = storedLines(QLatin1String(c.rd), nrd);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0].net, money(c.net_));
@@ -92,7 +93,7 @@ TEST_F(InvoiceRulesTest, GrossPricingFourDecimalsBillsAndMarginInvoices)
     newLine(QStringLiteral("23"), 1);
     {
         CalculationOffGuard off(dm->switches);
-        dm->lines.setMoney(QStringLiteral("WNETTO"), money("100.00"));
+        dm->lines.setMoney(fld::WNETTO, money("100.00"));
     }
     typeMoney("CENA", "150.00");
     auto lines = storedLines(QStringLiteral("XT"), nrd);
@@ -116,10 +117,10 @@ TEST_F(InvoiceRulesTest, CalculationOffAndBulkWork)
     ASSERT_TRUE(dm->lines.edit());
     {
         CalculationOffGuard off(dm->switches);
-        dm->lines.setValue(QStringLiteral("ILOSC"), 5.0);
+        dm->lines.setValue(fld::ILOSC, 5.0);
     }
     EXPECT_EQ(dm->lines.state(), TableState::Edit);
-    EXPECT_EQ(dm->lines.money(QStringLiteral("WNETTO")), money("30.00"));
+    EXPECT_EQ(dm->lines.money(fld::WNETTO), money("30.00"));
     dm->lines.cancel();
 
     // Bulk work: lines are calculated and saved, the totals wait for the end.
@@ -206,19 +207,19 @@ TEST_F(InvoiceRulesTest, HeaderRulesDueDateAndAdvance)
     openDocument(QStringLiteral("AT"), 1, QStringLiteral("2019.01.25"));
     Table &h = dm->headers;
     ASSERT_TRUE(h.edit());
-    h.setValue(QStringLiteral("SPZ"), QStringLiteral("przelew 14 dni"));
-    EXPECT_EQ(h.string(QStringLiteral("TERMINZ")), QStringLiteral("2019.02.08"));
-    h.setValue(QStringLiteral("DATA"), QStringLiteral("2020.02.20"));
-    EXPECT_EQ(h.string(QStringLiteral("TERMINZ")), QStringLiteral("2020.03.05"));
-    h.setValue(QStringLiteral("SPZ"), QStringLiteral("gotówka"));
-    EXPECT_EQ(h.string(QStringLiteral("TERMINZ")), QStringLiteral("2020.02.20"));
-    h.setMoney(QStringLiteral("Kwotazal"), money("250.00"));
-    EXPECT_EQ(h.money(QStringLiteral("KWOTAZ")), money("250.00"));
+    h.setValue(fld::SPZ, QStringLiteral("przelew 14 dni"));
+    EXPECT_EQ(h.string(fld::TERMINZ), QStringLiteral("2019.02.08"));
+    h.setValue(fld::DATA, QStringLiteral("2020.02.20"));
+    EXPECT_EQ(h.string(fld::TERMINZ), QStringLiteral("2020.03.05"));
+    h.setValue(fld::SPZ, QStringLiteral("gotówka"));
+    EXPECT_EQ(h.string(fld::TERMINZ), QStringLiteral("2020.02.20"));
+    h.setMoney(fld::Kwotazal, money("250.00"));
+    EXPECT_EQ(h.money(fld::KWOTAZ), money("250.00"));
     {
         CalculationOffGuard off(dm->switches);
-        h.setValue(QStringLiteral("SPZ"), QStringLiteral("przelew 30 dni"));
+        h.setValue(fld::SPZ, QStringLiteral("przelew 30 dni"));
     }
-    EXPECT_EQ(h.string(QStringLiteral("TERMINZ")), QStringLiteral("2020.02.20"));
+    EXPECT_EQ(h.string(fld::TERMINZ), QStringLiteral("2020.02.20"));
     h.cancel();
 }
 
@@ -241,16 +242,16 @@ protected:
         };
         for (const auto &i : items) {
             m.insert();
-            m.setValue(QStringLiteral("NR"), QString::fromUtf8(i.nr));
-            m.setValue(QStringLiteral("NAZWA"), QString::fromUtf8(i.name));
-            m.setValue(QStringLiteral("JM"), QString::fromUtf8(i.unit));
-            m.setValue(QStringLiteral("KWIU"), QString::fromUtf8(i.pkwiu));
-            m.setValue(QStringLiteral("SVAT"), QString::fromUtf8(i.rate));
-            m.setValue(QStringLiteral("FF"), QString(QStringLiteral("opis ") + QString::fromUtf8(i.nr)));
-            m.setMoney(QStringLiteral("CENA"), money(i.price));
-            m.setMoney(QStringLiteral("CENAE"), money(i.exportPrice));
-            m.setMoney(QStringLiteral("CENAZ"), money(i.purchasePrice));
-            m.setValue(QStringLiteral("KARA"), i.onCard);
+            m.setValue(fld::NR, QString::fromUtf8(i.nr));
+            m.setValue(fld::NAZWA, QString::fromUtf8(i.name));
+            m.setValue(fld::JM, QString::fromUtf8(i.unit));
+            m.setValue(fld::KWIU, QString::fromUtf8(i.pkwiu));
+            m.setValue(fld::SVAT, QString::fromUtf8(i.rate));
+            m.setValue(fld::FF, QString(QStringLiteral("opis ") + QString::fromUtf8(i.nr)));
+            m.setMoney(fld::CENA, money(i.price));
+            m.setMoney(fld::CENAE, money(i.exportPrice));
+            m.setMoney(fld::CENAZ, money(i.purchasePrice));
+            m.setValue(fld::KARA, i.onCard);
             ASSERT_TRUE(m.post()) << qPrintable(m.lastError());
         }
         dm->materialLookup.refresh();
@@ -281,20 +282,20 @@ TEST_F(GoodsTest, ChosenGoodsFillTheLineAndPriceIt)
         if (c.rate) {
             CalculationOffGuard off(dm->switches);
             ASSERT_TRUE(dm->headers.edit());
-            dm->headers.setValue(QStringLiteral("WALUTA"), QLatin1String(c.currency));
-            dm->headers.setMoney(QStringLiteral("L1"), money(c.rate));
+            dm->headers.setValue(fld::WALUTA, QLatin1String(c.currency));
+            dm->headers.setMoney(fld::L1, money(c.rate));
             ASSERT_TRUE(dm->headers.post());
         }
         newLine(QStringLiteral("23"), 3);
         type("INDEKS", QStringLiteral("SR-8"));
         Table &l = dm->lines;
         EXPECT_EQ(l.state(), TableState::Browse) << "the priced line is saved";
-        EXPECT_EQ(l.string(QStringLiteral("NAZWA")), QStringLiteral("Śruba M8"));
-        EXPECT_EQ(l.string(QStringLiteral("JM")), QStringLiteral("szt."));
-        EXPECT_EQ(l.string(QStringLiteral("KWIU")), QStringLiteral("25.94.11"));
-        EXPECT_EQ(l.string(QStringLiteral("FF")), QStringLiteral("opis SR-8"));
-        EXPECT_EQ(l.string(QStringLiteral("SVAT")), QLatin1String(c.lineRate));
-        EXPECT_EQ(l.money(QStringLiteral("CENA")), money(c.price));
+        EXPECT_EQ(l.string(fld::NAZWA), QStringLiteral("Śruba M8"));
+        EXPECT_EQ(l.string(fld::JM), QStringLiteral("szt."));
+        EXPECT_EQ(l.string(fld::KWIU), QStringLiteral("25.94.11"));
+        EXPECT_EQ(l.string(fld::FF), QStringLiteral("opis SR-8"));
+        EXPECT_EQ(l.string(fld::SVAT), QLatin1String(c.lineRate));
+        EXPECT_EQ(l.money(fld::CENA), money(c.price));
         const auto stored = storedLines(QLatin1String(c.rd), nrd);
         ASSERT_EQ(stored.size(), 1);
         EXPECT_EQ(stored[0].net, money(c.net));
@@ -314,8 +315,8 @@ TEST_F(GoodsTest, UnknownNumberOnlyStaysTyped)
     newLine(QStringLiteral("23"), 2);
     type("INDEKS", QStringLiteral("NIEMA-1"));
     EXPECT_EQ(dm->lines.state(), TableState::Insert);
-    EXPECT_TRUE(dm->lines.string(QStringLiteral("NAZWA")).isEmpty());
-    EXPECT_TRUE(dm->lines.isNull(QStringLiteral("CENA")));
+    EXPECT_TRUE(dm->lines.string(fld::NAZWA).isEmpty());
+    EXPECT_TRUE(dm->lines.isNull(fld::CENA));
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
@@ -344,9 +345,9 @@ TEST_F(GoodsTest, SalesLinesCarryThePurchaseValueOfGoodsOnTheCard)
         ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
         ASSERT_TRUE(l.locate({QStringLiteral("RD"), QStringLiteral("NRD")}, {QLatin1String(c.rd), nrd}));
         if (c.expected < 0) {
-            EXPECT_TRUE(l.isNull(QStringLiteral("WZAKUP"))) << l.money(QStringLiteral("WZAKUP")).format().toStdString();
+            EXPECT_TRUE(l.isNull(fld::WZAKUP)) << l.money(fld::WZAKUP).format().toStdString();
         } else {
-            EXPECT_EQ(l.money(QStringLiteral("WZAKUP")), Money::fromUnits(c.expected));
+            EXPECT_EQ(l.money(fld::WZAKUP), Money::fromUnits(c.expected));
         }
     }
     // A changed quantity is valued again when the line is saved.
@@ -357,5 +358,5 @@ TEST_F(GoodsTest, SalesLinesCarryThePurchaseValueOfGoodsOnTheCard)
     Table l;
     ASSERT_TRUE(l.open(fin(QStringLiteral("POZFAKS.DB"))));
     ASSERT_TRUE(l.locate({QStringLiteral("RD"), QStringLiteral("NRD")}, {QStringLiteral("AT"), nrd}));
-    EXPECT_EQ(l.money(QStringLiteral("WZAKUP")), money("61.23"));
+    EXPECT_EQ(l.money(fld::WZAKUP), money("61.23"));
 }

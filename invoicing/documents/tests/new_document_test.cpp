@@ -1,4 +1,5 @@
 #include "invoicing/registers/tests/NumberingFixture.h"
+#include "qx/FieldNames.h"
 #include "invoicing/documents/DocumentSession.h"
 
 using namespace qx;
@@ -24,8 +25,8 @@ protected:
         ASSERT_TRUE(saveTable(dm->company));
         dm->settings.first();
         ensureEditing(dm->settings);
-        dm->settings.setValue(QStringLiteral("B2"), true);
-        dm->settings.setValue(QStringLiteral("OSOBA"), QStringLiteral("Jan Kowalski"));
+        dm->settings.setValue(fld::B2, true);
+        dm->settings.setValue(fld::OSOBA, QStringLiteral("Jan Kowalski"));
         ASSERT_TRUE(saveTable(dm->settings));
     }
 
@@ -66,14 +67,14 @@ TEST_F(NewDocumentTest, NewHeaderDefaultsByKind)
         EXPECT_EQ(field("RD"), QString::fromLatin1(c.code));
         EXPECT_EQ(field("ROK"), QStringLiteral("2026"));
         EXPECT_EQ(field("MC"), QString::fromLatin1(c.month));
-        EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 0);
+        EXPECT_EQ(dm->headers.integer(fld::NRD), 0);
         for (const char *date : {"DATA", "DATAS", "TERMINZ"})
             EXPECT_EQ(field(date), QStringLiteral("2026.04.20")) << date;
         EXPECT_EQ(field("WALUTA"), QStringLiteral("PLN"));
         EXPECT_EQ(field("SPZ"), QStringLiteral("gotówka"));
         EXPECT_EQ(field("WYSTAWIA"), QStringLiteral("Jan Kowalski"));
-        EXPECT_FALSE(dm->headers.logical(QStringLiteral("B1")));
-        EXPECT_EQ(dm->headers.logical(QStringLiteral("B2")), c.cashMark);
+        EXPECT_FALSE(dm->headers.logical(fld::B1));
+        EXPECT_EQ(dm->headers.logical(fld::B2), c.cashMark);
         EXPECT_EQ(field("A1"), c.sellerBank ? QStringLiteral("12 3456 7890 1234 5678 9012 3456") : QString());
         EXPECT_EQ(field("ZBANK"), c.sellerBank ? QStringLiteral("Bank Spółdzielczy") : QString());
         EXPECT_EQ(field("ZBANK2"), c.sellerBank ? QStringLiteral("ul. Rynek 1, Kraków") : QString());
@@ -108,7 +109,7 @@ TEST_F(NewDocumentTest, LongCompanyValuesAreShortenedAndTheDocumentIsSaved)
         dm->company.setValue(QLatin1String(field), QString::fromUtf8(value));
     ASSERT_TRUE(saveTable(dm->company));
     ensureEditing(dm->settings);
-    dm->settings.setValue(QStringLiteral("OSOBA"), QStringLiteral("Katarzyna Brzęczyszczykiewicz-Wójcik"));
+    dm->settings.setValue(fld::OSOBA, QStringLiteral("Katarzyna Brzęczyszczykiewicz-Wójcik"));
     ASSERT_TRUE(saveTable(dm->settings));
 
     const struct {
@@ -175,7 +176,7 @@ TEST_F(NewDocumentTest, IssueDateInAClosedMonth)
         dm->context().lastClosedMonth = c.lastClosed;
         messages.clear();
         const QString previous = field("DATA");
-        dm->headers.setValue(QStringLiteral("DATA"), QString::fromLatin1(c.date));
+        dm->headers.setValue(fld::DATA, QString::fromLatin1(c.date));
         EXPECT_EQ(NewDocument::issueDateChanged(*dm, dm->headers, previous), c.accepted);
         EXPECT_EQ(field("DATA"), QString::fromLatin1(c.expectedDate));
         EXPECT_EQ(field("MC"), QString::fromLatin1(c.expectedMonth));
@@ -213,7 +214,7 @@ TEST_F(NewDocumentTest, NumberedDocumentKeepsItsMonth)
     saveNewDocument(QStringLiteral("AFV"), QStringLiteral("2026.04.03"));
     ASSERT_EQ(numbering->assign(dm->headers), 1);
     ensureEditing(dm->headers);
-    dm->headers.setValue(QStringLiteral("DATA"), QStringLiteral("2026.07.03"));
+    dm->headers.setValue(fld::DATA, QStringLiteral("2026.07.03"));
     EXPECT_TRUE(NewDocument::issueDateChanged(*dm, dm->headers, QStringLiteral("2026.04.03")));
     EXPECT_EQ(field("MC"), QStringLiteral("04"));
     dm->headers.cancel();
@@ -240,9 +241,9 @@ TEST_F(NewDocumentTest, BeforeSavePostingPeriodsAndMonthFilter)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.code << '/' << c.a2 << '/' << c.a3);
         ASSERT_TRUE(NewDocument::insertHeader(*dm, QString::fromLatin1(c.code)));
-        dm->headers.setValue(QStringLiteral("DATAS"), QStringLiteral("2026.03.31"));
-        dm->headers.setValue(QStringLiteral("A2"), QString::fromLatin1(c.a2));
-        dm->headers.setValue(QStringLiteral("A3"), QString::fromLatin1(c.a3));
+        dm->headers.setValue(fld::DATAS, QStringLiteral("2026.03.31"));
+        dm->headers.setValue(fld::A2, QString::fromLatin1(c.a2));
+        dm->headers.setValue(fld::A3, QString::fromLatin1(c.a3));
         EXPECT_EQ(NewDocument::beforeSave(*dm, dm->headers), QString::fromLatin1(c.filter));
         EXPECT_EQ(field("A2"), QString::fromLatin1(c.expectedA2));
         EXPECT_EQ(field("A3"), QString::fromLatin1(c.expectedA3));

@@ -1,5 +1,9 @@
 #include "invoicing/documents/ui/InvoiceEditorWindow.h"
 
+#include "foundation/store/FieldInput.h"
+#include "invoicing/data/InvoicingTables.h"
+#include "qx/FieldNames.h"
+
 #include "foundation/contractors/ContractorCatalog.h"
 #include "foundation/core/Dates.h"
 #include "foundation/core/Messages.h"
@@ -19,7 +23,6 @@
 #include "invoicing/documents/InvoiceRules.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/registers/RegisterMaintenance.h"
-#include "invoicing/payments/SettlementsHandOff.h"
 #include <algorithm>
 #include "invoicing/dictionaries/ui/DictionaryListWindow.h"
 #include "invoicing/dictionaries/ui/ExchangeRateWindow.h"
@@ -133,20 +136,20 @@ InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bo
     const bool grossReadOnly = netPricing && !valuesEditable;
     LineColumns c;
     c.columns = {
-        {.field = QStringLiteral("POZ"), .caption = QStringLiteral("POZ"), .width = 40, .readOnly = true},
-        {.field = QStringLiteral("INDEKS"), .caption = QStringLiteral("INDEKS"), .width = 90},
-        {.field = QStringLiteral("NAZWA"), .caption = QStringLiteral("NAZWA"), .width = 250},
-        {.field = QStringLiteral("JM"), .caption = QStringLiteral("JM"), .width = 50},
-        {.field = QStringLiteral("ILOSC"), .caption = QStringLiteral("ILOŚĆ"), .width = 70},
-        {.field = QStringLiteral("CENA"), .caption = price, .width = 110,
+        {.field = fld::POZ, .caption = QStringLiteral("POZ"), .width = 40, .readOnly = true},
+        {.field = fld::INDEKS, .caption = QStringLiteral("INDEKS"), .width = 90},
+        {.field = fld::NAZWA, .caption = QStringLiteral("NAZWA"), .width = 250},
+        {.field = fld::JM, .caption = QStringLiteral("JM"), .width = 50},
+        {.field = fld::ILOSC, .caption = QStringLiteral("ILOŚĆ"), .width = 70},
+        {.field = fld::CENA, .caption = price, .width = 110,
          .moneyDecimals = fourDecimalPrices ? 4 : 2},
-        {.field = QStringLiteral("BON"), .caption = QStringLiteral("UPUST [%]"), .width = 85},
-        {.field = QStringLiteral("SVAT"), .caption = QStringLiteral("S_VAT [%]"), .width = 80,
+        {.field = fld::BON, .caption = QStringLiteral("UPUST [%]"), .width = 85},
+        {.field = fld::SVAT, .caption = QStringLiteral("S_VAT [%]"), .width = 80,
          .alignment = Qt::AlignCenter},
-        {.field = QStringLiteral("WNETTO"), .caption = margin ? QStringLiteral("ZAKUPU") : QStringLiteral("NETTO"),
+        {.field = fld::WNETTO, .caption = margin ? QStringLiteral("ZAKUPU") : QStringLiteral("NETTO"),
          .width = 95, .readOnly = netReadOnly},
-        {.field = QStringLiteral("VAT"), .caption = QStringLiteral("VAT"), .width = 80, .readOnly = !valuesEditable},
-        {.field = QStringLiteral("WBRUTTO"), .caption = margin ? QStringLiteral("SPRZEDAŻY") : QStringLiteral("BRUTTO"),
+        {.field = fld::VAT, .caption = QStringLiteral("VAT"), .width = 80, .readOnly = !valuesEditable},
+        {.field = fld::WBRUTTO, .caption = margin ? QStringLiteral("SPRZEDAŻY") : QStringLiteral("BRUTTO"),
          .width = 95, .readOnly = grossReadOnly},
     };
     if (isBill(kind))
@@ -155,11 +158,11 @@ InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bo
 }
 
 InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *parent)
-    : QDialog(parent), dm_(dm), mode_(modeOf(dm.headers.string(QStringLiteral("RD"))))
+    : QDialog(parent), dm_(dm), mode_(modeOf(dm.headers.string(fld::RD)))
 {
     setObjectName(mode_ == Mode::Sales ? QStringLiteral("salesEditor") : QStringLiteral("purchaseEditor"));
     // The register's name, or the editor's own caption for a register without one.
-    const auto shownRegister = RegisterMaintenance::find(dm_.registers, dm_.headers.string(QStringLiteral("RD")));
+    const auto shownRegister = RegisterMaintenance::find(dm_.registers, dm_.headers.string(fld::RD));
     setWindowTitle(shownRegister && !shownRegister->name.trimmed().isEmpty() ? shownRegister->name.trimmed()
                                                                              : captionOf(mode_));
     DocumentSession::installRules(dm_);
@@ -195,7 +198,7 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     // Every command within reach of the keyboard: menu entries and buttons get access letters.
-    const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
+    const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(fld::RD));
     QAction *help = HelpWindow::install(this, kind && kind->correction ? QStringLiteral("korekty")
                                                                         : QStringLiteral("pierwsza-faktura"));
     tasks->addSeparator();
@@ -233,7 +236,7 @@ void InvoiceEditorWindow::setReadOnly(bool readOnly)
 void InvoiceEditorWindow::showCurrent()
 {
     const bool closed = dm_.headers.state() != TableState::Insert
-                        && dm_.context().isMonthClosed(dm_.headers.string(QStringLiteral("DATA")));
+                        && dm_.context().isMonthClosed(dm_.headers.string(fld::DATA));
     setReadOnly(closed);
     lineModel_->reload();
     loadHeader();
@@ -321,7 +324,7 @@ QWidget *InvoiceEditorWindow::buildHeader()
     columns->addWidget(box, 1);
     columns->addWidget(moneyBox, 1);
 
-    QLineEdit *number = lineEdit(QStringLiteral("NRD"), 170);
+    QLineEdit *number = lineEdit(fld::NRD, 170);
     number->setReadOnly(true);
     number->setFocusPolicy(Qt::ClickFocus);
     auto *numberRow = new QWidget(this);
@@ -329,13 +332,13 @@ QWidget *InvoiceEditorWindow::buildHeader()
     nh->setContentsMargins(0, 0, 0, 0);
     nh->addWidget(number);
     // A monthly register's document belongs to a month; it is chosen until the number is given.
-    const auto reg = RegisterMaintenance::find(dm_.registers, dm_.headers.string(QStringLiteral("RD")));
+    const auto reg = RegisterMaintenance::find(dm_.registers, dm_.headers.string(fld::RD));
     if (reg && reg->monthly) {
         auto *month = new QComboBox(this);
         month->setObjectName(QStringLiteral("MC"));
         for (int m = 1; m <= 12; ++m)
             month->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
-        connect(month, &QComboBox::textActivated, this, [this](const QString &t) { fieldEdited(QStringLiteral("MC"), t); });
+        connect(month, &QComboBox::textActivated, this, [this](const QString &t) { fieldEdited(fld::MC, t); });
         editors_.insert(QStringLiteral("MC"), month);
         nh->addWidget(month);
     }
@@ -354,36 +357,36 @@ QWidget *InvoiceEditorWindow::buildHeader()
     } else {
         auto *cash = new QCheckBox(QStringLiteral("Faktura typu MP"), this);
         cash->setObjectName(QStringLiteral("B2"));
-        connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(QStringLiteral("B2"), on ? QStringLiteral("1") : QString()); });
+        connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(fld::B2, on ? QStringLiteral("1") : QString()); });
         editors_.insert(QStringLiteral("B2"), cash);
         nh->addWidget(cash);
     }
     nh->addStretch();
     form->addRow(text(c.number), numberRow);
-    if (const DocumentKind *k = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD"))); k && k->correction)
+    if (const DocumentKind *k = DocumentKinds::of(dm_.headers.string(fld::RD)); k && k->correction)
         form->addRow(buildCorrection());
     // The document an advance or pro forma was turned into.
-    if (mode_ == Mode::Sales && DocumentKinds::is(dm_.headers.string(QStringLiteral("RD")), &DocumentKind::showsInvoiceLink)) {
-        QLineEdit *invoice = lineEdit(QStringLiteral("NRDZ2"), 160);
+    if (mode_ == Mode::Sales && DocumentKinds::is(dm_.headers.string(fld::RD), &DocumentKind::showsInvoiceLink)) {
+        QLineEdit *invoice = lineEdit(fld::NRDZ2, 160);
         form->addRow(QStringLiteral("Faktura :"), invoice);
     }
     auto *issueRow = new QWidget(this);
     auto *ih = new QHBoxLayout(issueRow);
     ih->setContentsMargins(0, 0, 0, 0);
-    ih->addWidget(lineEdit(QStringLiteral("DATA"), 100));
+    ih->addWidget(lineEdit(fld::DATA, 100));
     auto *dateButton = new QPushButton(QStringLiteral("..."), this);
     dateButton->setObjectName(QStringLiteral("workingDateButton"));
     dateButton->setToolTip(QStringLiteral("Zmiana daty wystawienia dokumentu"));
     dateButton->setFixedWidth(28);
     connect(dateButton, &QPushButton::clicked, this, [this] {
-        WorkingDateWindow window(dm_.context(), dm_.headers.string(QStringLiteral("DATA")), this);
+        WorkingDateWindow window(dm_.context(), dm_.headers.string(fld::DATA), this);
         window.exec();
     });
     ih->addWidget(dateButton);
     ih->addStretch();
     form->addRow(text(c.issueDate), issueRow);
-    form->addRow(text(c.otherDate), lineEdit(QStringLiteral("DATAS"), 100));
-    form->addRow(QStringLiteral("Termin zapłaty :"), lineEdit(QStringLiteral("TERMINZ"), 100));
+    form->addRow(text(c.otherDate), lineEdit(fld::DATAS, 100));
+    form->addRow(QStringLiteral("Termin zapłaty :"), lineEdit(fld::TERMINZ, 100));
 
     auto withButton = [this](QWidget *w, QPushButton *b) {
         auto *row = new QWidget(this);
@@ -394,24 +397,24 @@ QWidget *InvoiceEditorWindow::buildHeader()
         return row;
     };
     form->addRow(QStringLiteral("Sposób zapłaty :"),
-                 withButton(comboBox(QStringLiteral("SPZ"), dm_.paymentMethods, QStringLiteral("NAZWA")),
+                 withButton(comboBox(fld::SPZ, dm_.paymentMethods, QStringLiteral("NAZWA")),
                             dictionaryButton(QStringLiteral("SPZ"), int(DictionaryListWindow::Kind::PaymentMethods))));
     form->addRow(QStringLiteral("Sposób dostawy :"),
-                 withButton(comboBox(QStringLiteral("TYT1"), dm_.deliveryMethods, QStringLiteral("NAZWA")),
+                 withButton(comboBox(fld::TYT1, dm_.deliveryMethods, QStringLiteral("NAZWA")),
                             dictionaryButton(QStringLiteral("TYT1"), int(DictionaryListWindow::Kind::DeliveryMethods))));
-    form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(QStringLiteral("NRZAM")));
-    form->addRow(QStringLiteral("Uwagi :"), lineEdit(QStringLiteral("TYT2")));
+    form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(fld::NRZAM));
+    form->addRow(QStringLiteral("Uwagi :"), lineEdit(fld::TYT2));
 
-    money->addRow(text(c.bank), lineEdit(QStringLiteral("ZBANK")));
+    money->addRow(text(c.bank), lineEdit(fld::ZBANK));
     if (mode_ == Mode::Sales) {
-        money->addRow(QStringLiteral("Adres banku :"), lineEdit(QStringLiteral("ZBANK2")));
-        money->addRow(QStringLiteral("Nr konta :"), lineEdit(QStringLiteral("A1")));
+        money->addRow(QStringLiteral("Adres banku :"), lineEdit(fld::ZBANK2));
+        money->addRow(QStringLiteral("Nr konta :"), lineEdit(fld::A1));
     }
     auto *currency = new QWidget(this);
     auto *ch = new QHBoxLayout(currency);
     ch->setContentsMargins(0, 0, 0, 0);
-    ch->addWidget(comboBox(QStringLiteral("WALUTA"), dm_.currencies, QStringLiteral("WALUTA")));
-    QLineEdit *rate = lineEdit(QStringLiteral("L1"), 90);
+    ch->addWidget(comboBox(fld::WALUTA, dm_.currencies, QStringLiteral("WALUTA")));
+    QLineEdit *rate = lineEdit(fld::L1, 90);
     rate->setToolTip(QStringLiteral("Przelicznik"));
     ch->addWidget(rate);
     auto *rates = new QPushButton(QStringLiteral("..."), this);
@@ -426,16 +429,16 @@ QWidget *InvoiceEditorWindow::buildHeader()
     ch->addStretch();
     money->addRow(QStringLiteral("Waluta :"), currency);
 
-    money->addRow(QStringLiteral("Wpłacona zaliczka :"), lineEdit(QStringLiteral("Kwotazal"), 110));
+    money->addRow(QStringLiteral("Wpłacona zaliczka :"), lineEdit(fld::Kwotazal, 110));
     // The paid amount is the sum of the payment entries, not typed here.
     auto *paid = new QWidget(this);
     auto *ph = new QHBoxLayout(paid);
     ph->setContentsMargins(0, 0, 0, 0);
-    QLineEdit *paidAmount = lineEdit(QStringLiteral("KWOTAZ"), 110);
+    QLineEdit *paidAmount = lineEdit(fld::KWOTAZ, 110);
     paidAmount->setReadOnly(true);
     paidAmount->setFocusPolicy(Qt::ClickFocus);
     ph->addWidget(paidAmount);
-    ph->addWidget(lineEdit(QStringLiteral("DATAZ"), 100));
+    ph->addWidget(lineEdit(fld::DATAZ, 100));
     auto *payments = new QPushButton(QStringLiteral("..."), paid);
     payments->setToolTip(QStringLiteral("Rozliczenie wpłat"));
     payments->setObjectName(QStringLiteral("paymentsButton"));
@@ -446,16 +449,16 @@ QWidget *InvoiceEditorWindow::buildHeader()
     money->addRow(QStringLiteral("Rozliczenie zapłaty :"), paid);
 
     // The second address, titled as the settings name it (delivery address).
-    const QString title = dm_.settings.isOpen() ? dm_.settings.string(QStringLiteral("P1")).trimmed() : QString();
+    const QString title = dm_.settings.isOpen() ? dm_.settings.string(fld::P1).trimmed() : QString();
     auto *second = new QLabel(title, this);
     QFont bold = second->font();
     bold.setBold(true);
     second->setFont(bold);
-    QLineEdit *deliveryName = lineEdit(QStringLiteral("ZNAZ1"));
+    QLineEdit *deliveryName = lineEdit(fld::ZNAZ1);
     second->setBuddy(deliveryName);
     money->addRow(second, deliveryName);
-    money->addRow(QString(), lineEdit(QStringLiteral("ZNAZ2")));
-    money->addRow(QStringLiteral("Ulica :"), lineEdit(QStringLiteral("ZUL")));
+    money->addRow(QString(), lineEdit(fld::ZNAZ2));
+    money->addRow(QStringLiteral("Ulica :"), lineEdit(fld::ZUL));
     postalRow(money, QStringLiteral("ZKOD"), QStringLiteral("ZMIEJSC"));
     return header;
 }
@@ -503,7 +506,7 @@ QWidget *InvoiceEditorWindow::buildParty()
     bold.setBold(true);
     partyTitle_->setFont(bold);
 
-    QLineEdit *number = lineEdit(QStringLiteral("ONR"), 90);
+    QLineEdit *number = lineEdit(fld::ONR, 90);
     number->setToolTip(QStringLiteral("Podaj numer kontrahenta"));
     auto *catalog = new QPushButton(QStringLiteral("..."), this);
     catalog->setObjectName(QStringLiteral("catalogButton"));
@@ -522,17 +525,17 @@ QWidget *InvoiceEditorWindow::buildParty()
     numberRow->addStretch();
     form->addRow(partyTitle_, numberRow);
 
-    form->addRow(QStringLiteral("Nazwa :"), lineEdit(QStringLiteral("ONAZ1")));
-    form->addRow(QString(), lineEdit(QStringLiteral("ONAZ2")));
-    form->addRow(QStringLiteral("Ulica :"), lineEdit(QStringLiteral("OUL")));
+    form->addRow(QStringLiteral("Nazwa :"), lineEdit(fld::ONAZ1));
+    form->addRow(QString(), lineEdit(fld::ONAZ2));
+    form->addRow(QStringLiteral("Ulica :"), lineEdit(fld::OUL));
     postalRow(form, QStringLiteral("OKOD"), QStringLiteral("OMIEJSC"));
     auto *nipRow = new QWidget(this);
     auto *nh = new QHBoxLayout(nipRow);
     nh->setContentsMargins(0, 0, 0, 0);
-    QLineEdit *nip = lineEdit(QStringLiteral("ONIP"), 130);
+    QLineEdit *nip = lineEdit(fld::ONIP, 130);
     nh->addWidget(nip);
     auto *bankLabel = new QLabel(QStringLiteral("Bank :"), nipRow);
-    QLineEdit *bank = lineEdit(QStringLiteral("OBANK"));
+    QLineEdit *bank = lineEdit(fld::OBANK);
     bankLabel->setBuddy(bank);
     nh->addWidget(bankLabel);
     nh->addWidget(bank, 1);
@@ -561,17 +564,17 @@ QWidget *InvoiceEditorWindow::buildParty()
         numbers->addWidget(lineEdit(QLatin1String(n.field), n.width), n.width ? 0 : 1);
     }
     form->addRow(QStringLiteral("L.k. :"), numbers);
-    form->addRow(QStringLiteral("Odbiera :"), lineEdit(QStringLiteral("ODBIERA")));
-    form->addRow(QStringLiteral("Wystawił :"), comboBox(QStringLiteral("WYSTAWIA"), dm_.issuers, QStringLiteral("NAZWA")));
+    form->addRow(QStringLiteral("Odbiera :"), lineEdit(fld::ODBIERA));
+    form->addRow(QStringLiteral("Wystawił :"), comboBox(fld::WYSTAWIA, dm_.issuers, QStringLiteral("NAZWA")));
     return box;
 }
 
 QWidget *InvoiceEditorWindow::buildLines()
 {
-    const bool net = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("NETTO"));
+    const bool net = dm_.settings.isOpen() && dm_.settings.logical(fld::NETTO);
     const LineSettings settings = InvoiceRules::settingsFor(dm_);
-    const bool valuesEditable = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("B3"));
-    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const bool valuesEditable = dm_.settings.isOpen() && dm_.settings.logical(fld::B3);
+    const QString rd = dm_.headers.string(fld::RD);
     LineColumns columns = lineColumns(rd.isEmpty() ? QChar() : rd.at(0).toUpper(), net,
                                       settings.fourDecimalPrices, valuesEditable);
     // The rate is chosen from the VAT rate dictionary; a rate it does not hold is refused.
@@ -673,7 +676,7 @@ QWidget *InvoiceEditorWindow::buildLineFields()
     Table &markTable = mode_ == Mode::Sales ? dm_.salesMarks : dm_.purchaseMarks;
     if (markTable.isOpen())
         for (markTable.first(); !markTable.eof(); markTable.next())
-            marks << markTable.string(QStringLiteral("NAZWA")).trimmed();
+            marks << markTable.string(fld::NAZWA).trimmed();
     auto choicesOf = [](auto &list) {
         QStringList out;
         for (const char16_t *c : list)
@@ -727,9 +730,9 @@ QWidget *InvoiceEditorWindow::buildLineFields()
     grid->addWidget(marginEdit_, 0, 7);
     // The posting periods are the document's (YYYY.MM), shown with its line fields.
     auto *periods = new QHBoxLayout;
-    QLineEdit *ledgerPeriod = lineEdit(QStringLiteral("A2"), 80);
+    QLineEdit *ledgerPeriod = lineEdit(fld::A2, 80);
     ledgerPeriod->setToolTip(QStringLiteral("Okres księgowania do Książki Przychodów i Rozchodów"));
-    QLineEdit *vatPeriod = lineEdit(QStringLiteral("A3"), 80);
+    QLineEdit *vatPeriod = lineEdit(fld::A3, 80);
     vatPeriod->setToolTip(QStringLiteral("Okres księgowania do Ewidencji VAT"));
     periods->addWidget(new QLabel(QStringLiteral("KPiR :"), this));
     periods->addWidget(ledgerPeriod);
@@ -747,10 +750,10 @@ void InvoiceEditorWindow::loadLineFields()
 {
     const Table &l = dm_.lines;
     const bool hasLine = !l.isEmpty() || l.state() == TableState::Insert;
-    marginEdit_->setText(hasLine && !l.isNull(QStringLiteral("MARZA")) ? l.money(QStringLiteral("MARZA")).format() : QString());
+    marginEdit_->setText(hasLine && !l.isNull(fld::MARZA) ? l.money(fld::MARZA).format() : QString());
     if (!purchaseCodeBoxes_.isEmpty()) {
-        const QString rd = dm_.headers.string(QStringLiteral("RD"));
-        const auto decoded = PurchaseVatCode::decode(rd.isEmpty() ? QChar() : rd.at(0), hasLine ? l.string(QStringLiteral("DEK")) : QString());
+        const QString rd = dm_.headers.string(fld::RD);
+        const auto decoded = PurchaseVatCode::decode(rd.isEmpty() ? QChar() : rd.at(0), hasLine ? l.string(fld::DEK) : QString());
         const QString shown[] = {decoded.kind, decoded.type, decoded.deduction};
         for (int i = 0; i < purchaseCodeBoxes_.size(); ++i) {
             QComboBox *box = purchaseCodeBoxes_[i];
@@ -791,13 +794,14 @@ void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &t
     DocumentSession session(dm_);
     bool done = false;
     if (field == QLatin1String("L1")) {
-        const auto price = Money::parse(typed);
-        if (!price) {
-            showError(QStringLiteral("Niepoprawna kwota: %1").arg(typed));
+        const FieldDef *f = fieldDef(l, field);
+        const FieldInput price = f ? FieldInput::parse(*f, typed, fieldCaption(lineEditors_.value(field), field)) : FieldInput{};
+        if (!f || !price.ok()) {
+            showError(price.error);
             loadLineFields();
             return;
         }
-        done = session.setLineMoney(field, *price);
+        done = session.setLineMoney(field, Money::fromUnits(price.value.toLongLong()));
     } else {
         auto *combo = qobject_cast<QComboBox *>(lineEditors_.value(field));
         const QString value = combo && !combo->isEditable() ? codeOfChoice(typed) : typed.trimmed();
@@ -837,7 +841,7 @@ QWidget *InvoiceEditorWindow::buildTotals()
     });
     h->addWidget(vat);
     h->addStretch();
-    const QString rd = dm_.headers.string(QStringLiteral("RD"));
+    const QString rd = dm_.headers.string(fld::RD);
     const bool bill = DocumentKinds::is(rd, &DocumentKind::bill);
     const struct {
         const char *field;
@@ -909,14 +913,14 @@ void InvoiceEditorWindow::loadHeader()
         }
     }
     if (cashMark_)
-        cashMark_->setText(h.logical(QStringLiteral("B2")) ? QStringLiteral("MP") : QString());
+        cashMark_->setText(h.logical(fld::B2) ? QStringLiteral("MP") : QString());
     loadCorrection();
     // The month stays with the number once it is given.
-    if (QWidget *month = editors_.value(QStringLiteral("MC")))
-        month->setEnabled(!readOnly_ && h.integer(QStringLiteral("NRD")) == 0);
+    if (QWidget *month = editors_.value(fld::MC))
+        month->setEnabled(!readOnly_ && h.integer(fld::NRD) == 0);
     // The number as printed, once the document has one.
-    auto *number = static_cast<QLineEdit *>(editors_.value(QStringLiteral("NRD")));
-    number->setText(h.integer(QStringLiteral("NRD")) > 0 ? DocumentNumbering(dm_).printedNumber(h) : QString());
+    auto *number = static_cast<QLineEdit *>(editors_.value(fld::NRD));
+    number->setText(h.integer(fld::NRD) > 0 ? DocumentNumbering(dm_).printedNumber(h) : QString());
     loading_ = false;
 }
 
@@ -926,45 +930,72 @@ void InvoiceEditorWindow::loadTotals()
         it.value()->setText(dm_.headers.money(it.key()).format());
 }
 
+QString InvoiceEditorWindow::fieldCaption(const QWidget *w, const QString &field) const
+{
+    for (const QFormLayout *form : findChildren<QFormLayout *>()) {
+        for (int row = 0; w && row < form->rowCount(); ++row) {
+            QLayoutItem *fieldItem = form->itemAt(row, QFormLayout::FieldRole);
+            QLayoutItem *labelItem = form->itemAt(row, QFormLayout::LabelRole);
+            auto *label = labelItem ? qobject_cast<QLabel *>(labelItem->widget()) : nullptr;
+            if (!fieldItem || !label)
+                continue;
+            bool holds = fieldItem->widget() == w || (fieldItem->widget() && fieldItem->widget()->isAncestorOf(w));
+            if (QLayout *inner = fieldItem->layout())
+                for (int i = 0; !holds && i < inner->count(); ++i)
+                    holds = inner->itemAt(i)->widget() == w;
+            if (holds) {
+                QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+                if (caption.endsWith(QLatin1Char(':')))
+                    caption.chop(1);
+                return caption.trimmed();
+            }
+        }
+    }
+    // Below the grid the caption stands in the cell to the left.
+    for (const QGridLayout *grid : findChildren<QGridLayout *>()) {
+        const int at = w ? grid->indexOf(const_cast<QWidget *>(w)) : -1;
+        if (at < 0)
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+        QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        if (auto *label = left ? qobject_cast<QLabel *>(left->widget()) : nullptr) {
+            QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            return caption.trimmed();
+        }
+    }
+    return field;
+}
+
 void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed)
 {
     if (loading_ || readOnly_)
         return;
     Table &h = dm_.headers;
     const FieldDef *f = fieldDef(h, field);
-    QVariant value = typed;
-    static const QStringList dates{QStringLiteral("DATA"), QStringLiteral("DATAS"), QStringLiteral("TERMINZ")};
-    static const QStringList optionalDates{QStringLiteral("DATAZ")};
-    const bool blankAllowed = optionalDates.contains(field) && typed.trimmed().isEmpty();
-    if ((dates.contains(field) || optionalDates.contains(field)) && !blankAllowed
-        && !Dates::isValidStoredDate(typed.trimmed())) {
-        showError(QStringLiteral("Niepoprawna data: %1\nDatę podaje się jako RRRR.MM.DD.").arg(typed));
+    // One rule for what a field takes from typed text, as in the grids and the clipboard.
+    const QString label = fieldCaption(editors_.value(field), field);
+    FieldInput input;
+    if (InvoicingTables::headerDateFields().contains(field))
+        input = FieldInput::date(typed, label, field == fld::DATAZ);
+    else if (InvoicingTables::headerPeriodFields().contains(field))
+        input = FieldInput::period(typed, label);
+    else if (f && f->type == FieldType::Logical)
+        input = {QVariant(!typed.isEmpty()), {}};
+    else if (f && f->type == FieldType::Money && typed.trimmed().isEmpty())
+        input = {QVariant(qint64(0)), {}};
+    else if (f)
+        input = FieldInput::parse(*f, typed, label);
+    else
+        input = {QVariant(typed), {}};
+    if (!input.ok()) {
+        showError(input.error);
         loadHeader();
         return;
     }
-    if (dates.contains(field) || optionalDates.contains(field))
-        value = typed.trimmed();
-    static const QStringList periods{QStringLiteral("A2"), QStringLiteral("A3")};
-    if (periods.contains(field)) {
-        const QString period = typed.trimmed();
-        if (!period.isEmpty() && !Dates::isValidStoredDate(period + QStringLiteral(".01"))) {
-            showError(QStringLiteral("Niepoprawny okres: %1\nOkres podaje się jako RRRR.MM.").arg(typed));
-            loadHeader();
-            return;
-        }
-        value = period;
-    }
-    if (f && f->type == FieldType::Logical)
-        value = !typed.isEmpty();
-    if (f && f->type == FieldType::Money) {
-        const auto amount = typed.trimmed().isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
-        if (!amount) {
-            showError(QStringLiteral("Niepoprawna kwota: %1").arg(typed));
-            loadHeader();
-            return;
-        }
-        value = QVariant(qint64(amount->units()));
-    }
+    const QVariant value = input.value;
     if (h.value(field).toString().trimmed() == value.toString().trimmed() && f && f->type != FieldType::Money
         && f->type != FieldType::Logical)
         return;
@@ -1030,7 +1061,7 @@ void InvoiceEditorWindow::newLine()
 {
     if (!finishLine())
         return;
-    if (dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0)
+    if (dm_.headers.state() != TableState::Browse || dm_.headers.integer(fld::NRD) == 0)
         if (!saveHeader())
             return;
     // The register's defaults (position, rate, declaration codes) come with the new line.
@@ -1062,49 +1093,15 @@ void InvoiceEditorWindow::deleteLine()
 void InvoiceEditorWindow::done(int result)
 {
     grid_->commitEditor();
-    DocumentSession session(dm_);
-    const bool newDocument = dm_.headers.state() == TableState::Insert;
-    QList<DocumentSession::Question> declined;
-    // Each answer may change what is asked next, so the questions are asked again after each.
-    for (;;) {
-        const auto questions = session.closingQuestions();
-        const auto next = std::find_if(questions.cbegin(), questions.cend(),
-                                       [&declined](const auto &q) { return !declined.contains(q.kind); });
-        if (next == questions.cend())
-            break;
-        const bool yes = askYesNo(next->text);
-        switch (next->kind) {
-        case DocumentSession::Question::SaveHeader:
-            if (yes && !saveHeader())
-                return;
-            if (!yes)
-                dm_.headers.cancel();
-            break;
-        case DocumentSession::Question::SaveLine:
-            if (yes && !session.saveLine())
-                return;
-            if (!yes)
-                dm_.lines.cancel();
-            break;
-        case DocumentSession::Question::SettlePayment:
-            if (yes)
-                session.settlePayment();
-            break;
-        }
-        declined.append(next->kind);
-        // A new document given up is gone: nothing more is asked about it.
-        if (newDocument && dm_.headers.state() != TableState::Insert && !yes
-            && next->kind == DocumentSession::Question::SaveHeader)
-            return QDialog::done(result);
-    }
-    if (mode_ == Mode::Purchase && !purchaseCodeBoxes_.isEmpty() && !dm_.headers.isEmpty())
-        session.normalizePurchaseCodes();
-    if (const QString warning = session.bookingMonthWarning(dm_.selectedMonth()); !warning.isEmpty())
-        showWarning(warning);
-    if (dm_.headers.state() == TableState::Browse && !dm_.headers.isEmpty()) {
-        const DocumentKind *kind = DocumentKinds::of(dm_.headers.string(QStringLiteral("RD")));
-        SettlementsHandOff::run(dm_, kind && kind->editor == EditorKind::Purchase);
-    }
+    const auto outcome = DocumentSession(dm_).close({
+        .ask = [](const DocumentSession::ClosingQuestion &q) { return askYesNo(q.text); },
+        .saveHeader = [this] { return saveHeader(); },
+        .monthFilter = dm_.selectedMonth(),
+    });
+    if (outcome.result == DocumentSession::Closed::StayOpen)
+        return;
+    if (!outcome.warning.isEmpty())
+        showWarning(outcome.warning);
     QDialog::done(result);
 }
 
@@ -1149,7 +1146,7 @@ void InvoiceEditorWindow::loadCorrection()
     if (!correctionYear_)
         return;
     // NRDZ1: the corrected document's year (4), month (2) and number.
-    const QString key = dm_.headers.string(QStringLiteral("NRDZ1"));
+    const QString key = dm_.headers.string(fld::NRDZ1);
     correctionYear_->setText(key.left(4).trimmed());
     correctionMonth_->setCurrentIndex(correctionMonth_->findText(key.mid(4, 2)));
     correctionNumber_->setText(key.mid(6).trimmed());
@@ -1161,7 +1158,7 @@ void InvoiceEditorWindow::correctionEdited()
 {
     auto fitted = [](const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); };
     const QString month = correctionMonth_->currentIndex() >= 0 ? correctionMonth_->currentText() : QString();
-    fieldEdited(QStringLiteral("NRDZ1"), fitted(correctionYear_->text(), 4) + fitted(month, 2)
+    fieldEdited(fld::NRDZ1, fitted(correctionYear_->text(), 4) + fitted(month, 2)
                                              + correctionNumber_->text().trimmed());
 }
 
@@ -1178,7 +1175,7 @@ void InvoiceEditorWindow::toggleCashMark()
 {
     if (readOnly_)
         return;
-    fieldEdited(QStringLiteral("B2"), dm_.headers.logical(QStringLiteral("B2")) ? QString() : QStringLiteral("1"));
+    fieldEdited(fld::B2, dm_.headers.logical(fld::B2) ? QString() : QStringLiteral("1"));
 }
 
 void InvoiceEditorWindow::saveToCatalog()
@@ -1223,10 +1220,10 @@ void InvoiceEditorWindow::chooseGoods()
     for (const QString &number : chosen) {
         if (!finishLine())
             break;
-        if ((dm_.headers.state() != TableState::Browse || dm_.headers.integer(QStringLiteral("NRD")) == 0) && !saveHeader())
+        if ((dm_.headers.state() != TableState::Browse || dm_.headers.integer(fld::NRD) == 0) && !saveHeader())
             break;
         DocumentSession session(dm_);
-        if (!session.addLine() || !session.setLineField(QStringLiteral("INDEKS"), number) || !session.saveLine())
+        if (!session.addLine() || !session.setLineField(fld::INDEKS, number) || !session.saveLine())
             break;
     }
     lineModel_->reload();
@@ -1260,12 +1257,12 @@ void InvoiceEditorWindow::editAttachment()
 void InvoiceEditorWindow::changeNumber()
 {
     Table &h = dm_.headers;
-    if (readOnly_ || h.integer(QStringLiteral("NRD")) == 0 || !finishLine())
+    if (readOnly_ || h.integer(fld::NRD) == 0 || !finishLine())
         return;
     QDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("Zmiana numeru"));
     auto *form = new QFormLayout(&dialog);
-    auto *number = new QLineEdit(QString::number(h.integer(QStringLiteral("NRD"))), &dialog);
+    auto *number = new QLineEdit(QString::number(h.integer(fld::NRD)), &dialog);
     number->setObjectName(QStringLiteral("newNumber"));
     form->addRow(QStringLiteral("Nowy numer dokumentu"), number);
     auto *buttons = new QDialogButtonBox(&dialog);

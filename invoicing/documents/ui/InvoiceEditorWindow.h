@@ -126,6 +126,8 @@ private:
     QPushButton *dictionaryButton(const QString &field, int kind);
     // Writes an edited widget's text into the header field, running its rules.
     void fieldEdited(const QString &field, const QString &text);
+    // The caption an editor is shown with ("Data wystawienia"), for messages; else `field`.
+    QString fieldCaption(const QWidget *editor, const QString &field) const;
     void contractorTyped(const QString &field, const QString &text);
     // Shows the header's values in every editor.
     void loadHeader();

@@ -1,5 +1,7 @@
 #include "invoicing/documents/ui/WorkingDateWindow.h"
 
+#include "foundation/store/FieldInput.h"
+
 #include "foundation/core/AppContext.h"
 #include "foundation/core/Dates.h"
 #include "foundation/core/Messages.h"
@@ -29,12 +31,12 @@ WorkingDateWindow::WorkingDateWindow(AppContext &context, const QString &documen
 
 void WorkingDateWindow::execute()
 {
-    const QString typed = date_->text();
-    if (!Dates::isValidStoredDate(typed)) {
-        showError(QStringLiteral("Niepoprawna data: %1\nDatę podaje się jako RRRR.MM.DD.").arg(typed));
+    const FieldInput date = FieldInput::date(date_->text(), QStringLiteral("Data wystawienia"));
+    if (!date.ok()) {
+        showError(date.error);
         return;
     }
-    context_.workingDate = typed;
+    context_.workingDate = date.value.toString();
     accept();
 }
 

@@ -1,4 +1,5 @@
 #include "invoicing/materials/MaterialIndex.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "invoicing/data/InvoicingDataModule.h"
@@ -76,14 +77,14 @@ protected:
         ASSERT_TRUE(t.open(fin(QStringLiteral("INDMAT.DB"))));
         for (const Item &i : items) {
             t.insert();
-            t.setValue(QStringLiteral("NR"), QString::fromUtf8(i.nr));
-            t.setValue(QStringLiteral("NAZWA"), QString::fromUtf8(i.name));
+            t.setValue(fld::NR, QString::fromUtf8(i.nr));
+            t.setValue(fld::NAZWA, QString::fromUtf8(i.name));
             if (i.marginPercent)
-                t.setValue(QStringLiteral("MARZAP"), QString::fromLatin1(i.marginPercent).toDouble());
+                t.setValue(fld::MARZAP, QString::fromLatin1(i.marginPercent).toDouble());
             if (i.purchase)
-                t.setMoney(QStringLiteral("CENAZ"), money(i.purchase));
+                t.setMoney(fld::CENAZ, money(i.purchase));
             if (i.price)
-                t.setMoney(QStringLiteral("CENA"), money(i.price));
+                t.setMoney(fld::CENA, money(i.price));
             ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
         }
         dm->materials.refresh();
@@ -95,9 +96,9 @@ protected:
         Table t;
         ASSERT_TRUE(t.open(fin(QStringLiteral("SPEC.DB"))));
         t.insert();
-        t.setValue(QStringLiteral("NR"), product);
-        t.setValue(QStringLiteral("NR1"), component);
-        t.setValue(QStringLiteral("ILOSC"), 2.0);
+        t.setValue(fld::NR, product);
+        t.setValue(fld::NR1, component);
+        t.setValue(fld::ILOSC, 2.0);
         ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
     }
 
@@ -114,7 +115,7 @@ protected:
         EXPECT_TRUE(t.open(fin(QStringLiteral("INDMAT.DB"))));
         QMap<QString, QString> items;
         for (t.first(); !t.eof(); t.next())
-            items.insert(t.string(QStringLiteral("NR")), t.string(QStringLiteral("NAZWA")));
+            items.insert(t.string(fld::NR), t.string(fld::NAZWA));
         return items;
     }
 
@@ -123,13 +124,13 @@ protected:
         Table t;
         EXPECT_TRUE(t.open(fin(QStringLiteral("INDMAT.DB"))));
         EXPECT_TRUE(t.findKey({nr}));
-        return t.money(QStringLiteral("CENA"));
+        return t.money(fld::CENA);
     }
 
     void setFourDecimalPrices(bool on)
     {
         dm->settings.edit();
-        dm->settings.setValue(QStringLiteral("L3"), on ? 16 | 1 : 1);
+        dm->settings.setValue(fld::L3, on ? 16 | 1 : 1);
         ASSERT_TRUE(dm->settings.post());
     }
 
@@ -176,11 +177,11 @@ TEST_F(MaterialIndexTest, PriceFollowsTheMarginWhenMarginOrPurchasePriceChanges)
             if (c.calculationOff)
                 off.emplace(dm->switches);
             if (QLatin1String(c.field) == QLatin1String("CENAZ"))
-                dm->materials.setMoney(QStringLiteral("CENAZ"), Money::fromDouble(c.typed));
+                dm->materials.setMoney(fld::CENAZ, Money::fromDouble(c.typed));
             else
                 dm->materials.setValue(QLatin1String(c.field), c.typed);
         }
-        EXPECT_EQ(dm->materials.money(QStringLiteral("CENA")), money(c.price));
+        EXPECT_EQ(dm->materials.money(fld::CENA), money(c.price));
         ASSERT_TRUE(rules->save());
         EXPECT_EQ(priceOnDisk(QStringLiteral("T1")), money(c.price));
     }
@@ -204,19 +205,19 @@ TEST_F(MaterialIndexTest, DuplicateNumberIsRefusedAndTheRecordStaysAsTyped)
             goTo(QStringLiteral("B2"));
             ASSERT_TRUE(dm->materials.edit());
         }
-        dm->materials.setValue(QStringLiteral("NR"), QStringLiteral("A1"));
-        dm->materials.setValue(QStringLiteral("NAZWA"), QStringLiteral("Podkładka"));
+        dm->materials.setValue(fld::NR, QStringLiteral("A1"));
+        dm->materials.setValue(fld::NAZWA, QStringLiteral("Podkładka"));
 
         EXPECT_FALSE(rules->save());
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.messages()[0].icon, MessageIcon::Error);
         EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Ten indeks już istnieje, wprowadź oryginalne oznaczenie."));
         EXPECT_EQ(dm->materials.state(), c.inserting ? TableState::Insert : TableState::Edit);
-        EXPECT_EQ(dm->materials.string(QStringLiteral("NAZWA")), QStringLiteral("Podkładka"));
+        EXPECT_EQ(dm->materials.string(fld::NAZWA), QStringLiteral("Podkładka"));
         EXPECT_EQ(onDisk(), before);
 
         // Nothing typed was lost: a free number saves it all.
-        dm->materials.setValue(QStringLiteral("NR"), QStringLiteral("C3"));
+        dm->materials.setValue(fld::NR, QStringLiteral("C3"));
         EXPECT_TRUE(rules->save());
         QMap<QString, QString> expected = before;
         if (!c.inserting)
@@ -229,8 +230,8 @@ TEST_F(MaterialIndexTest, DuplicateNumberIsRefusedAndTheRecordStaysAsTyped)
             ASSERT_TRUE(rules->removeCurrent());
         } else {
             ASSERT_TRUE(dm->materials.edit());
-            dm->materials.setValue(QStringLiteral("NR"), QStringLiteral("B2"));
-            dm->materials.setValue(QStringLiteral("NAZWA"), QStringLiteral("Nakrętka"));
+            dm->materials.setValue(fld::NR, QStringLiteral("B2"));
+            dm->materials.setValue(fld::NAZWA, QStringLiteral("Nakrętka"));
             ASSERT_TRUE(rules->save());
         }
         ASSERT_EQ(onDisk(), before);
@@ -244,10 +245,10 @@ TEST_F(MaterialIndexTest, AnItemKeepsItsOwnNumberWhenSavedAgain)
     EXPECT_FALSE(rules->isNumberTaken(QStringLiteral("A1")));
     EXPECT_TRUE(rules->isNumberTaken(QStringLiteral("B2")));
     ASSERT_TRUE(dm->materials.edit());
-    dm->materials.setValue(QStringLiteral("NAZWA"), QStringLiteral("Śruba M8"));
+    dm->materials.setValue(fld::NAZWA, QStringLiteral("Śruba M8"));
     EXPECT_TRUE(rules->save());
     EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join(u'|'));
-    EXPECT_EQ(onDisk().value(QStringLiteral("A1")), QStringLiteral("Śruba M8"));
+    EXPECT_EQ(onDisk().value(fld::A1), QStringLiteral("Śruba M8"));
 }
 
 TEST_F(MaterialIndexTest, ProductWithABillOfMaterialsIsNotDeleted)
@@ -292,16 +293,16 @@ TEST_F(MaterialIndexTest, NewItemIsKeptOnTheCardAtTheHighestRate)
         SCOPED_TRACE(c.rate);
         dm->context().highestVatRate = c.highest;
         ASSERT_TRUE(rules->addNew());
-        EXPECT_TRUE(dm->materials.logical(QStringLiteral("KARA")));
-        EXPECT_EQ(dm->materials.string(QStringLiteral("SVAT")), QLatin1String(c.rate));
+        EXPECT_TRUE(dm->materials.logical(fld::KARA));
+        EXPECT_EQ(dm->materials.string(fld::SVAT), QLatin1String(c.rate));
         const QString nr = QStringLiteral("N%1").arg(++n);
-        dm->materials.setValue(QStringLiteral("NR"), nr);
+        dm->materials.setValue(fld::NR, nr);
         ASSERT_TRUE(rules->save());
         Table t;
         ASSERT_TRUE(t.open(fin(QStringLiteral("INDMAT.DB"))));
         ASSERT_TRUE(t.findKey({nr}));
-        EXPECT_TRUE(t.logical(QStringLiteral("KARA")));
-        EXPECT_EQ(t.string(QStringLiteral("SVAT")), QLatin1String(c.rate));
+        EXPECT_TRUE(t.logical(fld::KARA));
+        EXPECT_EQ(t.string(fld::SVAT), QLatin1String(c.rate));
     }
 }
 
@@ -319,16 +320,16 @@ TEST_F(MaterialIndexTest, EditedItemIsSavedOnlyWhenTheUserSaysYes)
         messages.queueAnswer(c.answer);
         goTo(QStringLiteral("A1"));
         ASSERT_TRUE(dm->materials.edit());
-        dm->materials.setValue(QStringLiteral("NAZWA"), QStringLiteral("Śruba M8"));
-        dm->materials.setValue(QStringLiteral("MARZAP"), 50.0); // prices the item at 12.00
+        dm->materials.setValue(fld::NAZWA, QStringLiteral("Śruba M8"));
+        dm->materials.setValue(fld::MARZAP, 50.0); // prices the item at 12.00
         EXPECT_TRUE(rules->save());
         ASSERT_EQ(messages.messages().size(), 1u);
         EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Czy zapisać zmiany ?"));
         EXPECT_EQ(messages.messages()[0].icon, MessageIcon::Warning);
         EXPECT_EQ(messages.messages()[0].buttons, MessageButtons::YesNo);
-        EXPECT_EQ(onDisk().value(QStringLiteral("A1")), QString::fromUtf8(c.name));
+        EXPECT_EQ(onDisk().value(fld::A1), QString::fromUtf8(c.name));
         EXPECT_EQ(priceOnDisk(QStringLiteral("A1")), money(c.price));
-        EXPECT_EQ(dm->materials.string(QStringLiteral("NAZWA")), QString::fromUtf8(c.name));
+        EXPECT_EQ(dm->materials.string(fld::NAZWA), QString::fromUtf8(c.name));
     }
 }
 
@@ -338,7 +339,7 @@ TEST_F(MaterialIndexTest, OnlyAnEditedSavedItemIsAskedAbout)
     auto saveName = [this](const QString &name) {
         messages.clear();
         dm->materials.edit();
-        dm->materials.setValue(QStringLiteral("NAZWA"), name);
+        dm->materials.setValue(fld::NAZWA, name);
         EXPECT_TRUE(rules->save());
         return messages.messages().size();
     };
@@ -351,7 +352,7 @@ TEST_F(MaterialIndexTest, OnlyAnEditedSavedItemIsAskedAbout)
     // A new item, and the same item filled in further while the cursor stays on it.
     messages.clear();
     ASSERT_TRUE(rules->addNew());
-    dm->materials.setValue(QStringLiteral("NR"), QStringLiteral("C3"));
+    dm->materials.setValue(fld::NR, QStringLiteral("C3"));
     ASSERT_TRUE(rules->save());
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_EQ(saveName(QStringLiteral("Podkładka")), 0u);
@@ -397,7 +398,7 @@ TEST_F(MaterialIndexTest, SearchesFindTheNearestItemInNumberOrNameOrder)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(rules->search(c.order, QString::fromUtf8(c.typed)));
-        EXPECT_EQ(dm->materials.string(QStringLiteral("NR")), QLatin1String(c.found));
+        EXPECT_EQ(dm->materials.string(fld::NR), QLatin1String(c.found));
         EXPECT_EQ(MaterialIndex::orderOfIndex(dm->materials.indexName()), c.order);
     }
 }

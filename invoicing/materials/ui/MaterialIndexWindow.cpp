@@ -1,4 +1,5 @@
 #include "invoicing/materials/ui/MaterialIndexWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/ui/HelpWindow.h"
 
@@ -51,7 +52,7 @@ MaterialIndexWindow::MaterialIndexWindow(InvoicingDataModule &dm, QWidget *paren
     : QDialog(parent), dm_(dm), rules_(dm)
 {
     setObjectName(QStringLiteral("materialIndexWindow"));
-    const bool net = dm_.settings.isOpen() && dm_.settings.logical(QStringLiteral("NETTO"));
+    const bool net = dm_.settings.isOpen() && dm_.settings.logical(fld::NETTO);
     setWindowTitle(net ? QStringLiteral("Indeks Materiałów - CENY NETTO")
                        : QStringLiteral("Indeks Materiałów - CENY BRUTTO"));
     setSizeGripEnabled(true);

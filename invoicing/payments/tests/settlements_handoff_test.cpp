@@ -1,4 +1,5 @@
 #include "invoicing/payments/SettlementsHandOff.h"
+#include "qx/FieldNames.h"
 
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
@@ -27,10 +28,10 @@ protected:
         Table rd;
         ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
         rd.insert();
-        rd.setValue(QStringLiteral("RD"), QStringLiteral("CT"));
-        rd.setValue(QStringLiteral("NAZWA"), QStringLiteral("CT"));
-        rd.setValue(QStringLiteral("L1"), true);
-        rd.setValue(QStringLiteral("L3"), true);
+        rd.setValue(fld::RD, QStringLiteral("CT"));
+        rd.setValue(fld::NAZWA, QStringLiteral("CT"));
+        rd.setValue(fld::L1, true);
+        rd.setValue(fld::L3, true);
         ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         session = std::make_unique<DocumentSession>(*dm);
         setPricing(true);
@@ -43,16 +44,16 @@ protected:
     {
         ASSERT_TRUE(session->create(rd));
         ASSERT_TRUE(session->addLine());
-        ASSERT_TRUE(session->setLineField(QStringLiteral("SVAT"), QStringLiteral("23")));
-        ASSERT_TRUE(session->setLineField(QStringLiteral("ILOSC"), 3.0));
-        ASSERT_TRUE(session->setLineMoney(QStringLiteral("CENA"), money("10.00")));
-        ASSERT_EQ(dm->headers.money(QStringLiteral("KWOTA")), money("36.90"));
-        ASSERT_TRUE(session->setHeaderField(QStringLiteral("ONR"), contractor));
-        ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATA"), QStringLiteral("2026.04.03")));
-        ASSERT_TRUE(session->setHeaderField(QStringLiteral("DATAS"), QStringLiteral("2026.04.01")));
-        ASSERT_TRUE(session->setHeaderField(QStringLiteral("TERMINZ"), QStringLiteral("2026.04.17")));
-        ASSERT_TRUE(session->setHeaderField(QStringLiteral("ZBANK"), QStringLiteral("FV 12/04/2026")));
-        ASSERT_TRUE(session->setHeaderMoney(QStringLiteral("KWOTAZ"), money("6.90")));
+        ASSERT_TRUE(session->setLineField(fld::SVAT, QStringLiteral("23")));
+        ASSERT_TRUE(session->setLineField(fld::ILOSC, 3.0));
+        ASSERT_TRUE(session->setLineMoney(fld::CENA, money("10.00")));
+        ASSERT_EQ(dm->headers.money(fld::KWOTA), money("36.90"));
+        ASSERT_TRUE(session->setHeaderField(fld::ONR, contractor));
+        ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.04.03")));
+        ASSERT_TRUE(session->setHeaderField(fld::DATAS, QStringLiteral("2026.04.01")));
+        ASSERT_TRUE(session->setHeaderField(fld::TERMINZ, QStringLiteral("2026.04.17")));
+        ASSERT_TRUE(session->setHeaderField(fld::ZBANK, QStringLiteral("FV 12/04/2026")));
+        ASSERT_TRUE(session->setHeaderMoney(fld::KWOTAZ, money("6.90")));
     }
 
     QString dekretFile() const { return SettlementsHandOff::dekretPath(ctx) + QStringLiteral(".DB"); }
@@ -88,7 +89,7 @@ protected:
         if (!t.open(indeksFile()))
             return e;
         for (t.first(); !t.eof(); t.next())
-            if (t.string(QStringLiteral("NR")) == contractor && t.string(QStringLiteral("ROK")) == QStringLiteral("2026")) {
+            if (t.string(fld::NR) == contractor && t.string(fld::ROK) == QStringLiteral("2026")) {
                 ++e.count;
                 e.nal = t.string(QStringLiteral("NAL"));
                 e.zob = t.string(QStringLiteral("ZOB"));
@@ -140,7 +141,7 @@ TEST_F(SettlementsHandOffTest, WithoutTheProgramNothingIsWritten)
     EXPECT_FALSE(SettlementsHandOff::run(*dm, false));
     EXPECT_FALSE(QFileInfo::exists(dekretFile()));
     EXPECT_FALSE(QFileInfo::exists(indeksFile()));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("DATAZ")), QString());
+    EXPECT_EQ(dm->headers.string(fld::DATAZ), QString());
     EXPECT_TRUE(messages.messages().empty());
 }
 
@@ -154,13 +155,13 @@ TEST_F(SettlementsHandOffTest, BlankContractorIsRefusedWithAMessage)
               QStringLiteral("Brak poprawnego numeru kontrahenta, pozycja nie zostanie zaksięgowana w rozrachunkach !!!"));
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Błąd kontrahneta!  "));
     EXPECT_FALSE(QFileInfo::exists(dekretFile()));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("DATAZ")), QString());
+    EXPECT_EQ(dm->headers.string(fld::DATAZ), QString());
 }
 
 TEST_F(SettlementsHandOffTest, FullyPaidDocumentIsNotHandedOver)
 {
     document(QStringLiteral("AT"), QStringLiteral("K1"));
-    ASSERT_TRUE(session->setHeaderMoney(QStringLiteral("KWOTAZ"), money("36.90")));
+    ASSERT_TRUE(session->setHeaderMoney(fld::KWOTAZ, money("36.90")));
     EXPECT_FALSE(SettlementsHandOff::run(*dm, false));
     EXPECT_FALSE(QFileInfo::exists(dekretFile()));
 }
@@ -186,13 +187,13 @@ TEST_F(SettlementsHandOffTest, SalesAndPurchaseRecordsGoToTheirSides)
         document(QLatin1String(c.rd), QStringLiteral("K1"));
         messages.clear();
         ASSERT_TRUE(SettlementsHandOff::run(*dm, c.purchase)) << qPrintable(messages.texts().join(QLatin1Char('|')));
-        EXPECT_EQ(dm->headers.string(QStringLiteral("DATAZ")), QStringLiteral("R"));
+        EXPECT_EQ(dm->headers.string(fld::DATAZ), QStringLiteral("R"));
         Table t;
         ASSERT_TRUE(t.open(dekretFile()));
         ASSERT_EQ(t.recordCount(), 1);
         t.first();
         EXPECT_EQ(t.integer(QStringLiteral("ID_DEK")), 1);
-        EXPECT_EQ(t.string(QStringLiteral("ROK")), QStringLiteral("2026"));
+        EXPECT_EQ(t.string(fld::ROK), QStringLiteral("2026"));
         EXPECT_EQ(t.money(QStringLiteral("kwota")), money("36.90"));
         EXPECT_EQ(t.money(QStringLiteral("kwotar")), money("36.90"));
         EXPECT_EQ(t.string(QStringLiteral("OZNS")), QLatin1String(c.ozns));
@@ -206,7 +207,7 @@ TEST_F(SettlementsHandOffTest, SalesAndPurchaseRecordsGoToTheirSides)
         Table h;
         ASSERT_TRUE(h.open(fin(QStringLiteral("NAGFAKS.DB"))));
         ASSERT_TRUE(h.locate({QStringLiteral("RD"), QStringLiteral("NRD")}, {QLatin1String(c.rd), 1}));
-        EXPECT_EQ(h.string(QStringLiteral("DATAZ")), QStringLiteral("R"));
+        EXPECT_EQ(h.string(fld::DATAZ), QStringLiteral("R"));
     }
 }
 
@@ -260,8 +261,8 @@ TEST_F(SettlementsHandOffTest, ContractorTotalsCountOnlyOpenRecordsOfTheirSide)
         Table i;
         ASSERT_TRUE(i.open(indeksFile()));
         i.insert();
-        i.setValue(QStringLiteral("NR"), QStringLiteral("K1"));
-        i.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
+        i.setValue(fld::NR, QStringLiteral("K1"));
+        i.setValue(fld::ROK, QStringLiteral("2026"));
         i.setValue(QStringLiteral("NAL"), QStringLiteral("999.0"));
         ASSERT_TRUE(i.post());
     }
@@ -296,4 +297,48 @@ TEST(SettlementsAmountFormat, OneRequiredAndOneOptionalDecimal)
 }
 
 } // namespace
+
+// Closing a document as the editor and `fakturnik-cli add` both close it: after the questions
+// (asked through the caller), a purchase line's old-style code is put in its normalized form
+// and the unpaid document goes to the settlements program; a new document given up leaves
+// nothing behind, neither in the register nor with the settlements program.
+TEST_F(SettlementsHandOffTest, ClosingADocumentNormalizesItsCodesAndHandsItOver)
+{
+    document(QStringLiteral("CT"), QStringLiteral("K1"));
+    // An old-style code typed into the line and not yet saved: closing asks, "Tak" saves it.
+    ASSERT_TRUE(session->setLineField(fld::DEK, QStringLiteral("VQZ9")));
+    QStringList asked;
+    const auto closed = session->close({.ask = [&asked](const DocumentSession::ClosingQuestion &q) {
+        asked << q.text;
+        return true;
+    }});
+    EXPECT_EQ(closed.result, DocumentSession::Closed::Done);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
+    Table lines;
+    ASSERT_TRUE(lines.open(fin(QStringLiteral("POZFAKS.DB"))));
+    ASSERT_TRUE(lines.locate({QStringLiteral("RD"), QStringLiteral("NRD")}, {QStringLiteral("CT"), 1}));
+    EXPECT_EQ(lines.string(fld::DEK), QStringLiteral("VXP1"));
+    Table dekret;
+    ASSERT_TRUE(dekret.open(dekretFile()));
+    EXPECT_EQ(dekret.recordCount(), 1);
+    dekret.close();
+
+    // A new document with a typed field, not saved when asked: dropped, nothing handed over.
+    ASSERT_TRUE(session->begin(QStringLiteral("AT")));
+    ASSERT_EQ(dm->headers.state(), TableState::Insert);
+    dm->headers.setValue(fld::TYT2, QStringLiteral("uwagi"));
+    asked.clear();
+    const auto dropped = session->close({.ask = [&asked](const DocumentSession::ClosingQuestion &q) {
+        asked << q.text;
+        return false;
+    }});
+    EXPECT_EQ(dropped.result, DocumentSession::Closed::Dropped);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Czy zapisać zmiany ?")});
+    Table headers;
+    ASSERT_TRUE(headers.open(fin(QStringLiteral("NAGFAKS.DB"))));
+    EXPECT_FALSE(headers.locate({QStringLiteral("RD")}, {QStringLiteral("AT")})) << "the dropped document is not on file";
+    ASSERT_TRUE(dekret.open(dekretFile()));
+    EXPECT_EQ(dekret.recordCount(), 1);
+}
+
 } // namespace qx::test

@@ -1,4 +1,5 @@
 #include "invoicing/payments/ui/PaymentsWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/ui/HelpWindow.h"
 
@@ -27,12 +28,12 @@ PaymentsWindow::PaymentsWindow(InvoicingDataModule &dm, DocumentSession &session
     auto *groupLayout = new QVBoxLayout(group);
     QList<GridColumn> columns;
     GridColumn mark;
-    mark.field = QStringLiteral("OZN");
+    mark.field = fld::OZN;
     mark.caption = QStringLiteral("O");
     mark.width = 30;
     mark.readOnly = true;
     GridColumn date;
-    date.field = QStringLiteral("DATA");
+    date.field = fld::DATA;
     date.caption = QStringLiteral("DATA");
     date.width = 100;
     date.check = [](const QString &text) {
@@ -40,11 +41,11 @@ PaymentsWindow::PaymentsWindow(InvoicingDataModule &dm, DocumentSession &session
         return d.isValid() ? QString() : QStringLiteral("Data musi mieć postać RRRR.MM.DD.");
     };
     GridColumn number;
-    number.field = QStringLiteral("NAZWA");
+    number.field = fld::NAZWA;
     number.caption = QStringLiteral("NUMER");
     number.width = 200;
     GridColumn amount;
-    amount.field = QStringLiteral("WBRUTTO");
+    amount.field = fld::WBRUTTO;
     amount.caption = QStringLiteral("KWOTA");
     amount.width = 120;
     columns << mark << date << number << amount;

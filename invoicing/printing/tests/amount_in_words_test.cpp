@@ -1,4 +1,5 @@
 #include "invoicing/printing/AmountInWords.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"
@@ -108,7 +109,7 @@ TEST(AmountInWords, WordsOfTheDocumentsCurrencyFromTheCurrencyTable)
     EXPECT_EQ(wordsFor("XXX"), QStringLiteral("dwa złote  dwa grosze ")) << "a row of blank words";
     EXPECT_EQ(wordsFor("GBP"), QStringLiteral("dwa złote  dwa grosze ")) << "no row";
     EXPECT_EQ(wordsFor(""), QStringLiteral("dwa złote  dwa grosze "));
-    EXPECT_EQ(currencies.string(QStringLiteral("WALUTA")), QStringLiteral("USD"));
+    EXPECT_EQ(currencies.string(fld::WALUTA), QStringLiteral("USD"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/store/Session.h"
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
@@ -62,11 +63,11 @@ protected:
         ASSERT_TRUE(h.open(dm->headers.filePath()));
         for (qint64 n : numbers) {
             h.insert();
-            h.setValue(QStringLiteral("RD"), code);
-            h.setValue(QStringLiteral("ROK"), QStringLiteral("2026"));
-            h.setValue(QStringLiteral("MC"), month);
-            h.setValue(QStringLiteral("NRD"), n);
-            h.setValue(QStringLiteral("DATA"), QStringLiteral("2026.%1.10").arg(month.isEmpty() ? QStringLiteral("04") : month));
+            h.setValue(fld::RD, code);
+            h.setValue(fld::ROK, QStringLiteral("2026"));
+            h.setValue(fld::MC, month);
+            h.setValue(fld::NRD, n);
+            h.setValue(fld::DATA, QStringLiteral("2026.%1.10").arg(month.isEmpty() ? QStringLiteral("04") : month));
             ASSERT_TRUE(h.post()) << qPrintable(h.lastError());
         }
     }
@@ -81,12 +82,12 @@ protected:
     {
         dm->selectDocuments(code, QStringLiteral("13"), false);
         ASSERT_TRUE(NewDocument::insertHeader(*dm, code));
-        const QString previous = dm->headers.string(QStringLiteral("DATA"));
-        dm->headers.setValue(QStringLiteral("DATA"), date);
+        const QString previous = dm->headers.string(fld::DATA);
+        dm->headers.setValue(fld::DATA, date);
         NewDocument::issueDateChanged(*dm, dm->headers, previous);
         NewDocument::beforeSave(*dm, dm->headers);
         ASSERT_TRUE(saveTable(dm->headers)) << qPrintable(messages.texts().join(QLatin1Char('|')));
-        ASSERT_EQ(dm->headers.integer(QStringLiteral("NRD")), 0);
+        ASSERT_EQ(dm->headers.integer(fld::NRD), 0);
     }
 
     // Numbers of the register's headers in the month, ascending.
@@ -99,7 +100,7 @@ protected:
         const QString blankOrMonth = month.isNull() ? QStringLiteral("") : month; // null would match nothing
         h.setRange({code, QStringLiteral("2026"), blankOrMonth}, {code, QStringLiteral("2026"), blankOrMonth});
         for (h.first(); !h.eof(); h.next())
-            numbers << h.integer(QStringLiteral("NRD"));
+            numbers << h.integer(fld::NRD);
         return numbers;
     }
 

@@ -1,4 +1,5 @@
 #include "foundation/core/TextHelpers.h"
+#include "qx/FieldNames.h"
 #include "invoicing/registers/RegisterMaintenance.h"
 #include "invoicing/registers/tests/NumberingFixture.h"
 
@@ -53,13 +54,13 @@ TEST_F(DocumentNumberingTest, NumberAtTheFirstSave)
         for (qint64 n : c.existing)
             addDocuments(code, month, {n});
         saveNewDocument(code);
-        ASSERT_EQ(dm->headers.string(QStringLiteral("MC")), month);
+        ASSERT_EQ(dm->headers.string(fld::MC), month);
         messages.clear();
         if (c.answer)
             messages.queueAnswer(*c.answer);
 
         EXPECT_EQ(numbering->assign(dm->headers), c.expected);
-        EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), c.expected);
+        EXPECT_EQ(dm->headers.integer(fld::NRD), c.expected);
         EXPECT_EQ(counter(code, counterField), c.counterAfter);
         ASSERT_EQ(messages.messages().size(), c.answer ? 1u : 0u) << qPrintable(messages.texts().join(QLatin1Char('|')));
         if (c.answer) {
@@ -90,7 +91,7 @@ TEST_F(DocumentNumberingTest, EachMonthHasItsOwnCounter)
     for (int m = 1; m <= 12; ++m) {
         SCOPED_TRACE(m);
         saveNewDocument(QStringLiteral("AFV"), QStringLiteral("2026.%1.05").arg(m, 2, 10, QLatin1Char('0')));
-        ASSERT_EQ(dm->headers.string(QStringLiteral("MC")), text::zeroPadded(m, 2));
+        ASSERT_EQ(dm->headers.string(fld::MC), text::zeroPadded(m, 2));
         messages.queueAnswer(MessageAnswer::No);
         EXPECT_EQ(numbering->assign(dm->headers), m + 1);
     }
@@ -107,10 +108,10 @@ TEST_F(DocumentNumberingTest, OtherMonthsRegistersAndYearsDoNotCount)
         Table h;
         ASSERT_TRUE(h.open(dm->headers.filePath()));
         h.insert(); // last year's April document in this file
-        h.setValue(QStringLiteral("RD"), QStringLiteral("AFV"));
-        h.setValue(QStringLiteral("ROK"), QStringLiteral("2025"));
-        h.setValue(QStringLiteral("MC"), QStringLiteral("04"));
-        h.setValue(QStringLiteral("NRD"), 30);
+        h.setValue(fld::RD, QStringLiteral("AFV"));
+        h.setValue(fld::ROK, QStringLiteral("2025"));
+        h.setValue(fld::MC, QStringLiteral("04"));
+        h.setValue(fld::NRD, 30);
         ASSERT_TRUE(h.post());
     }
     saveNewDocument(QStringLiteral("AFV"));
@@ -142,7 +143,7 @@ TEST_F(DocumentNumberingTest, ProductionDocumentsKeepTheirMonthWhenTheDateChange
 {
     addRegister(QStringLiteral("PW"), true);
     saveNewDocument(QStringLiteral("PW"), QStringLiteral("2026.06.01"));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QString());
+    EXPECT_EQ(dm->headers.string(fld::MC), QString());
 }
 
 TEST_F(DocumentNumberingTest, ChangeOfNumber)
@@ -187,7 +188,7 @@ TEST_F(DocumentNumberingTest, ChangeOfNumber)
 
         EXPECT_EQ(numbering->changeNumber(dm->headers, c.newNumber), c.result);
         const bool changed = c.result == DocumentNumbering::Change::Changed;
-        EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), changed ? c.newNumber : 3);
+        EXPECT_EQ(dm->headers.integer(fld::NRD), changed ? c.newNumber : 3);
         // The yearly counter takes the new number; the monthly ones are left alone.
         EXPECT_EQ(counter(code, QStringLiteral("NR")), changed ? c.newNumber : 9);
         EXPECT_EQ(counter(code, QStringLiteral("NR4")), 3);
@@ -277,13 +278,13 @@ TEST(DocumentNumberingPeersTest, TwoProgramsNeverGiveANumberTwice)
     headers.setRange({QStringLiteral("EPRO"), year}, {QStringLiteral("EPRO"), year});
     QList<qint64> numbers;
     for (headers.first(); !headers.eof(); headers.next())
-        numbers << headers.integer(QStringLiteral("NRD"));
+        numbers << headers.integer(fld::NRD);
     ASSERT_EQ(numbers.size(), 400);
     std::sort(numbers.begin(), numbers.end());
     for (int i = 0; i < numbers.size(); ++i)
         ASSERT_EQ(numbers[i], i + 1) << "position " << i;
     ASSERT_TRUE(registers.findKey({QStringLiteral("EPRO")}));
-    EXPECT_EQ(registers.integer(QStringLiteral("NR")), 400);
+    EXPECT_EQ(registers.integer(fld::NR), 400);
     // Each copy's numbers were given in rising order.
     for (const QStringList *got : {&gotA, &gotB})
         for (int i = 1; i < got->size(); ++i)

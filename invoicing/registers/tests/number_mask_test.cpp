@@ -1,4 +1,5 @@
 #include "foundation/core/Money.h"
+#include "qx/FieldNames.h"
 #include "foundation/store/Table.h"
 #include "invoicing/data/InvoicingTables.h"
 #include "invoicing/registers/NumberMask.h"
@@ -104,12 +105,12 @@ TEST(NumberMaskTest, DecodesAgainstAHeaderRecordOfTheTable)
     Table headers;
     ASSERT_TRUE(headers.open(file));
     headers.insert();
-    headers.setValue(QStringLiteral("RD"), QStringLiteral("AFV"));
-    headers.setValue(QStringLiteral("ROK"), QStringLiteral("2019"));
-    headers.setValue(QStringLiteral("MC"), QStringLiteral("04"));
-    headers.setValue(QStringLiteral("NRD"), 4);
-    headers.setValue(QStringLiteral("DATA"), QStringLiteral("2019.04.03"));
-    headers.setMoney(QStringLiteral("KWOTA"), Money::fromUnits(12345000));
+    headers.setValue(fld::RD, QStringLiteral("AFV"));
+    headers.setValue(fld::ROK, QStringLiteral("2019"));
+    headers.setValue(fld::MC, QStringLiteral("04"));
+    headers.setValue(fld::NRD, 4);
+    headers.setValue(fld::DATA, QStringLiteral("2019.04.03"));
+    headers.setMoney(fld::KWOTA, Money::fromUnits(12345000));
     ASSERT_TRUE(headers.post()) << qPrintable(headers.lastError());
 
     EXPECT_EQ(NumberMask::decode(QStringLiteral("[RD]/[MC]/[(###)NRD]/[ROK]"), headers), QStringLiteral("AFV/IV/  4/2019"));

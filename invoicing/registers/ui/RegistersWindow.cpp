@@ -1,4 +1,5 @@
 #include "invoicing/registers/ui/RegistersWindow.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/ui/HelpWindow.h"
 
@@ -172,7 +173,7 @@ void RegistersWindow::showCounters()
 {
     Table &registers = dm_.registers;
     const bool present = registers.isOpen() && (registers.state() != TableState::Browse || !registers.isEmpty());
-    const bool monthly = present && registers.logical(QStringLiteral("L2"));
+    const bool monthly = present && registers.logical(fld::L2);
     counterPages_->setCurrentIndex(monthly ? 1 : 0);
     for (const auto &[field, box] : counterBoxes_) {
         box->setEnabled(present);
@@ -225,7 +226,7 @@ void RegistersWindow::decodeMask()
         decoded_->clear();
         return;
     }
-    const QString mask = registers.string(QStringLiteral("WZOR"));
+    const QString mask = registers.string(fld::WZOR);
     const Table &headers = dm_.headers;
     if (headers.isOpen() && !headers.isEmpty()) {
         decoded_->setText(NumberMask::decode(mask, headers));
@@ -233,8 +234,8 @@ void RegistersWindow::decodeMask()
     }
     // No document to show: the note's example, document 4 of the working date.
     const AppContext &ctx = dm_.context();
-    const QString code = registers.string(QStringLiteral("RD"));
-    const QString month = registers.logical(QStringLiteral("L2")) ? ctx.workingDate.mid(5, 2) : QString();
+    const QString code = registers.string(fld::RD);
+    const QString month = registers.logical(fld::L2) ? ctx.workingDate.mid(5, 2) : QString();
     decoded_->setText(NumberMask::decode(mask, [&](const QString &field) -> std::optional<QVariant> {
         const QString name = field.toUpper();
         if (name == QLatin1String("NRD"))

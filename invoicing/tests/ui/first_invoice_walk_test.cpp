@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/startup/FirstStart.h"
 #include "foundation/ui/CompanyWindow.h"
@@ -111,8 +112,8 @@ TEST(FirstInvoiceWalk, FromAnEmptyFolderToTheInvoiceInItsMonth)
         EXPECT_TRUE(settings.seen);
     }
     EXPECT_TRUE(messages.contains(QStringLiteral("Brak określonej metody rozliczenia podatku VAT.")));
-    EXPECT_FALSE(dm.settings.isNull(QStringLiteral("B2"))) << "the method is known after the settings";
-    EXPECT_TRUE(dm.settings.logical(QStringLiteral("NETTO")));
+    EXPECT_FALSE(dm.settings.isNull(fld::B2)) << "the method is known after the settings";
+    EXPECT_TRUE(dm.settings.logical(fld::NETTO));
     DocumentIndexWindow &main = *mainWindow;
     main.show();
     QApplication::setActiveWindow(&main);

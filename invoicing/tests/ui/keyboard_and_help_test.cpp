@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/CompanyWindow.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
@@ -100,7 +101,7 @@ TEST_F(MainWindowKeysTest, EnterOnARowOpensItsDocument)
     QString caption, shownNumber;
     const test::WhenModal<InvoiceEditorWindow> watch([&](InvoiceEditorWindow *editor) {
         caption = editor->windowTitle();
-        shownNumber = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("NRD")))->text();
+        shownNumber = qobject_cast<QLineEdit *>(editor->editor(fld::NRD))->text();
         editor->close();
     });
     QTest::keyClick(grid, Qt::Key_Return);
@@ -154,7 +155,7 @@ TEST_F(MainWindowKeysTest, SecondClickOnATitleReversesTheOrderAndTheArrowSaysSo)
         ASSERT_GE(amountAt(row - 1), amountAt(row)) << row;
     // The grid row and the table cursor still name the same document.
     window->grid()->setCurrentIndex(window->model()->index(3, 0));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), amountAt(3));
+    EXPECT_EQ(dm->headers.money(fld::KWOTA), amountAt(3));
 
     // A column without an order leaves order and arrow as they are.
     click(5);
@@ -173,7 +174,7 @@ TEST_F(MainWindowKeysTest, SecondClickOnATitleReversesTheOrderAndTheArrowSaysSo)
 TEST_F(MainWindowKeysTest, MenusHaveAccessLettersAndTheTitleNamesTheCompanyOnce)
 {
     expectAccessLetters(window->menuBar()->actions(), QStringLiteral("menu"));
-    const QString company = dm->company.string(QStringLiteral("SKROT")).trimmed();
+    const QString company = dm->company.string(fld::SKROT).trimmed();
     EXPECT_TRUE(window->windowTitle().endsWith(company)) << qPrintable(window->windowTitle());
 }
 
@@ -233,7 +234,7 @@ TEST_F(MainWindowKeysTest, SearchCommandWordOpensTheDocument)
     window->show();
     QString shownNumber;
     const test::WhenModal<InvoiceEditorWindow> watch([&](InvoiceEditorWindow *editor) {
-        shownNumber = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("NRD")))->text();
+        shownNumber = qobject_cast<QLineEdit *>(editor->editor(fld::NRD))->text();
         editor->close();
     });
     window->handleCommandLine();
@@ -252,9 +253,9 @@ TEST_F(MainWindowKeysTest, NewCommandWordSetsTheFieldsGiven)
     window->show();
     QString buyer, remarks, date;
     const test::WhenModal<InvoiceEditorWindow> watch([&](InvoiceEditorWindow *editor) {
-        buyer = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("ONAZ1")))->text();
-        remarks = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("TYT2")))->text();
-        date = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("DATA")))->text();
+        buyer = qobject_cast<QLineEdit *>(editor->editor(fld::ONAZ1))->text();
+        remarks = qobject_cast<QLineEdit *>(editor->editor(fld::TYT2))->text();
+        date = qobject_cast<QLineEdit *>(editor->editor(fld::DATA))->text();
         editor->close();
     });
     window->handleCommandLine();
@@ -265,7 +266,7 @@ TEST_F(MainWindowKeysTest, NewCommandWordSetsTheFieldsGiven)
     Table stored;
     ASSERT_TRUE(stored.open(dir.file(QStringLiteral("2026/FIN/NAGFAKS.DB"))));
     ASSERT_TRUE(stored.locate({QStringLiteral("ONAZ1")}, {QStringLiteral("Hurtownia Pod Lipami")}));
-    EXPECT_GT(stored.integer(QStringLiteral("NRD")), 0) << "saved and numbered";
+    EXPECT_GT(stored.integer(fld::NRD), 0) << "saved and numbered";
 
     // A field the header does not have is refused with its reason, and nothing is made.
     window.reset();
@@ -291,7 +292,7 @@ TEST_F(InvoiceEditorWindowTest, LinesAreTypedWithoutTheMouse)
     typeInto("TYT2", QStringLiteral("z klawiatury"));
     QTest::keyClick(edit("TYT2"), Qt::Key_Insert);
     ASSERT_EQ(window->lineModel()->rowCount(), 1);
-    EXPECT_GT(dm->headers.integer(QStringLiteral("NRD")), 0);
+    EXPECT_GT(dm->headers.integer(fld::NRD), 0);
     typeCell(0, "NAZWA", QStringLiteral("Usługa"));
     typeCell(0, "ILOSC", QStringLiteral("2"));
     typeCell(0, "CENA", QStringLiteral("10"));

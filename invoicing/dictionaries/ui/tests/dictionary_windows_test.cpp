@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Table.h"
 #include "foundation/ui/Screenshot.h"
@@ -264,7 +265,7 @@ TEST_F(DictionaryWindowsTest, ChoosingReturnsTheDoubleClickedName)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.chosenName(), QStringLiteral("karta"));
     EXPECT_EQ(t.state(), TableState::Browse);
-    EXPECT_EQ(t.string(QStringLiteral("NAZWA")), QStringLiteral("karta"));
+    EXPECT_EQ(t.string(fld::NAZWA), QStringLiteral("karta"));
 }
 
 TEST_F(DictionaryWindowsTest, OutsideChoosingADoubleClickEdits)
@@ -325,7 +326,7 @@ TEST_F(DictionaryWindowsTest, RateColumnsFollowTheCurrencyCodes)
         titles << r.title;
     EXPECT_EQ(titles, (QStringList{QStringLiteral("USD"), QStringLiteral("EUR")}));
     // The cursor on the last table.
-    EXPECT_EQ(rates.string(QStringLiteral("TABELA")), QStringLiteral("044/A/NBP/2026"));
+    EXPECT_EQ(rates.string(fld::TABELA), QStringLiteral("044/A/NBP/2026"));
     EXPECT_EQ(window.grid()->currentIndex().row(), 2);
 }
 
@@ -413,9 +414,9 @@ TEST_F(DictionaryWindowsTest, NewCurrencyRatesOneUnit)
     ASSERT_TRUE(reader.open(currencies.filePath()));
     reader.first();
     EXPECT_EQ(reader.recordCount(), 1);
-    EXPECT_EQ(reader.string(QStringLiteral("KOD")), QStringLiteral("3"));
-    EXPECT_EQ(reader.string(QStringLiteral("WALUTA")), QStringLiteral("EUR"));
-    EXPECT_EQ(reader.money(QStringLiteral("L1")), Money::fromUnits(Money::UnitsPerZloty));
+    EXPECT_EQ(reader.string(fld::KOD), QStringLiteral("3"));
+    EXPECT_EQ(reader.string(fld::WALUTA), QStringLiteral("EUR"));
+    EXPECT_EQ(reader.money(fld::L1), Money::fromUnits(Money::UnitsPerZloty));
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(u'|').toStdString();
 }
 
@@ -495,7 +496,7 @@ TEST_F(DictionaryWindowsTest, CurrencyHeadersAndCodeCheck)
         EXPECT_EQ(messages.texts(),
                   QStringList{QStringLiteral("Kod waluty (KOL.) to jedna cyfra od 0 do 9.")});
     }
-    EXPECT_EQ(currencies.string(QStringLiteral("KOD")), QStringLiteral("3"));
+    EXPECT_EQ(currencies.string(fld::KOD), QStringLiteral("3"));
 }
 
 TEST_F(DictionaryWindowsTest, IssuerWindowSavesNamesAndTheDefaultIssuer)

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/ui/Screenshot.h"
 #include "foundation/ui/TableGrid.h"
@@ -47,7 +48,7 @@ protected:
 
     QString current() const
     {
-        return dm->headers.string(QStringLiteral("MC")) + QLatin1Char('/') + QString::number(dm->headers.integer(QStringLiteral("NRD")));
+        return dm->headers.string(fld::MC) + QLatin1Char('/') + QString::number(dm->headers.integer(fld::NRD));
     }
     void typeInto(QLineEdit *edit, const QString &text)
     {
@@ -77,7 +78,7 @@ TEST_F(DocumentIndexWindowTest, RegisterAndMonthChoice)
     EXPECT_EQ(list->currentText().left(7), QStringLiteral("AFV  - "));
     EXPECT_TRUE(window->monthBar()->isVisible()) << "AFV numbers monthly";
     EXPECT_EQ(window->index().month(), QStringLiteral("06")) << "today's month";
-    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("06"));
+    EXPECT_EQ(dm->headers.string(fld::MC), QStringLiteral("06"));
     const qint64 june = dm->headers.recordCount();
     EXPECT_EQ(window->model()->rowCount(), june);
     EXPECT_TRUE(window->footerTotalsText().contains(QStringLiteral("rekordów: <b>%1</b>").arg(june)));
@@ -85,7 +86,7 @@ TEST_F(DocumentIndexWindowTest, RegisterAndMonthChoice)
     QTest::mouseClick(monthButton(QStringLiteral("III")), Qt::LeftButton);
     EXPECT_EQ(window->index().month(), QStringLiteral("03"));
     dm->headers.first();
-    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("03"));
+    EXPECT_EQ(dm->headers.string(fld::MC), QStringLiteral("03"));
     QTest::mouseClick(monthButton(QStringLiteral("Wszytskie")), Qt::LeftButton);
     EXPECT_GT(window->model()->rowCount(), june);
 
@@ -110,16 +111,16 @@ TEST_F(DocumentIndexWindowTest, SearchesAsTheUserTypes)
 
     // NIP and buyer: land on the nearest in that order.
     dm->headers.first();
-    const QString nip = dm->headers.string(QStringLiteral("ONIP"));
+    const QString nip = dm->headers.string(fld::ONIP);
     typeInto(window->searchField(2), nip.left(5));
-    EXPECT_TRUE(dm->headers.string(QStringLiteral("ONIP")).startsWith(nip.left(5)));
+    EXPECT_TRUE(dm->headers.string(fld::ONIP).startsWith(nip.left(5)));
     dm->headers.last();
-    const QString buyer = dm->headers.string(QStringLiteral("ONAZ1"));
+    const QString buyer = dm->headers.string(fld::ONAZ1);
     typeInto(window->searchField(3), buyer.left(6).toLower());
-    EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")).left(6).toLower(), buyer.left(6).toLower());
+    EXPECT_EQ(dm->headers.string(fld::ONAZ1).left(6).toLower(), buyer.left(6).toLower());
     typeInto(window->searchField(1), QStringLiteral("2026.04.1"));
-    EXPECT_GE(dm->headers.string(QStringLiteral("DATA")), QStringLiteral("2026.04.1"));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("04"));
+    EXPECT_GE(dm->headers.string(fld::DATA), QStringLiteral("2026.04.1"));
+    EXPECT_EQ(dm->headers.string(fld::MC), QStringLiteral("04"));
 }
 
 TEST_F(DocumentIndexWindowTest, SortingByAmountAndMarkingRows)
@@ -130,8 +131,8 @@ TEST_F(DocumentIndexWindowTest, SortingByAmountAndMarkingRows)
     EXPECT_EQ(window->index().order(), DocumentIndex::Order::Amount);
     Money previous = Money::fromUnits(std::numeric_limits<qint64>::min());
     for (dm->headers.first(); !dm->headers.eof(); dm->headers.next()) {
-        EXPECT_GE(dm->headers.money(QStringLiteral("KWOTA")), previous);
-        previous = dm->headers.money(QStringLiteral("KWOTA"));
+        EXPECT_GE(dm->headers.money(fld::KWOTA), previous);
+        previous = dm->headers.money(fld::KWOTA);
     }
     // Mark the first three rows with the mouse: the header totals sum them.
     TableGrid *grid = window->grid();
@@ -158,8 +159,8 @@ TEST_F(DocumentIndexWindowTest, DeletingInAnOpenAndAClosedMonth)
         Table sums;
         ASSERT_TRUE(sums.open(dir.file(QStringLiteral("2026/KSIEGA/SUMA.DB"))));
         sums.insert();
-        sums.setValue(QStringLiteral("MC"), QStringLiteral("02"));
-        sums.setValue(QStringLiteral("OZN"), QStringLiteral("*"));
+        sums.setValue(fld::MC, QStringLiteral("02"));
+        sums.setValue(fld::OZN, QStringLiteral("*"));
         ASSERT_TRUE(sums.post());
     }
     window.reset();
@@ -176,7 +177,7 @@ TEST_F(DocumentIndexWindowTest, DeletingInAnOpenAndAClosedMonth)
     QTest::mouseClick(monthButton(QStringLiteral("VII")), Qt::LeftButton);
     const qint64 july = dm->headers.recordCount();
     dm->headers.first();
-    const qint64 number = dm->headers.integer(QStringLiteral("NRD"));
+    const qint64 number = dm->headers.integer(fld::NRD);
     messages.clear();
     messages.queueAnswer(MessageAnswer::Yes);
     QTest::keyClick(window->grid(), Qt::Key_F8);
@@ -246,8 +247,8 @@ TEST_F(DocumentIndexWindowTest, CommandWordsNewAndClipboardOpenTheEditor)
         before.refresh();
         if (!c.clipboard.isNull()) {
             EXPECT_EQ(before.recordCount(), count + 1) << c.what;
-            EXPECT_EQ(dm->headers.string(QStringLiteral("ONAZ1")), QStringLiteral("Firma ze schowka")) << c.what;
-            EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTA")), Money::fromUnits(369000)) << c.what;
+            EXPECT_EQ(dm->headers.string(fld::ONAZ1), QStringLiteral("Firma ze schowka")) << c.what;
+            EXPECT_EQ(dm->headers.money(fld::KWOTA), Money::fromUnits(369000)) << c.what;
         }
     }
 }
@@ -259,7 +260,7 @@ TEST_F(DocumentIndexWindowTest, TheMonthFollowsADocumentSavedInAnotherMonth)
 {
     ASSERT_EQ(window->index().month(), QStringLiteral("06"));
     const test::WhenModal<InvoiceEditorWindow> editing([](InvoiceEditorWindow *editor) {
-        auto *date = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("DATA")));
+        auto *date = qobject_cast<QLineEdit *>(editor->editor(fld::DATA));
         date->setFocus();
         date->selectAll();
         QTest::keyClicks(date, QStringLiteral("2026.05.11"));
@@ -269,9 +270,9 @@ TEST_F(DocumentIndexWindowTest, TheMonthFollowsADocumentSavedInAnotherMonth)
     QTest::keyClick(window.get(), Qt::Key_F4);
     ASSERT_TRUE(editing.seen);
     EXPECT_EQ(window->index().month(), QStringLiteral("05"));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), QStringLiteral("2026.05.11"));
-    EXPECT_EQ(dm->headers.string(QStringLiteral("MC")), QStringLiteral("05"));
-    EXPECT_GT(dm->headers.integer(QStringLiteral("NRD")), 0);
+    EXPECT_EQ(dm->headers.string(fld::DATA), QStringLiteral("2026.05.11"));
+    EXPECT_EQ(dm->headers.string(fld::MC), QStringLiteral("05"));
+    EXPECT_GT(dm->headers.integer(fld::NRD), 0);
     EXPECT_EQ(window->grid()->currentIndex().row(), int(dm->headers.currentPosition())) << "the document is current";
     auto *may = monthButton(QStringLiteral("V"));
     ASSERT_TRUE(may);
@@ -303,7 +304,7 @@ TEST(DocumentIndexWindowOfANewCompany, AsksForTheVatMethodAtTheFirstStart)
     ASSERT_TRUE(dm.createTree(dir.path(), dir.path(), QStringLiteral("2026"), QStringLiteral("Nowa firma"), &error))
         << qPrintable(error);
     ASSERT_TRUE(dm.start());
-    EXPECT_TRUE(dm.settings.isNull(QStringLiteral("B2"))) << "the method is the user's to choose";
+    EXPECT_TRUE(dm.settings.isNull(fld::B2)) << "the method is the user's to choose";
     bool settingsShown = false;
     const test::WhenModal<SettingsWindow> watch([&settingsShown](SettingsWindow *settings) {
         settingsShown = true;
@@ -315,8 +316,8 @@ TEST(DocumentIndexWindowOfANewCompany, AsksForTheVatMethodAtTheFirstStart)
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak określonej metody rozliczenia podatku VAT.")});
         EXPECT_TRUE(settingsShown);
     }
-    EXPECT_FALSE(dm.settings.isNull(QStringLiteral("B2")));
-    EXPECT_TRUE(dm.settings.logical(QStringLiteral("B2")));
+    EXPECT_FALSE(dm.settings.isNull(fld::B2));
+    EXPECT_TRUE(dm.settings.logical(fld::B2));
     messages.clear();
     DocumentIndexWindow again(dm);
     EXPECT_TRUE(messages.texts().isEmpty()) << "asked once";
@@ -327,11 +328,11 @@ TEST_F(DocumentIndexWindowTest, PaymentsOfTheCurrentDocumentFromTheMainWindow)
     QTest::mouseClick(monthButton(QStringLiteral("VI")), Qt::LeftButton);
     // An unpaid document of the month.
     dm->headers.first();
-    while (!dm->headers.eof() && dm->headers.money(QStringLiteral("KWOTAZ")) == dm->headers.money(QStringLiteral("KWOTA")))
+    while (!dm->headers.eof() && dm->headers.money(fld::KWOTAZ) == dm->headers.money(fld::KWOTA))
         dm->headers.next();
     ASSERT_FALSE(dm->headers.eof());
     const Bookmark document = dm->headers.bookmark();
-    const Money amount = dm->headers.money(QStringLiteral("KWOTA"));
+    const Money amount = dm->headers.money(fld::KWOTA);
     QString shown;
     const test::WhenModal<PaymentsWindow> watch([&shown](PaymentsWindow *payments) {
         shown = payments->windowTitle();
@@ -342,6 +343,6 @@ TEST_F(DocumentIndexWindowTest, PaymentsOfTheCurrentDocumentFromTheMainWindow)
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("paymentsButton")), Qt::LeftButton);
     EXPECT_EQ(shown, QStringLiteral("Rozliczenie zapłaty"));
     ASSERT_TRUE(dm->headers.gotoBookmark(document));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), amount);
+    EXPECT_EQ(dm->headers.money(fld::KWOTAZ), amount);
     EXPECT_TRUE(dm->headers.money(QStringLiteral("DOZAP")).isZero());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
 #include "tools/demo/DemoData.h"
@@ -27,7 +28,7 @@ protected:
         if (HasFatalFailure())
             return;
         dm->settings.edit();
-        dm->settings.setValue(QStringLiteral("NETTO"), true);
+        dm->settings.setValue(fld::NETTO, true);
         ASSERT_TRUE(dm->settings.post());
     }
     void TearDown() override { window.reset(); }
@@ -117,8 +118,8 @@ protected:
         k.first();
         for (int i = 0; i < n; ++i)
             k.next();
-        return {k.string(QStringLiteral("NR")), k.string(QStringLiteral("NIP")).trimmed(),
-                k.string(QStringLiteral("NAZWA1")).trimmed()};
+        return {k.string(fld::NR), k.string(fld::NIP).trimmed(),
+                k.string(fld::NAZWA1).trimmed()};
     }
 
     std::unique_ptr<InvoiceEditorWindow> window;

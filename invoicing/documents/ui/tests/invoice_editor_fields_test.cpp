@@ -1,4 +1,5 @@
 #include "foundation/ui/GroupedHeaderView.h"
+#include "qx/FieldNames.h"
 #include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableNavigator.h"
 #include "invoicing/documents/NewDocument.h"
@@ -37,7 +38,7 @@ protected:
     QVariant stored(const char *field) const
     {
         return dm->headers
-            .firstValue(QLatin1String(field), Condition().equal(QStringLiteral("AUTO"), dm->headers.integer(QStringLiteral("AUTO"))))
+            .firstValue(QLatin1String(field), Condition().equal(QStringLiteral("AUTO"), dm->headers.integer(fld::AUTO)))
             .value_or(QVariant());
     }
     QStringList storedLineCodes() const
@@ -46,11 +47,11 @@ protected:
         Table l;
         l.open(dm->lines.filePath());
         for (l.first(); !l.eof(); l.next())
-            if (l.string(QStringLiteral("RD")) == dm->headers.string(QStringLiteral("RD"))
-                && l.integer(QStringLiteral("NRD")) == dm->headers.integer(QStringLiteral("NRD"))
-                && l.string(QStringLiteral("MC")) == dm->headers.string(QStringLiteral("MC"))
-                && l.integer(QStringLiteral("AUTO")) == 0)
-                codes << l.string(QStringLiteral("DEK"));
+            if (l.string(fld::RD) == dm->headers.string(fld::RD)
+                && l.integer(fld::NRD) == dm->headers.integer(fld::NRD)
+                && l.string(fld::MC) == dm->headers.string(fld::MC)
+                && l.integer(fld::AUTO) == 0)
+                codes << l.string(fld::DEK);
         return codes;
     }
 };
@@ -62,7 +63,7 @@ TEST_F(InvoiceEditorFieldsTest, CashMarkBankAndPostingPeriodsOfASalesDocument)
     openNew("AFV");
     QLabel *mark = window->cashMark();
     ASSERT_TRUE(mark);
-    const bool initially = dm->headers.logical(QStringLiteral("B2"));
+    const bool initially = dm->headers.logical(fld::B2);
     EXPECT_EQ(mark->text(), initially ? QStringLiteral("MP") : QString());
     // A double click on its place switches the mark; saving keeps it.
     QTest::mouseDClick(mark, Qt::LeftButton);
@@ -73,7 +74,8 @@ TEST_F(InvoiceEditorFieldsTest, CashMarkBankAndPostingPeriodsOfASalesDocument)
     // A period that is not RRRR.MM is refused and the field shows what it had.
     typeInto("A2", QStringLiteral("2026.13"));
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawny okres: 2026.13")));
+    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawny okres w polu ")));
+    EXPECT_TRUE(messages.texts().first().endsWith(QStringLiteral(": 2026.13 (RRRR.MM)"))) << qPrintable(messages.texts().first());
     EXPECT_EQ(shown("A2"), QStringLiteral("2026.06"));
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
     EXPECT_EQ(stored("B2").toLongLong() != 0, !initially);
@@ -102,9 +104,9 @@ TEST_F(InvoiceEditorFieldsTest, BuyerSavedIntoTheCatalogGetsTheNextNumber)
     Table k;
     ASSERT_TRUE(k.open(dm->contractors.filePath()));
     ASSERT_TRUE(k.findKey({next}));
-    EXPECT_EQ(k.string(QStringLiteral("NAZWA1")), QStringLiteral("Pracownia „Dębowa” Jan Kowalczyk"));
-    EXPECT_EQ(k.string(QStringLiteral("MIEJSC")), QStringLiteral("Kraków"));
-    EXPECT_EQ(k.string(QStringLiteral("NIP")), QStringLiteral("677-111-22-33"));
+    EXPECT_EQ(k.string(fld::NAZWA1), QStringLiteral("Pracownia „Dębowa” Jan Kowalczyk"));
+    EXPECT_EQ(k.string(fld::MIEJSC), QStringLiteral("Kraków"));
+    EXPECT_EQ(k.string(fld::NIP), QStringLiteral("677-111-22-33"));
 
     // Saved again after a change: the same contractor is updated, no second one is made.
     typeInto("OMIEJSC", QStringLiteral("Wieliczka"));
@@ -112,7 +114,7 @@ TEST_F(InvoiceEditorFieldsTest, BuyerSavedIntoTheCatalogGetsTheNextNumber)
     EXPECT_EQ(dm->contractors.highest(QStringLiteral("NR"))->toLongLong(), next);
     k.refresh();
     ASSERT_TRUE(k.findKey({next}));
-    EXPECT_EQ(k.string(QStringLiteral("MIEJSC")), QStringLiteral("Wieliczka"));
+    EXPECT_EQ(k.string(fld::MIEJSC), QStringLiteral("Wieliczka"));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -139,8 +141,8 @@ TEST_F(InvoiceEditorFieldsTest, LineCommentOpensOnADoubleClickAndIsSaved)
     EXPECT_EQ(cell(0, "NAZWA"), QStringLiteral("Regał magazynowy")) << "the double click did not start editing";
     const auto comment = dm->lines.firstValue(
         QStringLiteral("FF"), Condition::key({QStringLiteral("AUTO"), QStringLiteral("NRD"), QStringLiteral("RD"), QStringLiteral("MC")},
-                                             {0, dm->headers.integer(QStringLiteral("NRD")), QStringLiteral("AFV"),
-                                              dm->headers.string(QStringLiteral("MC"))}));
+                                             {0, dm->headers.integer(fld::NRD), QStringLiteral("AFV"),
+                                              dm->headers.string(fld::MC)}));
     ASSERT_TRUE(comment);
     EXPECT_EQ(comment->toString(), QStringLiteral("wys. 2 m\nkolor szary"));
 }
@@ -151,8 +153,8 @@ TEST_F(InvoiceEditorFieldsTest, AttachmentTextFromTheDictionary)
         Table &texts = dm->descriptions;
         ASSERT_TRUE(texts.isOpen());
         texts.insert();
-        texts.setValue(QStringLiteral("NAZWA"), QStringLiteral("GWARANCJA"));
-        texts.setValue(QStringLiteral("OPIS"), QStringLiteral("Gwarancja 24 miesiące.\nSerwis: tel. 12 345 67 89"));
+        texts.setValue(fld::NAZWA, QStringLiteral("GWARANCJA"));
+        texts.setValue(fld::OPIS, QStringLiteral("Gwarancja 24 miesiące.\nSerwis: tel. 12 345 67 89"));
         ASSERT_TRUE(texts.post());
     }
     openNew("AFV");
@@ -212,8 +214,8 @@ TEST_F(InvoiceEditorFieldsTest, PurchaseCodeBoxesShowSetAndNormalizeTheLineCode)
     dm->headers.last();
     ASSERT_FALSE(dm->headers.isEmpty());
     // An old-style code on the document's second line, to be normalized on closing.
-    const QString mc = dm->headers.string(QStringLiteral("MC"));
-    const qint64 nrd = dm->headers.integer(QStringLiteral("NRD"));
+    const QString mc = dm->headers.string(fld::MC);
+    const qint64 nrd = dm->headers.integer(fld::NRD);
     open();
     ASSERT_GE(window->lineModel()->rowCount(), 1);
     QComboBox *kind = window->purchaseCodeBox(0);
@@ -223,7 +225,7 @@ TEST_F(InvoiceEditorFieldsTest, PurchaseCodeBoxesShowSetAndNormalizeTheLineCode)
     EXPECT_EQ(window->lineEditor(QStringLiteral("DEK")), nullptr) << "purchases have no sales code list";
     window->grid()->setCurrentIndex(window->lineModel()->index(0, 1));
     QApplication::processEvents();
-    const auto decoded = PurchaseVatCode::decode(u'C', dm->lines.string(QStringLiteral("DEK")));
+    const auto decoded = PurchaseVatCode::decode(u'C', dm->lines.string(fld::DEK));
     EXPECT_EQ(kind->currentText(), decoded.kind);
     EXPECT_EQ(type->currentText(), decoded.type);
     EXPECT_EQ(deduction->currentText(), decoded.deduction);
@@ -252,7 +254,7 @@ TEST_F(InvoiceEditorFieldsTest, PurchaseCodeBoxesShowSetAndNormalizeTheLineCode)
         ASSERT_TRUE(l.locate({QStringLiteral("RD"), QStringLiteral("MC"), QStringLiteral("NRD"), QStringLiteral("AUTO")},
                              {QStringLiteral("CFZ"), mc, nrd, 0}));
         ASSERT_TRUE(l.edit());
-        l.setValue(QStringLiteral("DEK"), QStringLiteral("VQZ9"));
+        l.setValue(fld::DEK, QStringLiteral("VQZ9"));
         ASSERT_TRUE(l.post());
     }
     window->close();
@@ -266,7 +268,7 @@ TEST_F(InvoiceEditorFieldsTest, PurchaseCashMarkIsATickBox)
     dm->selectDocuments(QStringLiteral("CFZ"), QStringLiteral("13"), false);
     dm->headers.last();
     open();
-    auto *cash = qobject_cast<QCheckBox *>(window->editor(QStringLiteral("B2")));
+    auto *cash = qobject_cast<QCheckBox *>(window->editor(fld::B2));
     ASSERT_TRUE(cash);
     EXPECT_EQ(cash->text(), QStringLiteral("Faktura typu MP"));
     EXPECT_EQ(window->cashMark(), nullptr);
@@ -280,7 +282,7 @@ TEST_F(InvoiceEditorFieldsTest, PurchaseCashMarkIsATickBox)
 TEST_F(InvoiceEditorFieldsTest, NumberChangeOfADocumentWithoutLines)
 {
     openNew("AFV");
-    const qint64 was = dm->headers.integer(QStringLiteral("NRD"));
+    const qint64 was = dm->headers.integer(fld::NRD);
     const test::WhenModal<QDialog> watch([](QDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Zmiana numeru"));
         auto *number = dialog->findChild<QLineEdit *>(QStringLiteral("newNumber"));
@@ -291,7 +293,7 @@ TEST_F(InvoiceEditorFieldsTest, NumberChangeOfADocumentWithoutLines)
     });
     window->changeNumber();
     EXPECT_NE(was, 777);
-    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), 777);
+    EXPECT_EQ(dm->headers.integer(fld::NRD), 777);
     EXPECT_EQ(stored("NRD").toLongLong(), 777);
 }
 
@@ -350,8 +352,8 @@ TEST_F(InvoiceEditorFieldsTest, GoodsChosenFromTheMaterialIndexBecomeLines)
         SCOPED_TRACE(marked[row].toStdString());
         EXPECT_EQ(cell(row, "INDEKS").trimmed(), marked[row]) << "in the order of the index";
         ASSERT_TRUE(dm->materialLookup.findKey({marked[row]}));
-        EXPECT_EQ(cell(row, "NAZWA").trimmed(), dm->materialLookup.string(QStringLiteral("NAZWA")).trimmed());
-        EXPECT_EQ(cell(row, "CENA"), dm->materialLookup.money(QStringLiteral("CENA")).format());
+        EXPECT_EQ(cell(row, "NAZWA").trimmed(), dm->materialLookup.string(fld::NAZWA).trimmed());
+        EXPECT_EQ(cell(row, "CENA"), dm->materialLookup.money(fld::CENA).format());
         EXPECT_EQ(cell(row, "ILOSC"), QString()) << "the quantity is the user's to type";
     }
     // A quantity typed into the first line values it; the totals follow.

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/store/Session.h"
 #include "foundation/ui/Screenshot.h"
 #include "foundation/ui/TableGrid.h"
@@ -111,11 +112,11 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
     EXPECT_EQ(window->windowTitle(), registerName(*dm, "AFV"));
     EXPECT_FALSE(window->windowTitle().isEmpty());
     EXPECT_EQ(shown("NRD"), QString()) << "no number before the first save";
-    auto *month = qobject_cast<QComboBox *>(window->editor(QStringLiteral("MC")));
+    auto *month = qobject_cast<QComboBox *>(window->editor(fld::MC));
     ASSERT_TRUE(month) << "AFV numbers monthly";
     EXPECT_EQ(month->currentText(), QStringLiteral("06"));
     EXPECT_TRUE(month->isEnabled());
-    EXPECT_EQ(window->editor(QStringLiteral("NRDZ2")), nullptr) << "only advances and pro formas";
+    EXPECT_EQ(window->editor(fld::NRDZ2), nullptr) << "only advances and pro formas";
     EXPECT_EQ(shown("DATA"), QStringLiteral("2026.06.15"));
 
     // The buyer by number, then another one by tax number.
@@ -135,7 +136,7 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
     typeInto("ONR", second.number.trimmed());
 
     // The payment method sets the due date from its days.
-    auto *spz = qobject_cast<QComboBox *>(window->editor(QStringLiteral("SPZ")));
+    auto *spz = qobject_cast<QComboBox *>(window->editor(fld::SPZ));
     ASSERT_TRUE(spz);
     ASSERT_GE(spz->findText(QStringLiteral("przelew 14 dni")), 0);
     spz->setFocus();
@@ -149,7 +150,7 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
 
     // The first line saves the header, which gets its number.
     window->navigator()->action(TableNavigator::Insert)->trigger();
-    const qint64 number = dm->headers.integer(QStringLiteral("NRD"));
+    const qint64 number = dm->headers.integer(fld::NRD);
     const Bookmark document = dm->headers.bookmark();
     ASSERT_GT(number, 0);
     EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
@@ -192,7 +193,7 @@ TEST_F(InvoiceEditorWindowTest, NewSalesDocumentTypedAsAUser)
     dm->headers.first();
     ASSERT_TRUE(dm->headers.gotoBookmark(document));
     open();
-    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), number);
+    EXPECT_EQ(dm->headers.integer(fld::NRD), number);
     EXPECT_EQ(shown("ONAZ1"), second.name);
     EXPECT_EQ(shown("SPZ"), QStringLiteral("przelew 14 dni"));
     EXPECT_EQ(shown("TERMINZ"), QStringLiteral("2026.06.29"));
@@ -209,8 +210,8 @@ TEST_F(InvoiceEditorWindowTest, ClosingWithAnUnsavedHeaderAsksAndKeepsOrDrops)
 {
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
     dm->headers.last();
-    const qint64 number = dm->headers.integer(QStringLiteral("NRD"));
-    const QString before = dm->headers.string(QStringLiteral("TYT2")).trimmed();
+    const qint64 number = dm->headers.integer(fld::NRD);
+    const QString before = dm->headers.string(fld::TYT2).trimmed();
     const struct {
         bool save;
         const char *typed;
@@ -227,7 +228,7 @@ TEST_F(InvoiceEditorWindowTest, ClosingWithAnUnsavedHeaderAsksAndKeepsOrDrops)
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Czy zapisać zmiany ?")});
         window.reset();
         dm->headers.refresh();
-        EXPECT_EQ(dm->headers.string(QStringLiteral("TYT2")).trimmed(), c.kept ? QLatin1String(c.kept) : before);
+        EXPECT_EQ(dm->headers.string(fld::TYT2).trimmed(), c.kept ? QLatin1String(c.kept) : before);
     }
 }
 
@@ -240,7 +241,7 @@ TEST_F(InvoiceEditorWindowTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
         dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
         ASSERT_TRUE(NewDocument::insertHeader(*dm, QStringLiteral("AFV")));
         open();
-        auto *spz = qobject_cast<QComboBox *>(window->editor(QStringLiteral("SPZ")));
+        auto *spz = qobject_cast<QComboBox *>(window->editor(fld::SPZ));
         spz->setFocus();
         spz->lineEdit()->selectAll();
         QTest::keyClick(spz->lineEdit(), Qt::Key_Delete);
@@ -262,9 +263,9 @@ TEST_F(InvoiceEditorWindowTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)
         window.reset();
         dm->headers.first();
         ASSERT_TRUE(dm->headers.gotoBookmark(document));
-        EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), settle ? *Money::parse(QStringLiteral("123")) : Money());
-        EXPECT_EQ(dm->headers.string(QStringLiteral("DATAZ")).trimmed(),
-                  settle ? dm->headers.string(QStringLiteral("DATA")) : QString());
+        EXPECT_EQ(dm->headers.money(fld::KWOTAZ), settle ? *Money::parse(QStringLiteral("123")) : Money());
+        EXPECT_EQ(dm->headers.string(fld::DATAZ).trimmed(),
+                  settle ? dm->headers.string(fld::DATA) : QString());
     }
 }
 
@@ -280,14 +281,14 @@ TEST_F(InvoiceEditorWindowTest, PaymentWindowOnANewDocumentNumbersIt)
     typeInto("ONAZ1", QStringLiteral("Nabywca Testowy"));
     qint64 numberInWindow = -1;
     const test::WhenModal<PaymentsWindow> watch([&](PaymentsWindow *payments) {
-        numberInWindow = dm->headers.integer(QStringLiteral("NRD"));
+        numberInWindow = dm->headers.integer(fld::NRD);
         payments->addEntry();
         payments->accept();
     });
     QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("paymentsButton")), Qt::LeftButton);
     ASSERT_TRUE(watch.seen);
     EXPECT_GT(numberInWindow, 0) << "numbered before its entries are made";
-    EXPECT_EQ(dm->headers.integer(QStringLiteral("NRD")), numberInWindow);
+    EXPECT_EQ(dm->headers.integer(fld::NRD), numberInWindow);
     EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
     EXPECT_FALSE(dm->headers.exists(Condition().equal(QStringLiteral("NRD"), 0)).value_or(true))
         << "no header without a number";
@@ -317,7 +318,7 @@ TEST_F(InvoiceEditorWindowTest, ADocumentWithoutABuyerIsNumberedOnlyWhenTheUserS
     typeInto("ONAZ1", QStringLiteral("Jan Nowak"));
     window->navigator()->action(TableNavigator::Insert)->trigger();
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
-    EXPECT_GT(dm->headers.integer(QStringLiteral("NRD")), 0);
+    EXPECT_GT(dm->headers.integer(fld::NRD), 0);
     EXPECT_EQ(window->lineModel()->rowCount(), 1);
 }
 
@@ -347,10 +348,10 @@ TEST_F(InvoiceEditorWindowTest, ClosedMonthOpensReadOnly)
     // own number and lines, read-only only in the closed month.
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
     dm->headers.first();
-    while (!dm->headers.eof() && dm->headers.string(QStringLiteral("DATA")).mid(5, 2) <= QLatin1String("03"))
+    while (!dm->headers.eof() && dm->headers.string(fld::DATA).mid(5, 2) <= QLatin1String("03"))
         dm->headers.next();
     dm->headers.prior();
-    ASSERT_EQ(dm->headers.string(QStringLiteral("DATA")).mid(5, 2), QStringLiteral("03"));
+    ASSERT_EQ(dm->headers.string(fld::DATA).mid(5, 2), QStringLiteral("03"));
     const QString march = DocumentNumbering(*dm).printedNumber(dm->headers);
     open();
     EXPECT_TRUE(window->isReadOnly());
@@ -373,15 +374,15 @@ TEST_F(InvoiceEditorWindowTest, ImpossibleDateIsRefused)
 {
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
     dm->headers.last();
-    const QString date = dm->headers.string(QStringLiteral("DATA"));
+    const QString date = dm->headers.string(fld::DATA);
     open();
     for (const QString &typed : {QStringLiteral("2026.02.30"), QStringLiteral("15.06.2026"), QStringLiteral("jutro")}) {
         messages.clear();
         typeInto("DATA", typed);
         ASSERT_EQ(messages.texts().size(), 1) << qPrintable(typed);
-        EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawna data: ") + typed));
+        EXPECT_EQ(messages.texts().first(), QStringLiteral("Niepoprawna data w polu Data wystawienia: %1 (RRRR.MM.DD)").arg(typed));
         EXPECT_EQ(shown("DATA"), date);
-        EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), date);
+        EXPECT_EQ(dm->headers.string(fld::DATA), date);
     }
 }
 
@@ -400,10 +401,11 @@ TEST_F(InvoiceEditorWindowTest, AdvanceBecomesThePaidAmount)
     EXPECT_EQ(window->totalText(QStringLiteral("DOZAP")), QStringLiteral("99,50"));
     EXPECT_TRUE(edit("KWOTAZ")->isReadOnly());
     QTest::mouseClick(window->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), *Money::parse(QStringLiteral("23.50")));
+    EXPECT_EQ(dm->headers.money(fld::KWOTAZ), *Money::parse(QStringLiteral("23.50")));
 
     typeInto("DATAZ", QStringLiteral("2026.13.01"));
-    EXPECT_TRUE(messages.contains(QStringLiteral("Niepoprawna data: 2026.13.01")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Niepoprawna data w polu Rozliczenie zapłaty: 2026.13.01 (RRRR.MM.DD)")))
+        << qPrintable(messages.texts().join(QLatin1Char('|')));
     EXPECT_EQ(shown("DATAZ"), QString()) << "a blank payment date is allowed, a wrong one is not";
 }
 
@@ -425,7 +427,7 @@ TEST_F(InvoiceEditorWindowTest, LineFieldsBelowTheGrid)
     ledger->setFocus();
     while (!ledger->currentText().startsWith(QStringLiteral("KOL.8")) && ledger->currentIndex() < ledger->count() - 1)
         QTest::keyClick(ledger, Qt::Key_Down);
-    EXPECT_EQ(dm->lines.string(QStringLiteral("KKONTO")).trimmed(), QStringLiteral("KOL.8"));
+    EXPECT_EQ(dm->lines.string(fld::KKONTO).trimmed(), QStringLiteral("KOL.8"));
     EXPECT_EQ(dm->lines.state(), TableState::Browse) << "saved at once";
 
     auto *discounted = qobject_cast<QLineEdit *>(window->lineEditor(QStringLiteral("L1")));
@@ -455,7 +457,7 @@ TEST_F(InvoiceEditorWindowTest, WorkingDateWindowChangesTheWorkingDateOnly)
 {
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
     dm->headers.last();
-    const QString documentDate = dm->headers.string(QStringLiteral("DATA"));
+    const QString documentDate = dm->headers.string(fld::DATA);
     open();
     const struct {
         const char *typed;
@@ -478,7 +480,7 @@ TEST_F(InvoiceEditorWindowTest, WorkingDateWindowChangesTheWorkingDateOnly)
         EXPECT_EQ(dm->context().workingDate, c.accepted ? QLatin1String(c.typed) : before);
         EXPECT_EQ(messages.texts().size(), c.accepted ? 0 : 1);
         EXPECT_EQ(shown("DATA"), documentDate);
-        EXPECT_EQ(dm->headers.string(QStringLiteral("DATA")), documentDate);
+        EXPECT_EQ(dm->headers.string(fld::DATA), documentDate);
     }
 }
 
@@ -502,13 +504,13 @@ TEST_F(InvoiceEditorWindowTest, RatesComeFromTheDictionaryAndVatIsTypedOnlyWhenA
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Stawki „17” nie ma w słowniku stawek VAT.")});
     EXPECT_EQ(cell(0, "SVAT"), before);
     EXPECT_TRUE(lines->setData(lines->index(0, lines->columnOf(QStringLiteral("SVAT"))), QStringLiteral(" 8")));
-    EXPECT_EQ(dm->lines.string(QStringLiteral("SVAT")), QStringLiteral(" 8"));
+    EXPECT_EQ(dm->lines.string(fld::SVAT), QStringLiteral(" 8"));
 
     const QModelIndex vat = lines->index(0, lines->columnOf(QStringLiteral("VAT")));
     EXPECT_FALSE(lines->flags(vat) & Qt::ItemIsEditable) << "values are not typed by default";
     window.reset();
     ensureEditing(dm->settings);
-    dm->settings.setValue(QStringLiteral("B3"), true);
+    dm->settings.setValue(fld::B3, true);
     ASSERT_TRUE(saveTable(dm->settings));
     open();
     EXPECT_TRUE(window->lineModel()->flags(window->lineModel()->index(0, window->lineModel()->columnOf(QStringLiteral("VAT"))))
@@ -578,15 +580,15 @@ TEST_F(InvoiceEditorWindowTest, PurchaseEditorCaptionsAndBadAmount)
     EXPECT_EQ(shown("NRD"), DocumentNumbering(*dm).printedNumber(dm->headers));
     EXPECT_EQ(window->lineModel()->rowCount(),
               *dm->lines.count(Condition::key({QStringLiteral("RD"), QStringLiteral("NRD"), QStringLiteral("MC"), QStringLiteral("AUTO")},
-                                              {QStringLiteral("CFZ"), dm->headers.integer(QStringLiteral("NRD")),
-                                               dm->headers.string(QStringLiteral("MC")), 0})));
+                                              {QStringLiteral("CFZ"), dm->headers.integer(fld::NRD),
+                                               dm->headers.string(fld::MC), 0})));
 
     // A rate that is not an amount is refused with a message; the stored rate is untouched.
-    const Money rate = dm->headers.money(QStringLiteral("L1"));
+    const Money rate = dm->headers.money(fld::L1);
     typeInto("L1", QStringLiteral("abc"));
     ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts().first().startsWith(QStringLiteral("Niepoprawna kwota")));
-    EXPECT_EQ(dm->headers.money(QStringLiteral("L1")), rate);
+    EXPECT_TRUE(messages.texts().first().endsWith(QStringLiteral(": Niepoprawna kwota: abc"))) << qPrintable(messages.texts().first());
+    EXPECT_EQ(dm->headers.money(fld::L1), rate);
 }
 
 // The main window opens the editor of the register's kind: F4 for a new document, F3 and a
@@ -604,8 +606,8 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     auto whenOpen = [](Seen &seen) {
         return std::make_unique<test::WhenModal<InvoiceEditorWindow>>([&seen](InvoiceEditorWindow *editor) {
             seen.caption = editor->windowTitle();
-            seen.number = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("NRD")))->text();
-            seen.supplier = qobject_cast<QLineEdit *>(editor->editor(QStringLiteral("ONAZ1")))->text();
+            seen.number = qobject_cast<QLineEdit *>(editor->editor(fld::NRD))->text();
+            seen.supplier = qobject_cast<QLineEdit *>(editor->editor(fld::ONAZ1))->text();
             editor->close();
         });
     };
@@ -624,7 +626,7 @@ TEST_F(InvoiceEditorWindowTest, MainWindowOpensTheEditors)
     dm->headers.last();
     main.grid()->followCursor();
     const QString number = DocumentNumbering(*dm).printedNumber(dm->headers);
-    const QString supplier = dm->headers.string(QStringLiteral("ONAZ1")).trimmed();
+    const QString supplier = dm->headers.string(fld::ONAZ1).trimmed();
     Seen shown;
     const QPoint at = main.grid()->visualRect(main.model()->index(main.grid()->currentIndex().row(), 0)).center();
     QApplication::setActiveWindow(&main);
@@ -655,8 +657,8 @@ struct StoredDocument {
 
 QVariantList documentKey(const Table &header)
 {
-    return {header.string(QStringLiteral("RD")), header.string(QStringLiteral("ROK")),
-            header.string(QStringLiteral("MC")), header.integer(QStringLiteral("NRD"))};
+    return {header.string(fld::RD), header.string(fld::ROK),
+            header.string(fld::MC), header.integer(fld::NRD)};
 }
 
 StoredDocument storedDocument(InvoicingDataModule &dm, const QVariantList &key)
@@ -670,21 +672,21 @@ StoredDocument storedDocument(InvoicingDataModule &dm, const QVariantList &key)
     Money net, vat, gross;
     for (lines.first(); !lines.eof(); lines.next()) {
         d.lines << QStringLiteral("%1: %2 x %3 = %4 + %5 = %6")
-                       .arg(lines.integer(QStringLiteral("POZ")))
-                       .arg(lines.number(QStringLiteral("ILOSC")))
-                       .arg(lines.money(QStringLiteral("CENA")).format(), lines.money(QStringLiteral("WNETTO")).format(),
-                            lines.money(QStringLiteral("VAT")).format(), lines.money(QStringLiteral("WBRUTTO")).format());
-        net += lines.money(QStringLiteral("WNETTO"));
-        vat += lines.money(QStringLiteral("VAT"));
-        gross += lines.money(QStringLiteral("WBRUTTO"));
+                       .arg(lines.integer(fld::POZ))
+                       .arg(lines.number(fld::ILOSC))
+                       .arg(lines.money(fld::CENA).format(), lines.money(fld::WNETTO).format(),
+                            lines.money(fld::VAT).format(), lines.money(fld::WBRUTTO).format());
+        net += lines.money(fld::WNETTO);
+        vat += lines.money(fld::VAT);
+        gross += lines.money(fld::WBRUTTO);
     }
     d.sumsOfLines = net.format() + QLatin1Char('/') + vat.format() + QLatin1Char('/') + gross.format();
     headers.setRange(key, key);
     headers.first();
     if (!headers.isEmpty())
-        d.totals = headers.money(QStringLiteral("NETTO")).format() + QLatin1Char('/')
-                   + headers.money(QStringLiteral("VAT")).format() + QLatin1Char('/')
-                   + headers.money(QStringLiteral("KWOTA")).format();
+        d.totals = headers.money(fld::NETTO).format() + QLatin1Char('/')
+                   + headers.money(fld::VAT).format() + QLatin1Char('/')
+                   + headers.money(fld::KWOTA).format();
     return d;
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "foundation/ui/MemoWindow.h"
@@ -37,7 +38,7 @@ TEST(MemoWindow, DocumentNotesAreSavedOnClosingAndReadOnlyDocumentsKeepTheirs)
     Table fresh;
     ASSERT_TRUE(fresh.open(dm.headers.filePath()));
     ASSERT_TRUE(fresh.locate({QStringLiteral("RD")}, {QStringLiteral("AFV")}));
-    EXPECT_EQ(fresh.string(QStringLiteral("UWAGI")), QStringLiteral("Dostawa do 15 czerwca\nPalety zwrotne"));
+    EXPECT_EQ(fresh.string(fld::UWAGI), QStringLiteral("Dostawa do 15 czerwca\nPalety zwrotne"));
     {
         MemoWindow notes(dm.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"), QString(), true);
         EXPECT_TRUE(notes.editor()->isReadOnly());
@@ -45,5 +46,5 @@ TEST(MemoWindow, DocumentNotesAreSavedOnClosingAndReadOnlyDocumentsKeepTheirs)
         notes.accept();
     }
     fresh.refresh();
-    EXPECT_EQ(fresh.string(QStringLiteral("UWAGI")), QStringLiteral("Dostawa do 15 czerwca\nPalety zwrotne"));
+    EXPECT_EQ(fresh.string(fld::UWAGI), QStringLiteral("Dostawa do 15 czerwca\nPalety zwrotne"));
 }

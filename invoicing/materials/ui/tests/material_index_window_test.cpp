@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/ui/MemoWindow.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
@@ -46,10 +47,10 @@ protected:
         } items[] = {{"A100", "Wkręt"}, {"B200", "Śruba"}, {"C300", "Nakrętka"}, {"B250", "Łącznik"}};
         for (const auto &i : items) {
             t.insert();
-            t.setValue(QStringLiteral("NR"), QString::fromUtf8(i.nr));
-            t.setValue(QStringLiteral("NAZWA"), QString::fromUtf8(i.name));
-            t.setValue(QStringLiteral("SVAT"), QStringLiteral("23"));
-            t.setMoney(QStringLiteral("CENA"), Money::fromUnits(125000));
+            t.setValue(fld::NR, QString::fromUtf8(i.nr));
+            t.setValue(fld::NAZWA, QString::fromUtf8(i.name));
+            t.setValue(fld::SVAT, QStringLiteral("23"));
+            t.setMoney(fld::CENA, Money::fromUnits(125000));
             ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
         }
         dm->materials.refresh();
@@ -139,7 +140,7 @@ protected:
     void setNetPricing(bool net)
     {
         dm->settings.edit();
-        dm->settings.setValue(QStringLiteral("NETTO"), net);
+        dm->settings.setValue(fld::NETTO, net);
         ASSERT_TRUE(dm->settings.post());
     }
 
@@ -194,7 +195,7 @@ TEST_F(MaterialIndexWindowTest, SearchBoxesMoveToTheNearestItem)
         box->setFocus();
         box->clear();
         typeText(box, QString::fromUtf8(c.typed));
-        EXPECT_EQ(dm->materials.string(QStringLiteral("NR")), QLatin1String(c.found));
+        EXPECT_EQ(dm->materials.string(fld::NR), QLatin1String(c.found));
         EXPECT_EQ(currentNumber(window), QLatin1String(c.found));
         EXPECT_EQ(column(window, 0).value(0), QLatin1String(c.firstRow));
     }
@@ -298,10 +299,10 @@ TEST_F(MaterialIndexWindowTest, NewItemIsTypedInWithoutQuestionsAndGetsItsDefaul
     Table t;
     ASSERT_TRUE(t.open(file(QStringLiteral("INDMAT.DB"))));
     ASSERT_TRUE(t.findKey({QStringLiteral("B210")}));
-    EXPECT_EQ(t.string(QStringLiteral("NAZWA")), QStringLiteral("Śruba M6"));
-    EXPECT_EQ(t.string(QStringLiteral("JM")), QStringLiteral("szt"));
-    EXPECT_TRUE(t.logical(QStringLiteral("KARA")));
-    EXPECT_EQ(t.string(QStringLiteral("SVAT")), QStringLiteral("23"));
+    EXPECT_EQ(t.string(fld::NAZWA), QStringLiteral("Śruba M6"));
+    EXPECT_EQ(t.string(fld::JM), QStringLiteral("szt"));
+    EXPECT_TRUE(t.logical(fld::KARA));
+    EXPECT_EQ(t.string(fld::SVAT), QStringLiteral("23"));
     EXPECT_EQ(t.recordCount(), 5);
 }
 
@@ -361,9 +362,9 @@ TEST_F(MaterialIndexWindowTest, ProductWithABillOfMaterialsIsNotDeleted)
     Table components;
     ASSERT_TRUE(components.open(file(QStringLiteral("SPEC.DB"))));
     components.insert();
-    components.setValue(QStringLiteral("NR"), QStringLiteral("B200"));
-    components.setValue(QStringLiteral("NR1"), QStringLiteral("C300"));
-    components.setValue(QStringLiteral("ILOSC"), 4.0);
+    components.setValue(fld::NR, QStringLiteral("B200"));
+    components.setValue(fld::NR1, QStringLiteral("C300"));
+    components.setValue(fld::ILOSC, 4.0);
     ASSERT_TRUE(components.post());
 
     MaterialIndexWindow window(*dm);

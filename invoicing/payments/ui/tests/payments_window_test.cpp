@@ -1,4 +1,5 @@
 #include "foundation/core/Messages.h"
+#include "qx/FieldNames.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
 #include "invoicing/documents/DocumentSession.h"
@@ -23,9 +24,9 @@ protected:
         session = std::make_unique<DocumentSession>(*dm);
         ASSERT_TRUE(session->create(QStringLiteral("AFV")));
         ASSERT_TRUE(session->addLine());
-        ASSERT_TRUE(session->setLineField(QStringLiteral("ILOSC"), 3));
-        ASSERT_TRUE(session->setLineMoney(QStringLiteral("CENA"), Money::fromUnits(100000)));
-        ASSERT_EQ(dm->headers.money(QStringLiteral("KWOTA")), Money::fromUnits(369000));
+        ASSERT_TRUE(session->setLineField(fld::ILOSC, 3));
+        ASSERT_TRUE(session->setLineMoney(fld::CENA, Money::fromUnits(100000)));
+        ASSERT_EQ(dm->headers.money(fld::KWOTA), Money::fromUnits(369000));
     }
     QPushButton *button(PaymentsWindow &w, const QString &caption)
     {
@@ -58,7 +59,7 @@ TEST_F(PaymentsWindowTest, PayingPartOfADocument)
     window.accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);
     dm->headers.refresh();
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), Money::fromUnits(100000));
+    EXPECT_EQ(dm->headers.money(fld::KWOTAZ), Money::fromUnits(100000));
     EXPECT_EQ(dm->headers.money(QStringLiteral("DOZAP")), Money::fromUnits(269000));
 }
 
@@ -73,7 +74,7 @@ TEST_F(PaymentsWindowTest, PaymentsBeyondTheDocumentAreRefused)
     EXPECT_TRUE(messages.contains(QStringLiteral("Wartość zapłat przekracza wartość faktury.")));
     EXPECT_TRUE(window.isVisible()) << "the window stays open to correct the entries";
     dm->headers.refresh();
-    EXPECT_TRUE(dm->headers.money(QStringLiteral("KWOTAZ")).isZero());
+    EXPECT_TRUE(dm->headers.money(fld::KWOTAZ).isZero());
 
     messages.queueAnswer(MessageAnswer::Yes);
     window.grid()->setCurrentIndex(window.model()->index(1, 0));
@@ -82,6 +83,6 @@ TEST_F(PaymentsWindowTest, PaymentsBeyondTheDocumentAreRefused)
     window.accept();
     EXPECT_FALSE(window.isVisible());
     dm->headers.refresh();
-    EXPECT_EQ(dm->headers.money(QStringLiteral("KWOTAZ")), Money::fromUnits(369000));
+    EXPECT_EQ(dm->headers.money(fld::KWOTAZ), Money::fromUnits(369000));
     EXPECT_TRUE(dm->headers.money(QStringLiteral("DOZAP")).isZero());
 }

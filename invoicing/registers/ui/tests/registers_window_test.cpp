@@ -1,4 +1,5 @@
 #include "foundation/ui/Screenshot.h"
+#include "qx/FieldNames.h"
 #include "foundation/ui/TableGrid.h"
 #include "tools/demo/DemoData.h"
 #include "invoicing/registers/RegisterMaintenance.h"
@@ -59,7 +60,7 @@ protected:
         const int row = int(codes(window).indexOf(code));
         ASSERT_GE(row, 0) << qPrintable(code);
         window.grid()->setCurrentIndex(window.model()->index(row, 1));
-        ASSERT_EQ(window.model()->table().string(QStringLiteral("RD")), code);
+        ASSERT_EQ(window.model()->table().string(fld::RD), code);
     }
 
     bool editable(RegistersWindow &window, const QString &code, const char *field)
@@ -92,7 +93,7 @@ TEST_F(RegistersWindowTest, ShowsEveryRegisterWhileOpen)
     // The filter is back and the list stands on its first entry.
     EXPECT_FALSE(dm->registers.locate({QStringLiteral("RD")}, {QStringLiteral("JVA")}));
     dm->registers.first();
-    const QString first = dm->registers.string(QStringLiteral("RD"));
+    const QString first = dm->registers.string(fld::RD);
     EXPECT_FALSE(first.startsWith(QLatin1Char('J')));
 }
 
@@ -133,7 +134,7 @@ TEST_F(RegistersWindowTest, CreatesARegisterWithItsCompanion)
     EXPECT_FALSE(sales->monthly);
     EXPECT_TRUE(sales->vatPerLine);
     EXPECT_EQ(sales->mask, QStringLiteral("[NRD]/[ROK]"));
-    EXPECT_EQ(window.model()->table().string(QStringLiteral("RD")), QStringLiteral("AFV2"));
+    EXPECT_EQ(window.model()->table().string(fld::RD), QStringLiteral("AFV2"));
     window.close();
 }
 
