@@ -2,6 +2,7 @@
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
+#include "foundation/printing/ui/PrintModuleWindow.h"
 #include "foundation/settings/SettingsTable.h"
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
@@ -19,6 +20,7 @@
 #include "invoicing/DocumentSession.h"
 #include "invoicing/InvoicingDataModule.h"
 #include "invoicing/NewDocument.h"
+#include "invoicing/printing/ui/DocumentPrintDialog.h"
 #include "invoicing/ui/AttachmentTextWindow.h"
 #include "invoicing/ui/CurrencyWindow.h"
 #include "invoicing/ui/DictionaryListWindow.h"
@@ -309,6 +311,11 @@ void DocumentIndexWindow::buildMenus()
     show->setShortcut(Qt::Key_F3);
     QAction *remove = tasks->addAction(QStringLiteral("Usuń dokument"), this, &DocumentIndexWindow::deleteDocument);
     remove->setShortcut(Qt::Key_F8);
+    QAction *print = tasks->addAction(QStringLiteral("Drukuj"), this, [this] {
+        DocumentPrintDialog::printDocuments(dm_, grid_->markedBookmarks(), this);
+        model_->reload();
+    });
+    print->setShortcut(QKeySequence::Print);
     tasks->addSeparator();
     // A slip of Esc must not end the program: it asks first.
     QAction *quit = tasks->addAction(QStringLiteral("Zamknij"), this, &DocumentIndexWindow::askToClose);
@@ -354,6 +361,7 @@ void DocumentIndexWindow::buildMenus()
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Narzędzia"));
     QMenu *parameters = tools->addMenu(QStringLiteral("Parametry"));
     parameters->addAction(QStringLiteral("Programu / Wydruku"), this, &DocumentIndexWindow::editSettings);
+    parameters->addAction(QStringLiteral("Moduł wydruku"), this, [] { PrintModuleWindow::shared().showSettings(); });
     tools->addAction(QStringLiteral("Naprawa indeksów"), this, &DocumentIndexWindow::repairIndexes);
     tools->addAction(QStringLiteral("Dane o firmie"), this, &DocumentIndexWindow::companyData);
     QAction *year = tools->addAction(QStringLiteral("Zmiana roku"), this, &DocumentIndexWindow::changeYear);
@@ -371,6 +379,7 @@ void DocumentIndexWindow::buildMenus()
     toolbar->addAction(add);
     toolbar->addAction(show);
     toolbar->addAction(remove);
+    toolbar->addAction(print);
     toolbar->addSeparator();
     toolbar->addAction(catalog);
     toolbar->addSeparator();
@@ -682,6 +691,10 @@ void DocumentIndexWindow::editSettings()
         }
         SettingsTable::write(dm_.settings, edited);
         dm_.context().netPricing = SettingsTable::read(dm_.settings).netPricing;
+        // The text printouts take their margins from the company record.
+        PrintSettings &printing = PrintModuleWindow::shared().module().settings;
+        printing.marL = int(dm_.company.integer(QStringLiteral("DRLEWY")));
+        printing.marG = int(dm_.company.integer(QStringLiteral("DRGORA")));
     });
     window.exec();
     model_->refreshRows();

@@ -15,6 +15,7 @@
 #include "invoicing/DocumentNumbering.h"
 #include "invoicing/DocumentKinds.h"
 #include "invoicing/DocumentSession.h"
+#include "invoicing/printing/ui/DocumentPrintDialog.h"
 #include "invoicing/ui/PaymentsWindow.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/InvoicingDataModule.h"
@@ -176,6 +177,12 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     attachment->setShortcut(Qt::Key_F4);
     tasks->addAction(QStringLiteral("Zmiana numeru dokumentu"), this, &InvoiceEditorWindow::changeNumber);
     tasks->addAction(QStringLiteral("Zapisz w Katalogu Kontrahentów"), this, &InvoiceEditorWindow::saveToCatalog);
+    tasks->addAction(QStringLiteral("Wydruk dokumentu"), this, [this] {
+        // What the user typed is saved first: the printout reads the files' values.
+        if (!finishLine() || (dm_.headers.state() != TableState::Browse && !saveHeader()))
+            return;
+        DocumentPrintDialog::printCurrent(dm_, this);
+    });
     tasks->addAction(QStringLiteral("Przypisy do faktury"), this, [this] {
         MemoWindow notes(dm_.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"),
                          QStringLiteral("Linie należy oddzielać klawiszem ENTER"), readOnly_, this);

@@ -105,15 +105,19 @@ protected:
         ASSERT_TRUE(session->addLine());
         ASSERT_TRUE(session->setLineField(QStringLiteral("NAZWA"), QString::fromUtf8(in.name)));
         ASSERT_TRUE(session->setLineField(QStringLiteral("JM"), QString::fromUtf8(in.unit)));
-        if (in.pkwiu)
+        if (in.pkwiu) {
             ASSERT_TRUE(session->setLineField(QStringLiteral("KWIU"), QLatin1String(in.pkwiu)));
-        if (in.description)
+        }
+        if (in.description) {
             ASSERT_TRUE(session->setLineField(QStringLiteral("FF"), QString::fromUtf8(in.description)));
-        if (in.rate) // a bill keeps the register's blank rate
+        }
+        if (in.rate) { // a bill keeps the register's blank rate
             ASSERT_TRUE(session->setLineField(QStringLiteral("SVAT"), QLatin1String(in.rate)));
+        }
         ASSERT_TRUE(session->setLineField(QStringLiteral("ILOSC"), in.quantity));
-        if (in.discount)
+        if (in.discount) {
             ASSERT_TRUE(session->setLineMoney(QStringLiteral("BON"), money(in.discount)));
+        }
         ASSERT_TRUE(session->setLineMoney(inCurrency ? QStringLiteral("L2") : QStringLiteral("CENA"), money(in.price)));
         ASSERT_TRUE(session->saveLine());
     }
@@ -210,6 +214,34 @@ TEST_F(TextInvoiceGoldenTest, CurrencyInvoice)
     line({"Sadzonki jabłoni", "szt", "23", 40, "2.50"}, true);
     line({"Palety", "szt", "23", 2, "12.00"}, true);
     expectGolden(QStringLiteral("faktura-walutowa"));
+}
+
+TEST_F(TextInvoiceGoldenTest, ADocumentOfNoValueIsPrintedOnlyWhenTheUserSaysSo)
+{
+    ASSERT_TRUE(session->create(QStringLiteral("AT")));
+    const struct {
+        MessageAnswer answer;
+        bool printed;
+    } cases[] = {{MessageAnswer::Yes, false}, {MessageAnswer::No, true}};
+    for (const auto &c : cases) {
+        TextPrintModule module;
+        module.settings.typWydruku = PrintSettings::drBW;
+        module.exportFileName = dir.file(QStringLiteral("zero.txt"));
+        QFile::remove(module.exportFileName);
+        messages.clear();
+        messages.queueAnswer(c.answer);
+        EXPECT_EQ(TextInvoicePrintout::print(*dm, module, false), c.printed);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Wartość dokumentu równa 0\nCzy przerwać wydruk")});
+        EXPECT_EQ(QFile::exists(module.exportFileName), c.printed);
+    }
+    // A correction of no value is printed without asking.
+    ASSERT_TRUE(session->create(QStringLiteral("BT")));
+    messages.clear();
+    TextPrintModule module;
+    module.settings.typWydruku = PrintSettings::drBW;
+    module.exportFileName = dir.file(QStringLiteral("zero.txt"));
+    EXPECT_TRUE(TextInvoicePrintout::print(*dm, module, false));
+    EXPECT_TRUE(messages.texts().isEmpty());
 }
 
 TEST_F(TextInvoiceGoldenTest, InvoiceOfManyPages)
