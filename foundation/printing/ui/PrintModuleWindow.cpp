@@ -283,6 +283,15 @@ void PrintModuleWindow::showSettings()
     activateWindow();
 }
 
+void PrintModuleWindow::showModal()
+{
+    readSettings();
+    preview_->setPlainText(module_.preview());
+    if (isVisible())
+        hide();
+    exec();
+}
+
 void PrintModuleWindow::printPreview()
 {
     QString text = preview_->textCursor().selectedText();

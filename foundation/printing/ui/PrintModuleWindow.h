@@ -34,6 +34,8 @@ public:
     void setLogo(const QImage &logo) { logo_ = logo; }
     // Shows the settings and the current preview.
     void showSettings();
+    // The same, as a modal window (from the program's settings).
+    void showModal();
 
     // "DRUKUJ": the selected text, or everything when nothing is selected.
     void printPreview();
