@@ -9,11 +9,15 @@
 //                                               new document from a file in the clipboard's
 //                                               format (UTF-8, or Windows-1250 when asked);
 //                                               prints number, net, VAT and gross
+//   fakturnik-cli print DIR RD=.. ROK=.. [MC=..] NRD=.. --text FILE [--encoding none|mazovia|852|1250]
+//                                               the document's text printout as the uncut
+//                                               text file (Windows-1250 unless asked)
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
 #include "foundation/core/RegionalFormats.h"
 #include "foundation/core/TextEncoding.h"
+#include "foundation/printing/TextPrintModule.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
 #include "foundation/store/IndexRepair.h"
@@ -23,11 +27,14 @@
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/data/InvoicingTables.h"
+#include "invoicing/documentindex/DocumentIndex.h"
+#include "invoicing/printing/TextInvoicePrintout.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +74,8 @@ int usage()
              "  fakturnik-cli info KATALOG [dr=KATALOG_FIRMY] [rok RRRR]\n"
              "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
              "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n"
-             "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR] [--encoding 1250]\n";
+             "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR] [--encoding 1250]\n"
+             "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --text PLIK [--encoding none|mazovia|852|1250]\n";
     err().flush();
     return 2;
 }
@@ -319,6 +327,94 @@ int add(const QStringList &args)
     return 0;
 }
 
+// The text printout of one document, found by the szukaj keys, written as the uncut text file.
+int print(const QStringList &args)
+{
+    QStringList rest = args.mid(1);
+    QString file;
+    qx::PrintSettings::Pl letters = qx::PrintSettings::drLATIN852;
+    for (int i = 0; i < rest.size();) {
+        const QString option = rest[i];
+        if (option != QLatin1String("--text") && option != QLatin1String("--encoding")) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= rest.size()) {
+            err() << "Brak wartości opcji " << option << Qt::endl;
+            return 1;
+        }
+        const QString value = rest[i + 1];
+        rest.remove(i, 2);
+        if (option == QLatin1String("--text")) {
+            file = value;
+            continue;
+        }
+        const struct {
+            const char *name;
+            qx::PrintSettings::Pl pl;
+        } encodings[] = {{"none", qx::PrintSettings::drBRAK},
+                         {"mazovia", qx::PrintSettings::drMAZOWIA},
+                         {"852", qx::PrintSettings::drLATIN},
+                         {"1250", qx::PrintSettings::drLATIN852}};
+        const auto *e = std::find_if(std::begin(encodings), std::end(encodings),
+                                     [&](const auto &e) { return value.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0; });
+        if (e == std::end(encodings)) {
+            err() << "Nieznane kodowanie: " << value.left(40) << " (dostępne: none, mazovia, 852, 1250)" << Qt::endl;
+            return 1;
+        }
+        letters = e->pl;
+    }
+    if (file.isEmpty()) {
+        err() << "Podaj plik wydruku: --text PLIK" << Qt::endl;
+        return 1;
+    }
+    // The keys of the szukaj command word, and nothing else.
+    QMap<QString, QString> key;
+    QStringList others;
+    for (const QString &a : rest) {
+        const int eq = a.indexOf(QLatin1Char('='));
+        const QString name = a.left(eq);
+        if (eq > 0 && (name == QLatin1String("RD") || name == QLatin1String("ROK") || name == QLatin1String("MC")
+                       || name == QLatin1String("NRD")))
+            key[name] = a.mid(eq + 1);
+        else if (name == QLatin1String("dr"))
+            others << a;
+        else {
+            err() << "Nieznany argument: " << a.left(60) << " (klucz dokumentu: RD=.. ROK=.. MC=.. NRD=..)" << Qt::endl;
+            return 1;
+        }
+    }
+    bool numberOk = false;
+    key.value(QStringLiteral("NRD")).toLongLong(&numberOk);
+    const QString year = key.value(QStringLiteral("ROK"));
+    if (key.value(QStringLiteral("RD")).isEmpty() || !numberOk || year.size() != 4 || !year.toInt()) {
+        err() << "Nieprawidłowy klucz dokumentu: podaj RD=.. ROK=RRRR [MC=..] NRD=numer" << Qt::endl;
+        return 1;
+    }
+    QStringList commandLine = {QStringLiteral("rok"), year, QStringLiteral("szukaj")};
+    for (auto it = key.cbegin(); it != key.cend(); ++it)
+        commandLine << it.key() + QLatin1Char('=') + it.value();
+    auto s = startOn(args[0], commandLine + others);
+    if (!s)
+        return 1;
+    qx::InvoicingDataModule &dm = *s->dataModule;
+    if (dm.context().workingYear != year || !qx::DocumentIndex(dm).showFromCommandLine(dm.context().commandLine)) {
+        err() << "Nie znaleziono dokumentu RD=" << key.value(QStringLiteral("RD")) << " ROK=" << year
+              << " MC=" << key.value(QStringLiteral("MC")) << " NRD=" << key.value(QStringLiteral("NRD")) << Qt::endl;
+        return 1;
+    }
+    qx::TextPrintModule module;
+    module.settings = qx::PrintSettings::loadUserSettings();
+    module.settings.typWydruku = qx::PrintSettings::drBW;
+    module.settings.bufor = false;
+    module.settings.pl = letters;
+    module.exportFileName = file;
+    if (!qx::TextInvoicePrintout::print(dm, module, false))
+        return 1;
+    out() << file << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -334,7 +430,8 @@ int main(int argc, char **argv)
         const char *name;
         int (*run)(const QStringList &);
     } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
-                    {"naprawa", repair},  {"parametr", parameter},  {"add", add}};
+                    {"naprawa", repair},  {"parametr", parameter},  {"add", add},
+                    {"print", print}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

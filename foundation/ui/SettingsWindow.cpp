@@ -2,6 +2,7 @@
 
 #include "foundation/company/CompanyRecord.h"
 #include "foundation/core/Messages.h"
+#include "foundation/printing/ui/PrintModuleWindow.h"
 #include "foundation/ui/HelpWindow.h"
 
 #include <QCheckBox>
@@ -119,6 +120,10 @@ SettingsWindow::SettingsWindow(QWidget *parent) : QDialog(parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Zamknij"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The text print module's own settings, in its window.
+    QPushButton *advanced = buttons->addButton(QStringLiteral("Zaawansowane"), QDialogButtonBox::ActionRole);
+    advanced->setAutoDefault(false); // Enter in a field must not open it
+    connect(advanced, &QPushButton::clicked, this, [] { PrintModuleWindow::shared().showModal(); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 14);

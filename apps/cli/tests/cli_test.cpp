@@ -283,3 +283,74 @@ TEST(Cli, ACompanyDirectoryThatDoesNotExistIsRefusedOnce)
     EXPECT_FALSE(r.err.contains(QStringLiteral("Błąd otwarcia bazy"))) << qPrintable(r.err);
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
+
+TEST(Cli, PrintWritesTheTextPrintoutOfOneDocument)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path();
+    const QString year = QString::number(QDate::currentDate().year());
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    const QString document = work + QStringLiteral("dokument.txt");
+    {
+        QFile f(document);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n");
+    }
+    ASSERT_EQ(cli({QStringLiteral("add"), work, document}).exitCode, 0);
+    const QString printout = work + QStringLiteral("wydruk.txt");
+    const QStringList key = {QStringLiteral("RD=AFV"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=1")};
+
+    auto printed = [&](const QStringList &extra) {
+        QFile::remove(printout);
+        const Result r = cli(QStringList{QStringLiteral("print"), work} + key
+                             + QStringList{QStringLiteral("--text"), printout} + extra);
+        QFile f(printout);
+        f.open(QIODevice::ReadOnly);
+        return std::make_pair(r, f.readAll());
+    };
+    // Windows-1250 unless asked: "Łopata" and "Żonkil" with their Windows-1250 codes.
+    auto [r, bytes] = printed({});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(bytes.contains(QByteArray(QByteArray("FAKTURA VAT 1/") + year.toLatin1()))) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("|1  |\xA3opata")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("Nazwa:Kwiaciarnia \xAFonkil\r\n"));
+    EXPECT_TRUE(bytes.contains("Do zap\xb3" "aty :         36,90 PLN\r\n"));
+    EXPECT_FALSE(bytes.contains("&G")) << "no line codes in a text file";
+    const struct {
+        const char *encoding;
+        QByteArray word; // "Łopata"
+    } encodings[] = {{"none", "Lopata"}, {"mazovia", "\x9Copata"}, {"852", "\x9Dopata"}, {"1250", "\xA3opata"}};
+    for (const auto &e : encodings) {
+        auto [res, out] = printed({QStringLiteral("--encoding"), QLatin1String(e.encoding)});
+        EXPECT_EQ(res.exitCode, 0) << e.encoding << qPrintable(res.err);
+        EXPECT_TRUE(out.contains(QByteArray(QByteArray("|1  |") + e.word))) << e.encoding;
+    }
+
+    // Unknown documents, bad keys and options: a message, exit code 1 and no file.
+    const struct {
+        QStringList args;
+        const char *message;
+    } bad[] = {
+        {{QStringLiteral("RD=AFV"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=7")}, "Nie znaleziono dokumentu RD=AFV"},
+        {{QStringLiteral("RD=QQ"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=1")}, "Nie znaleziono dokumentu RD=QQ"},
+        {{QStringLiteral("RD=AFV"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=x")}, "Nieprawidłowy klucz dokumentu"},
+        {{QStringLiteral("RD=AFV"), QStringLiteral("NRD=1")}, "Nieprawidłowy klucz dokumentu"},
+        {{QStringLiteral("RD=AFV"), QStringLiteral("ROK=1999"), QStringLiteral("NRD=1")}, "Nie znaleziono dokumentu"},
+        {{QStringLiteral("RD=AFV"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=1"), QStringLiteral("KOLOR=1")},
+         "Nieznany argument: KOLOR=1"},
+    };
+    for (const auto &b : bad) {
+        QFile::remove(printout);
+        const Result res = cli(QStringList{QStringLiteral("print"), work} + b.args + QStringList{QStringLiteral("--text"), printout});
+        EXPECT_EQ(res.exitCode, 1) << qPrintable(b.args.join(u' '));
+        EXPECT_TRUE(res.err.contains(QString::fromUtf8(b.message))) << qPrintable(res.err);
+        EXPECT_FALSE(QFile::exists(printout));
+    }
+    Result res = cli(QStringList{QStringLiteral("print"), work} + key + QStringList{QStringLiteral("--text"), printout,
+                                                                                     QStringLiteral("--encoding"), QStringLiteral("utf-8")});
+    EXPECT_EQ(res.exitCode, 1);
+    EXPECT_TRUE(res.err.contains(QStringLiteral("Nieznane kodowanie: utf-8"))) << qPrintable(res.err);
+    res = cli(QStringList{QStringLiteral("print"), work} + key);
+    EXPECT_EQ(res.exitCode, 1);
+    EXPECT_TRUE(res.err.contains(QStringLiteral("Podaj plik wydruku"))) << qPrintable(res.err);
+}

@@ -1,6 +1,8 @@
 #include "foundation/ui/SettingsWindow.h"
 
 #include "foundation/core/Messages.h"
+#include "foundation/printing/ui/PrintModuleWindow.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/Typing.h"
 
 #include <QCheckBox>
@@ -249,3 +251,27 @@ TEST_F(SettingsWindowTest, SaysWhenTheIssuerIsLongerThanADocumentHolds)
     EXPECT_TRUE(messages.texts().first().endsWith(QStringLiteral("Na nowych dokumentach będzie: „Katarzyna”.")));
     EXPECT_EQ(window.values().issuer, QStringLiteral("Katarzyna Brzęczyszczykiewicz-Wójcik"));
 }
+
+namespace {
+
+// "Zaawansowane" opens the text print module's window over the settings; Enter in a field
+// does not.
+TEST_F(SettingsWindowTest, AdvancedOpensThePrintModuleWindow)
+{
+    QPushButton *advanced = nullptr;
+    for (QPushButton *b : window.findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Zaawansowane"))
+            advanced = b;
+    ASSERT_TRUE(advanced);
+    EXPECT_FALSE(advanced->autoDefault());
+    QString caption;
+    qx::test::WhenModal<qx::PrintModuleWindow> opened([&](qx::PrintModuleWindow *w) {
+        caption = w->windowTitle();
+        w->reject();
+    });
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    EXPECT_TRUE(opened.seen);
+    EXPECT_EQ(caption, QStringLiteral("Moduł wydruku"));
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
+#include "foundation/printing/ui/PrintModuleWindow.h"
 #include "foundation/settings/SettingsTable.h"
 #include "foundation/store/IndexRepair.h"
 #include "foundation/store/Session.h"
@@ -25,7 +26,9 @@
 #include "invoicing/documents/ui/InvoiceEditorWindow.h"
 #include "invoicing/materials/ui/MaterialMenu.h"
 #include "invoicing/payments/ui/PaymentsWindow.h"
+#include "invoicing/printing/ui/DocumentPrintDialog.h"
 #include "invoicing/registers/ui/RegistersMenu.h"
+#include "invoicing/verification/ui/VerificationMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -304,6 +307,12 @@ void DocumentIndexWindow::buildMenus()
         {.menu = tasks, .caption = QStringLiteral("Nowy dokument"), .run = [this] { newDocument(); }, .shortcut = Qt::Key_F4},
         {.menu = tasks, .caption = QStringLiteral("Podgląd dokumentu"), .run = [this] { showDocument(); }, .shortcut = Qt::Key_F3},
         {.menu = tasks, .caption = QStringLiteral("Usuń dokument"), .run = [this] { deleteDocument(); }, .shortcut = Qt::Key_F8},
+        {.menu = tasks, .caption = QStringLiteral("Drukuj"),
+         .run = [this] {
+             DocumentPrintDialog::printDocuments(dm_, grid_->markedBookmarks(), this);
+             model_->reload();
+         },
+         .shortcut = QKeySequence(QKeySequence::Print)},
         // A slip of Esc must not end the program: it asks first.
         {.menu = tasks, .caption = QStringLiteral("Zamknij"), .run = [this] { askToClose(); }, .shortcut = Qt::Key_Escape,
          .separatorBefore = true},
@@ -315,6 +324,18 @@ void DocumentIndexWindow::buildMenus()
     entries += MenuEntries{
         {.menu = tools, .submenu = QStringLiteral("Parametry"), .caption = QStringLiteral("Programu / Wydruku"),
          .run = [this] { editSettings(); }},
+        {.menu = tools, .submenu = QStringLiteral("Parametry"), .caption = QStringLiteral("Moduł wydruku"),
+         .run = [] { PrintModuleWindow::shared().showSettings(); }},
+    };
+    // Reports of the tools go through the print module, as every printout does.
+    entries += verificationMenuEntries(dm_, this, [](const QString &title, const QStringList &lines) {
+        TextPrintModule &module = PrintModuleWindow::shared().module();
+        module.START(title, false, int(lines.size()), 0, true);
+        for (const QString &line : lines)
+            module.PISZ(line);
+        module.STOP(true);
+    });
+    entries += MenuEntries{
         {.menu = tools, .caption = QStringLiteral("Naprawa indeksów"), .run = [this] { repairIndexes(); }},
         {.menu = tools, .caption = QStringLiteral("Dane o firmie"), .run = [this] { companyData(); }},
         {.menu = tools, .caption = QStringLiteral("Zmiana roku"), .run = [this] { changeYear(); }},
@@ -342,7 +363,7 @@ void DocumentIndexWindow::buildMenus()
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     const QList<QList<QAction *>> groups = {
         {action(QStringLiteral("Nowy dokument")), action(QStringLiteral("Podgląd dokumentu")),
-         action(QStringLiteral("Usuń dokument"))},
+         action(QStringLiteral("Usuń dokument")), action(QStringLiteral("Drukuj"))},
         {action(QStringLiteral("Katalog kontrahentów"))},
         {action(QStringLiteral("Zmiana roku"))},
         {guide},
@@ -650,6 +671,10 @@ void DocumentIndexWindow::editSettings()
         }
         SettingsTable::write(dm_.settings, edited);
         dm_.context().netPricing = SettingsTable::read(dm_.settings).netPricing;
+        // The text printouts take their margins from the company record.
+        PrintSettings &printing = PrintModuleWindow::shared().module().settings;
+        printing.marL = int(dm_.company.integer(QStringLiteral("DRLEWY")));
+        printing.marG = int(dm_.company.integer(QStringLiteral("DRGORA")));
     });
     window.exec();
     model_->refreshRows();

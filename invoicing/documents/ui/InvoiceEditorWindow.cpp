@@ -23,6 +23,7 @@
 #include "invoicing/documents/InvoiceRules.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/registers/RegisterMaintenance.h"
+#include "invoicing/printing/ui/DocumentPrintDialog.h"
 #include <algorithm>
 #include "invoicing/dictionaries/ui/DictionaryListWindow.h"
 #include "invoicing/dictionaries/ui/ExchangeRateWindow.h"
@@ -179,6 +180,12 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     attachment->setShortcut(Qt::Key_F4);
     tasks->addAction(QStringLiteral("Zmiana numeru dokumentu"), this, &InvoiceEditorWindow::changeNumber);
     tasks->addAction(QStringLiteral("Zapisz w Katalogu Kontrahentów"), this, &InvoiceEditorWindow::saveToCatalog);
+    tasks->addAction(QStringLiteral("Wydruk dokumentu"), this, [this] {
+        // What the user typed is saved first: the printout reads the files' values.
+        if (!finishLine() || (dm_.headers.state() != TableState::Browse && !saveHeader()))
+            return;
+        DocumentPrintDialog::printCurrent(dm_, this);
+    });
     tasks->addAction(QStringLiteral("Przypisy do faktury"), this, [this] {
         MemoWindow notes(dm_.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"),
                          QStringLiteral("Linie należy oddzielać klawiszem ENTER"), readOnly_, this);
