@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QImage>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -142,6 +143,33 @@ TEST_F(PrintModuleWindowTest, PrinterOutputBreaksPages)
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(u'\n'));
+    printer.setOutputFileName(QString());
+}
+
+// The company logo goes on a page of a printout that asks for it, and only then.
+TEST_F(PrintModuleWindowTest, LogoOnPrinterPagesWhenAsked)
+{
+    PrintModuleWindow window;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    window.setLogo(logo);
+    QPrinter &printer = PrintModuleWindow::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TextPrintModule &module = window.module();
+    module.settings.typWydruku = PrintSettings::drWINDOWS;
+    for (const bool asked : {false, true}) {
+        const QString pdf = dir.file(asked ? QStringLiteral("z-logo.pdf") : QStringLiteral("bez-logo.pdf"));
+        printer.setOutputFileName(pdf);
+        module.START(QStringLiteral("Logo"), false, 0, 0, false);
+        module.PISZ(QStringLiteral("&GTekst"));
+        module.Auto = true;
+        module.zllogo = asked;
+        module.STOP(false);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().contains("/Subtype /Image"), asked);
+        EXPECT_FALSE(module.zllogo) << "the request ends with the printout";
+    }
     printer.setOutputFileName(QString());
 }
 
