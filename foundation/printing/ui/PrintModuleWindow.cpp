@@ -71,11 +71,7 @@ private:
     double scale_ = 1;
 };
 
-QPrinter &printer()
-{
-    static QPrinter p(QPrinter::HighResolution);
-    return p;
-}
+QPrinter &printer() { return PrintModuleWindow::printer(); }
 
 int fieldNumber(const QLineEdit *edit)
 {
@@ -114,6 +110,12 @@ PrintModuleWindow::PrintModuleWindow(QWidget *parent) : QDialog(parent)
 }
 
 PrintModuleWindow::~PrintModuleWindow() = default;
+
+QPrinter &PrintModuleWindow::printer()
+{
+    static QPrinter p(QPrinter::HighResolution);
+    return p;
+}
 
 PrintModuleWindow &PrintModuleWindow::shared()
 {

@@ -11,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPrinter;
 class QPushButton;
 
 namespace qx {
@@ -43,6 +44,8 @@ public:
     void saveSettings();
 
     QPlainTextEdit *preview() const { return preview_; }
+    // The Windows printer output's printer (the one chosen in the window).
+    static QPrinter &printer();
 
 private:
     void build();

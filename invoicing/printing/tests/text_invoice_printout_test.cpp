@@ -427,6 +427,21 @@ TEST(TextInvoicePrintoutTest, TitlesByKindAndOutput)
     EXPECT_TRUE(lines.contains(QStringLiteral("&NNIP: 5260250274                    NIP: ")));
 }
 
+TEST(TextInvoicePrintoutTest, StampPlaceOnlyForACompanyWithoutALogo)
+{
+    const QString stamp = QStringLiteral("&G       (pieczęć sprzedawcy)");
+    TextInvoice d = plainInvoice(QStringLiteral("AT"), 120);
+    QList<QStringList> pages = TextInvoicePrintout::printouts(d, {});
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(stamp));
+    EXPECT_FALSE(pages[1].contains(stamp)) << "the first page only";
+    d.companyLogo = true;
+    pages = TextInvoicePrintout::printouts(d, {});
+    EXPECT_FALSE(pages[0].contains(stamp));
+    EXPECT_EQ(pages[0].size(), TextInvoicePrintout::printouts(plainInvoice(QStringLiteral("AT"), 120), {})[0].size())
+        << "two empty lines in its place";
+}
+
 TEST(TextInvoicePrintoutTest, CopiesCompactLayoutAndDescriptionPages)
 {
     TextInvoice d = plainInvoice(QStringLiteral("AT"), 2);

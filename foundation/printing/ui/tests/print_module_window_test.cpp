@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QImage>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -114,6 +116,62 @@ TEST_F(PrintModuleWindowTest, PreviewPrintsToTheChosenOutputAndSettingsAreSaved)
 } // namespace
 
 namespace {
+
+// The Windows printer output on a printer that writes a PDF file: the pages break where the
+// 1/300-inch layout says.
+TEST_F(PrintModuleWindowTest, PrinterOutputBreaksPages)
+{
+    PrintModuleWindow window;
+    QPrinter &printer = PrintModuleWindow::printer();
+    const QString pdf = dir.file(QStringLiteral("wydruk.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    TextPrintModule &module = window.module();
+    module.settings.typWydruku = PrintSettings::drWINDOWS;
+    // A4 less the margins is 277 mm, 3271 units of 1/300 inch: 81 condensed lines of 40 units
+    // fit a page, so 100 lines take two pages and a page code a third.
+    QString text;
+    for (int i = 1; i <= 100; ++i)
+        text += QStringLiteral("&GWiersz %1 zażółć gęślą jaźń\r\n").arg(i);
+    text += QStringLiteral("&W\r\nostatnia");
+    ASSERT_TRUE(module.print(text));
+    EXPECT_EQ(module.Strona, 2) << "without page division a full page is a bare new page; the page code counts";
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3);
+    EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join(u'\n'));
+    printer.setOutputFileName(QString());
+}
+
+// The company logo goes on a page of a printout that asks for it, and only then.
+TEST_F(PrintModuleWindowTest, LogoOnPrinterPagesWhenAsked)
+{
+    PrintModuleWindow window;
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    window.setLogo(logo);
+    QPrinter &printer = PrintModuleWindow::printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    TextPrintModule &module = window.module();
+    module.settings.typWydruku = PrintSettings::drWINDOWS;
+    for (const bool asked : {false, true}) {
+        const QString pdf = dir.file(asked ? QStringLiteral("z-logo.pdf") : QStringLiteral("bez-logo.pdf"));
+        printer.setOutputFileName(pdf);
+        module.START(QStringLiteral("Logo"), false, 0, 0, false);
+        module.PISZ(QStringLiteral("&GTekst"));
+        module.Auto = true;
+        module.zllogo = asked;
+        module.STOP(false);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().contains("/Subtype /Image"), asked);
+        EXPECT_FALSE(module.zllogo) << "the request ends with the printout";
+    }
+    printer.setOutputFileName(QString());
+}
 
 // A grid on screen printed through the richer grid printout: its columns as shown, the marked
 // rows only, numbered, with the named field summed.
