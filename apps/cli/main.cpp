@@ -9,6 +9,9 @@
 //                                               new document from a file in the clipboard's
 //                                               format (UTF-8, or Windows-1250 when asked);
 //                                               prints number, net, VAT and gross
+//   fakturnik-cli weryfikacja DIR [--usun] [--napraw]
+//                                               the database verification report; mends
+//                                               lines without a document and wrong totals
 //   fakturnik-cli print DIR RD=.. ROK=.. [MC=..] NRD=.. --text FILE [--encoding none|mazovia|852|1250]
 //                                               the document's text printout as the uncut
 //                                               text file (Windows-1250 unless asked)
@@ -29,6 +32,8 @@
 #include "invoicing/data/InvoicingTables.h"
 #include "invoicing/documentindex/DocumentIndex.h"
 #include "invoicing/printing/TextInvoicePrintout.h"
+#include "invoicing/verification/DatabaseVerification.h"
+#include "foundation/core/Progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +80,8 @@ int usage()
              "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
              "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n"
              "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR] [--encoding 1250]\n"
-             "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --text PLIK [--encoding none|mazovia|852|1250]\n";
+             "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --text PLIK [--encoding none|mazovia|852|1250]\n"
+             "  fakturnik-cli weryfikacja KATALOG [--usun] [--napraw] [dr=...] [rok RRRR]\n";
     err().flush();
     return 2;
 }
@@ -264,6 +270,55 @@ int repair(const QStringList &args)
     return allRepaired ? 0 : 1;
 }
 
+// "Weryfikacja błędów": the report on stdout; --usun deletes the lines without a document,
+// --napraw recomputes the wrong totals. Exits 1 while errors remain (numbering errors are only
+// reported, so they always remain).
+int verify(const QStringList &args)
+{
+    QStringList commandLine = args.mid(1);
+    const bool remove = commandLine.removeAll(QStringLiteral("--usun")) > 0;
+    const bool repairTotals = commandLine.removeAll(QStringLiteral("--napraw")) > 0;
+    auto s = startOn(args[0], commandLine);
+    if (!s)
+        return 1;
+    qx::DatabaseVerification verification(*s->dataModule);
+    qx::NullProgress progress;
+    QString error;
+    const auto found = verification.run(progress, &error);
+    if (!found) {
+        err() << "Weryfikacja nie jest możliwa: " << error << Qt::endl;
+        return 1;
+    }
+    for (const QString &line : found->report())
+        out() << line << '\n';
+    using Kind = qx::DatabaseVerification::Kind;
+    int remaining = int(found->findings.size());
+    if (remove && found->has(Kind::OrphanLine)) {
+        const auto n = verification.removeOrphanLines(*found, &error);
+        if (!n) {
+            err() << "Nie usunięto pozycji: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "Usunięto pozycji: " << *n << '\n';
+        remaining -= found->count(Kind::OrphanLine);
+    }
+    if (repairTotals && found->has(Kind::WrongTotal)) {
+        const auto n = verification.repairTotals(*found, &error);
+        if (!n) {
+            err() << "Nie naprawiono nagłówków: " << error << Qt::endl;
+            return 1;
+        }
+        out() << "Naprawiono nagłówków: " << *n << '\n';
+        remaining -= found->count(Kind::WrongTotal);
+    }
+    out().flush();
+    if (remaining > 0) {
+        err() << "Błędów w bazie: " << remaining << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 int parameter(const QStringList &args)
 {
     if (args.size() < 2)
@@ -431,7 +486,7 @@ int main(int argc, char **argv)
         int (*run)(const QStringList &);
     } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
                     {"naprawa", repair},  {"parametr", parameter},  {"add", add},
-                    {"print", print}};
+                    {"print", print},     {"weryfikacja", verify}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

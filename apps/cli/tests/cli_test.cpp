@@ -1,3 +1,4 @@
+#include "foundation/store/Condition.h"
 #include "foundation/store/Table.h"
 #include "qx/FieldNames.h"
 #include "tests/support/TestSupport.h"
@@ -107,6 +108,10 @@ TEST(Cli, DemoFillsANewCompanyAndRefusesAnExistingOne)
     r = cli({QStringLiteral("info"), work, QStringLiteral("rok"), QStringLiteral("2025")});
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Firma: Hurtownia Żuraw"))) << qPrintable(r.out);
+    // Documents made by the program's own rules pass the database verification.
+    r = cli({QStringLiteral("weryfikacja"), work, QStringLiteral("rok"), QStringLiteral("2025")});
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out + r.err);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
 
     // A directory with a company is left alone.
     r = cli({QStringLiteral("demo"), work, QStringLiteral("--rok"), QStringLiteral("2025")});
@@ -353,4 +358,54 @@ TEST(Cli, PrintWritesTheTextPrintoutOfOneDocument)
     res = cli(QStringList{QStringLiteral("print"), work} + key);
     EXPECT_EQ(res.exitCode, 1);
     EXPECT_TRUE(res.err.contains(QStringLiteral("Podaj plik wydruku"))) << qPrintable(res.err);
+}
+
+// "Weryfikacja błędów" from the command line: the report, the repairs asked for, and an exit code
+// that says whether errors remain.
+TEST(Cli, VerificationReportsAndMendsWhatItIsAsked)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path();
+    const QString year = QString::number(QDate::currentDate().year());
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    // A new company's sales register numbers by month: the report names the month too.
+    const QString period = QDate::currentDate().toString(QStringLiteral("yyyy.MM"));
+    const QString file = work + QStringLiteral("dokument.txt");
+    for (int i = 0; i < 2; ++i) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("DOKUMENT      RD=AFV ONAZ1=Firma_X\nILOSC=3 CENA=10.00 SVAT=23\n");
+        f.close();
+        ASSERT_EQ(cli({QStringLiteral("add"), work, file}).exitCode, 0);
+    }
+    {
+        // The first document's total spoiled, and a line whose document is gone.
+        qx::Table headers;
+        ASSERT_TRUE(headers.open(work + year + QStringLiteral("/FIN/NAGFAKS.DB")));
+        ASSERT_EQ(headers.updateWhere(qx::Condition::key({QStringLiteral("RD"), QStringLiteral("NRD")}, {QStringLiteral("AFV"), 1}),
+                                      {QStringLiteral("KWOTA")}, {0}),
+                  1);
+        qx::Table lines;
+        ASSERT_TRUE(lines.open(work + year + QStringLiteral("/FIN/POZFAKS.DB")));
+        ASSERT_EQ(lines.updateWhere(qx::Condition::key({QStringLiteral("RD"), QStringLiteral("NRD")}, {QStringLiteral("AFV"), 2}),
+                                    {QStringLiteral("NRD")}, {9}),
+                  1);
+    }
+    const QStringList verify = {QStringLiteral("weryfikacja"), work};
+    Result r = cli(verify);
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList report = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(report, (QStringList{QStringLiteral("Brak nagłówka dla pozycji  AFV %1 nr 9 poz. 1").arg(period),
+                                   QStringLiteral("Błąd sumy w nagłówku faktury AFV %1 nr 1").arg(period),
+                                   QStringLiteral("Błąd sumy w nagłówku faktury AFV %1 nr 2").arg(period)}))
+        << qPrintable(r.out);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Błędów w bazie: 3"))) << qPrintable(r.err);
+
+    r = cli(verify + QStringList{QStringLiteral("--usun"), QStringLiteral("--napraw")});
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Usunięto pozycji: 1"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Naprawiono nagłówków: 2"))) << qPrintable(r.out);
+    r = cli(verify);
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.out + r.err);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
 }

@@ -276,6 +276,15 @@ void PrintModuleWindow::takeSettings()
     s.bufor = direct_->isChecked();
 }
 
+void PrintModuleWindow::printReport(const QString &title, const QStringList &lines)
+{
+    TextPrintModule &module = shared().module();
+    module.START(title, false, int(lines.size()), 0, true);
+    for (const QString &line : lines)
+        module.PISZ(line);
+    module.STOP(true);
+}
+
 void PrintModuleWindow::showSettings()
 {
     readSettings();

@@ -29,6 +29,9 @@ public:
     ~PrintModuleWindow() override;
 
     static PrintModuleWindow &shared();
+    // A report of plain lines (a tool's findings) as a printout of the shared module: the
+    // window shows its preview, ready to print or save.
+    static void printReport(const QString &title, const QStringList &lines);
 
     TextPrintModule &module() { return module_; }
     // The company logo drawn on printer pages when a printout asks for it.

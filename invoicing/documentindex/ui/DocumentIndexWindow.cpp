@@ -328,13 +328,7 @@ void DocumentIndexWindow::buildMenus()
          .run = [] { PrintModuleWindow::shared().showSettings(); }},
     };
     // Reports of the tools go through the print module, as every printout does.
-    entries += verificationMenuEntries(dm_, this, [](const QString &title, const QStringList &lines) {
-        TextPrintModule &module = PrintModuleWindow::shared().module();
-        module.START(title, false, int(lines.size()), 0, true);
-        for (const QString &line : lines)
-            module.PISZ(line);
-        module.STOP(true);
-    });
+    entries += verificationMenuEntries(dm_, this, &PrintModuleWindow::printReport);
     entries += MenuEntries{
         {.menu = tools, .caption = QStringLiteral("Naprawa indeksów"), .run = [this] { repairIndexes(); }},
         {.menu = tools, .caption = QStringLiteral("Dane o firmie"), .run = [this] { companyData(); }},
@@ -533,6 +527,13 @@ void DocumentIndexWindow::updateStatus()
     statusDate_->setText(QStringLiteral("Data: ") + ctx.workingDate);
     statusToday_->setText(QStringLiteral("Dziś: ") + ctx.today + QStringLiteral("   Rok: ") + ctx.workingYear);
     statusUser_->setText(ctx.userName);
+    // The page header of the text printouts names the company, the program, the day and the user.
+    PrintContext &printing = PrintModuleWindow::shared().module().context;
+    printing.companyShortName = company.trimmed();
+    printing.programTitle = QApplication::applicationDisplayName();
+    printing.today = ctx.today;
+    printing.userName = ctx.userName;
+    printing.makerName = QApplication::applicationDisplayName();
 }
 
 void DocumentIndexWindow::handleCommandLine()

@@ -1,12 +1,15 @@
 #include "invoicing/verification/ui/DatabaseVerificationWindow.h"
 
+#include "foundation/printing/ui/PrintModuleWindow.h"
 #include "foundation/store/Condition.h"
+#include "foundation/ui/Screenshot.h"
 #include "foundation/store/Table.h"
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/documents/tests/InvoiceRulesFixture.h"
 #include "qx/FieldNames.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +70,39 @@ TEST_F(DatabaseVerificationWindowTest, ShowsWhatItFoundAndMendsIt)
     EXPECT_EQ(Money::fromUnits(h.firstValue(fld::KWOTA, Condition::key({fld::RD, fld::NRD}, {QStringLiteral("AT"), 1}))
                                    ->toLongLong()),
               money("12.30"));
+}
+
+// Pictures for the documentation: QX_SCREENSHOT_DIR=docs/screenshots writes them. The report
+// goes to the print module's window, as in the program.
+TEST_F(DatabaseVerificationWindowTest, Screenshots)
+{
+    const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "QX_SCREENSHOT_DIR not set";
+    setPricing(true);
+    DocumentSession session(*dm);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(session.create(QStringLiteral("AT")));
+        ASSERT_TRUE(session.addLine());
+        ASSERT_TRUE(session.setLineField(fld::ILOSC, 2.0));
+        ASSERT_TRUE(session.setLineMoney(fld::CENA, money("25.00")));
+    }
+    {
+        Table h;
+        ASSERT_TRUE(h.open(fin(QStringLiteral("NAGFAKS.DB"))));
+        ASSERT_EQ(h.updateWhere(Condition::key({fld::RD, fld::NRD}, {QStringLiteral("AT"), 2}), {fld::KWOTA}, {0}), 1);
+        ASSERT_EQ(h.removeWhere(Condition::key({fld::RD, fld::NRD}, {QStringLiteral("AT"), 3})), 1);
+    }
+    DatabaseVerificationWindow window(*dm, &PrintModuleWindow::printReport);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.verifyButton(), Qt::LeftButton);
+    EXPECT_TRUE(saveScreenshot(&window, target + QStringLiteral("/verification.png")));
+    PrintModuleWindow &report = PrintModuleWindow::shared();
+    ASSERT_TRUE(report.isVisible());
+    EXPECT_TRUE(report.preview()->toPlainText().contains(QStringLiteral("Brak nagłówka dla pozycji")));
+    EXPECT_TRUE(saveScreenshot(&report, target + QStringLiteral("/verification-report.png")));
+    report.hide();
 }
 
 } // namespace qx::test
