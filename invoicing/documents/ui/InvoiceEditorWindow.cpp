@@ -939,6 +939,13 @@ void InvoiceEditorWindow::loadTotals()
 
 QString InvoiceEditorWindow::fieldCaption(const QWidget *w, const QString &field) const
 {
+    // "Data wystawienia :" names the field "Data wystawienia".
+    auto plainCaption = [](const QLabel *label) {
+        QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        return caption.trimmed();
+    };
     for (const QFormLayout *form : findChildren<QFormLayout *>()) {
         for (int row = 0; w && row < form->rowCount(); ++row) {
             QLayoutItem *fieldItem = form->itemAt(row, QFormLayout::FieldRole);
@@ -950,12 +957,8 @@ QString InvoiceEditorWindow::fieldCaption(const QWidget *w, const QString &field
             if (QLayout *inner = fieldItem->layout())
                 for (int i = 0; !holds && i < inner->count(); ++i)
                     holds = inner->itemAt(i)->widget() == w;
-            if (holds) {
-                QString caption = label->text().remove(QLatin1Char('&')).trimmed();
-                if (caption.endsWith(QLatin1Char(':')))
-                    caption.chop(1);
-                return caption.trimmed();
-            }
+            if (holds)
+                return plainCaption(label);
         }
     }
     // Below the grid the caption stands in the cell to the left.
@@ -966,12 +969,8 @@ QString InvoiceEditorWindow::fieldCaption(const QWidget *w, const QString &field
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
         QLayoutItem *left = column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
-        if (auto *label = left ? qobject_cast<QLabel *>(left->widget()) : nullptr) {
-            QString caption = label->text().remove(QLatin1Char('&')).trimmed();
-            if (caption.endsWith(QLatin1Char(':')))
-                caption.chop(1);
-            return caption.trimmed();
-        }
+        if (auto *label = left ? qobject_cast<QLabel *>(left->widget()) : nullptr)
+            return plainCaption(label);
     }
     return field;
 }
