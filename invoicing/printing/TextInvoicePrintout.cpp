@@ -91,6 +91,7 @@ public:
         rsx = isOneOf(kind, "RSX");
         const QString currency = text::removeSpaces(d.WALUTA);
         currencyDisplay = !currency.isEmpty() && currency != QLatin1String("PLN");
+        converting = currencyDisplay && d.L1 > Money();
         buildCaptions();
         buildRows();
     }
@@ -122,6 +123,11 @@ private:
     QChar kind;
     bool rsx = false;
     bool currencyDisplay = false;
+    // A document in a foreign currency holds its values in złoty; with its rate the amounts to
+    // pay are also given in the currency (the value in złoty divided by the rate, to the grosz).
+    bool converting = false;
+    Money inCurrency(Money zloty) const { return round2(zloty.toDecimal().div(d.L1.toDecimal(), 6)); }
+    QString zlotyCode() const { return currencyDisplay ? QStringLiteral("PLN") : d.WALUTA; }
     QString captions1, captions2;
     QStringList rows;
     struct RateEntry {
@@ -136,8 +142,8 @@ void Layout::buildCaptions()
 {
     captions1 = QStringLiteral("|LP |NAZWA WYROBU/TOWARU/USLUGI              | JM | ILOŚĆ |CENA BRUTTO|UPUST| WART.NETTO|%V| KWOTA VAT|WART. Z POD|");
     captions2 = QStringLiteral("|   |INDEKS                     PKWiU        |    |       |CENA NETTO | [%] |           |  |          |           |");
-    const QString currencyCaption =
-        currencyDisplay ? QStringLiteral("    ") + leftFixed(d.WALUTA, 3) + QStringLiteral("    ") : ElevenSpaces;
+    // The rows hold złoty: a foreign-currency document says so over its price and value columns.
+    const QString currencyCaption = currencyDisplay ? QStringLiteral("    PLN    ") : ElevenSpaces;
     captions2 = overwrite(captions2, 6, bit(TextInvoicePrintout::PrintIndex) ? QStringLiteral("INDEKS") : SixSpaces);
     if (d.NETTO) {
         captions1 = overwrite(captions1, 60, QStringLiteral("CENA NETTO "));
@@ -258,7 +264,7 @@ QStringList Layout::header(int page, int pages) const
     else if (kind == u'X')
         prefix = QStringLiteral("           FAKTURA MARŻA ");
     if (currencyDisplay)
-        prefix = QStringLiteral("               FAKTURA VAT");
+        prefix = QStringLiteral("               FAKTURA VAT "); // a space before the number, as in every title
     if (o.port)
         prefix = prefix.mid(10);
     h << QStringLiteral("&R") + prefix + d.number;
@@ -405,7 +411,9 @@ QStringList Layout::totals() const
     t << QStringLiteral("&G") + cut(indent + repeat(u'=', 57));
     if (!o.port && !compact)
         t << Empty;
-    t << QStringLiteral("&GRAZEM : ") + picture(totalGross, QStringLiteral("### ### ##9,99")) + u' ' + d.WALUTA;
+    t << QStringLiteral("&GRAZEM : ") + picture(totalGross, QStringLiteral("### ### ##9,99")) + u' ' + zlotyCode();
+    if (converting)
+        t << QStringLiteral("&GRAZEM : ") + picture(inCurrency(totalGross), QStringLiteral("### ### ##9,99")) + u' ' + d.WALUTA;
     if (!compact)
         t << Empty;
 
@@ -436,12 +444,16 @@ QStringList Layout::totals() const
     }
 
     const Money toPay = totalGross + totalNv;
-    if (toPay > Money())
-        t << QStringLiteral("&NDo zapłaty :") + picture(toPay, QStringLiteral("### ### ##9,99")) + u' ' + d.WALUTA;
-    else if (toPay < Money())
-        t << QStringLiteral("&NDo zwrotu  :") + picture(-toPay, QStringLiteral("### ### ##9,99")) + u' ' + d.WALUTA;
+    // The amount to pay is said in the document's currency; in złoty when it has no rate.
+    const Money shown = converting ? inCurrency(toPay) : toPay;
+    const QString unit = converting ? d.WALUTA : zlotyCode();
+    if (shown > Money())
+        t << QStringLiteral("&NDo zapłaty :") + picture(shown, QStringLiteral("### ### ##9,99")) + u' ' + unit;
+    else if (shown < Money())
+        t << QStringLiteral("&NDo zwrotu  :") + picture(-shown, QStringLiteral("### ### ##9,99")) + u' ' + unit;
     t << Empty;
-    t << QStringLiteral("&GSłownie:") + AmountInWords::words(toPay.isNegative() ? -toPay : toPay, d.currencyWords);
+    const auto words = currencyDisplay && !converting ? AmountInWords::CurrencyWords::zloty() : d.currencyWords;
+    t << QStringLiteral("&GSłownie:") + AmountInWords::words(shown.isNegative() ? -shown : shown, words);
     if (toPay == d.KWOTAZ) {
         QString paid = QStringLiteral("&NZapłacono ");
         if (d.SPZ.startsWith(QLatin1String("Got"), Qt::CaseInsensitive))

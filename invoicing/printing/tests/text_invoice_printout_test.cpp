@@ -396,6 +396,36 @@ TEST(TextInvoicePrintoutTest, NotSubjectLinesAndTheAmountToPay)
     EXPECT_TRUE(back.contains(QStringLiteral("&GSłownie:dwadzieścia cztery złote  sześćdziesiąt groszy ")));
 }
 
+// A foreign-currency document's rows hold złoty, and its columns say so; the amount to pay is
+// said in the document's currency at its rate, or in złoty when it has no rate. An invoice must
+// never name a złoty amount in euro.
+TEST(TextInvoicePrintoutTest, ForeignCurrencyAmountsAreSaidInTheirOwnUnit)
+{
+    const struct {
+        const char *rate; // L1
+        const char *total, *toPay, *words;
+    } cases[] = {
+        {"4.0000", "&GRAZEM :          49,20 PLN", "&NDo zapłaty :         12,30 EUR",
+         "&GSłownie:dwanaście euro  trzydzieści centów "},
+        {"0", "&GRAZEM :          49,20 PLN", "&NDo zapłaty :         49,20 PLN",
+         "&GSłownie:czterdzieści dziewięć złotych  dwadzieścia groszy "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        TextInvoice d = plainInvoice(QStringLiteral("AT"), 2);
+        d.WALUTA = QStringLiteral("EUR");
+        d.L1 = money(c.rate);
+        d.currencyWords.words = {QStringLiteral("euro"), QStringLiteral("euro"), QStringLiteral("euro"),
+                                 QStringLiteral("cent"), QStringLiteral("centy"), QStringLiteral("centów")};
+        const QStringList lines = allLines(TextInvoicePrintout::printouts(d, {}));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.total))) << qPrintable(lines.join(u'\n'));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.toPay))) << qPrintable(lines.join(u'\n'));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.words))) << qPrintable(lines.join(u'\n'));
+        for (const QString &l : lines)
+            EXPECT_FALSE(l.contains(QStringLiteral("49,20 EUR"))) << qPrintable(l);
+    }
+}
+
 TEST(TextInvoicePrintoutTest, TitlesByKindAndOutput)
 {
     const struct {
@@ -409,7 +439,7 @@ TEST(TextInvoicePrintoutTest, TitlesByKindAndOutput)
         {"XT", "PLN", false, "&R           FAKTURA MARŻA 7/04/2026"},
         {"ET", "PLN", false, "&R          7/04/2026"},
         {"CT", "PLN", false, "&R7/04/2026"}, // a purchase: no prefix
-        {"AT", "EUR", false, "&R               FAKTURA VAT7/04/2026"},
+        {"AT", "EUR", false, "&R               FAKTURA VAT 7/04/2026"},
     };
     for (const auto &c : cases) {
         TextInvoice d = plainInvoice(QLatin1String(c.rd), 1);
