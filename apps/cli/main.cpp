@@ -440,9 +440,9 @@ int print(const QStringList &args)
         }
     }
     bool numberOk = false;
-    key.value(QStringLiteral("NRD")).toLongLong(&numberOk);
-    const QString year = key.value(QStringLiteral("ROK"));
-    if (key.value(QStringLiteral("RD")).isEmpty() || !numberOk || year.size() != 4 || !year.toInt()) {
+    key.value(qx::fld::NRD).toLongLong(&numberOk);
+    const QString year = key.value(qx::fld::ROK);
+    if (key.value(qx::fld::RD).isEmpty() || !numberOk || year.size() != 4 || !year.toInt()) {
         err() << "Nieprawidłowy klucz dokumentu: podaj RD=.. ROK=RRRR [MC=..] NRD=numer" << Qt::endl;
         return 1;
     }
@@ -454,8 +454,8 @@ int print(const QStringList &args)
         return 1;
     qx::InvoicingDataModule &dm = *s->dataModule;
     if (dm.context().workingYear != year || !qx::DocumentIndex(dm).showFromCommandLine(dm.context().commandLine)) {
-        err() << "Nie znaleziono dokumentu RD=" << key.value(QStringLiteral("RD")) << " ROK=" << year
-              << " MC=" << key.value(QStringLiteral("MC")) << " NRD=" << key.value(QStringLiteral("NRD")) << Qt::endl;
+        err() << "Nie znaleziono dokumentu RD=" << key.value(qx::fld::RD) << " ROK=" << year
+              << " MC=" << key.value(qx::fld::MC) << " NRD=" << key.value(qx::fld::NRD) << Qt::endl;
         return 1;
     }
     qx::TextPrintModule module;

@@ -1,4 +1,5 @@
 #include "invoicing/printing/TextInvoicePrintout.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
@@ -666,32 +667,32 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
     d.FF = s("Ff");
     d.ODBIERA = s("ODBIERA");
     d.WYSTAWIA = s("WYSTAWIA");
-    d.KWOTA = h.money(QStringLiteral("KWOTA"));
-    d.KWOTAZ = h.money(QStringLiteral("KWOTAZ"));
-    d.KWOTAZAL = h.money(QStringLiteral("Kwotazal"));
-    d.L1 = h.money(QStringLiteral("L1"));
-    d.B2 = h.value(QStringLiteral("B2")).toBool();
+    d.KWOTA = h.money(fld::KWOTA);
+    d.KWOTAZ = h.money(fld::KWOTAZ);
+    d.KWOTAZAL = h.money(fld::Kwotazal);
+    d.L1 = h.money(fld::L1);
+    d.B2 = h.value(fld::B2).toBool();
 
     const Bookmark at = dm.lines.bookmark();
     for (dm.lines.first(); !dm.lines.eof(); dm.lines.next()) {
         Line l;
         const Table &t = dm.lines;
-        l.POZ = int(t.integer(QStringLiteral("POZ")));
-        l.NAZWA = t.string(QStringLiteral("NAZWA"));
-        l.JM = t.string(QStringLiteral("JM"));
-        l.SVAT = t.string(QStringLiteral("SVAT"));
-        l.FF = t.string(QStringLiteral("FF"));
-        l.KWIU = t.string(QStringLiteral("KWIU"));
-        l.INDEKS = t.string(QStringLiteral("INDEKS"));
-        l.ILOSC = t.number(QStringLiteral("ILOSC"));
-        l.CENA = t.money(QStringLiteral("CENA"));
-        l.BON = t.money(QStringLiteral("BON"));
-        l.WNETTO = t.money(QStringLiteral("WNETTO"));
-        l.VAT = t.money(QStringLiteral("VAT"));
-        l.vatBlank = t.isNull(QStringLiteral("VAT"));
-        l.WBRUTTO = t.money(QStringLiteral("WBRUTTO"));
-        l.L1 = t.money(QStringLiteral("L1"));
-        l.L2 = t.money(QStringLiteral("L2"));
+        l.POZ = int(t.integer(fld::POZ));
+        l.NAZWA = t.string(fld::NAZWA);
+        l.JM = t.string(fld::JM);
+        l.SVAT = t.string(fld::SVAT);
+        l.FF = t.string(fld::FF);
+        l.KWIU = t.string(fld::KWIU);
+        l.INDEKS = t.string(fld::INDEKS);
+        l.ILOSC = t.number(fld::ILOSC);
+        l.CENA = t.money(fld::CENA);
+        l.BON = t.money(fld::BON);
+        l.WNETTO = t.money(fld::WNETTO);
+        l.VAT = t.money(fld::VAT);
+        l.vatBlank = t.isNull(fld::VAT);
+        l.WBRUTTO = t.money(fld::WBRUTTO);
+        l.L1 = t.money(fld::L1);
+        l.L2 = t.money(fld::L2);
         d.lines << l;
     }
     dm.lines.gotoBookmark(at);
@@ -721,18 +722,18 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
     d.BANK3 = cs("BANK3");
     d.ADRES3 = cs("ADRES3");
     d.NUM3 = cs("NUM3");
-    d.companyLogo = c.value(QStringLiteral("LOGO")).toBool()
+    d.companyLogo = c.value(fld::LOGO).toBool()
                     && QFile::exists(QDir(dm.context().companyDirectory).filePath(QStringLiteral("logo.bmp")));
 
     const Table &st = dm.settings;
-    d.NETTO = st.value(QStringLiteral("NETTO")).toBool();
-    d.settingsL3 = int(st.integer(QStringLiteral("L3")));
-    d.L6 = int(st.integer(QStringLiteral("L6")));
-    d.P1 = st.string(QStringLiteral("P1"));
-    d.P3 = st.string(QStringLiteral("P3")).trimmed();
-    d.TEKST = st.string(QStringLiteral("TEKST"));
-    d.ZL2 = st.value(QStringLiteral("ZL2")).toBool();
-    d.ILOSCKOPI = int(st.integer(QStringLiteral("ILOSCKOPI")));
+    d.NETTO = st.value(fld::NETTO).toBool();
+    d.settingsL3 = int(st.integer(fld::L3));
+    d.L6 = int(st.integer(fld::L6));
+    d.P1 = st.string(fld::P1);
+    d.P3 = st.string(fld::P3).trimmed();
+    d.TEKST = st.string(fld::TEKST);
+    d.ZL2 = st.value(fld::ZL2).toBool();
+    d.ILOSCKOPI = int(st.integer(fld::ILOSCKOPI));
     d.currencyWords = AmountInWords::CurrencyWords::forCurrency(dm.currencies, d.WALUTA);
 
     // A correction names the document it corrects: year, month and number in NRDZ1.
@@ -742,7 +743,7 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
         const QString month = key.mid(4, 2).trimmed();
         const qint64 number = text::removeSpaces(key.mid(6)).toLongLong();
         QString rd = d.RD;
-        if (!h.value(QStringLiteral("B1")).toBool() && !rd.isEmpty()) {
+        if (!h.value(fld::B1).toBool() && !rd.isEmpty()) {
             const QChar first = rd[0];
             rd[0] = first == u'B' ? u'A' : first == u'D' ? u'C' : first == u'S' ? u'R' : first;
         }
@@ -756,7 +757,7 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
                 if (!mask->isNull()) {
                     d.correctedKind = rd[0];
                     d.correctedNumber = NumberMask::decode(mask->toString(), headers);
-                    d.correctedDate = headers.string(QStringLiteral("DATA"));
+                    d.correctedDate = headers.string(fld::DATA);
                 }
             }
         }

@@ -208,7 +208,7 @@ TEST(Cli, AddMakesNumberedDocumentsFromTextAndRefusesBadOnesWhole)
     qx::Table lines;
     ASSERT_TRUE(lines.open(work + year + QStringLiteral("/FIN/POZFAKS.DB")));
     ASSERT_TRUE(lines.locate({QStringLiteral("RD")}, {QStringLiteral("CFZ")}));
-    EXPECT_EQ(lines.string(QStringLiteral("DEK")), QStringLiteral("VXP1"));
+    EXPECT_EQ(lines.string(qx::fld::DEK), QStringLiteral("VXP1"));
 }
 
 // The bytes of a document file: UTF-8, or Windows-1250 when asked; anything else is refused

@@ -674,8 +674,8 @@ void DocumentIndexWindow::editSettings()
         dm_.context().netPricing = SettingsTable::read(dm_.settings).netPricing;
         // The text printouts take their margins from the company record.
         PrintSettings &printing = PrintModuleWindow::shared().module().settings;
-        printing.marL = int(dm_.company.integer(QStringLiteral("DRLEWY")));
-        printing.marG = int(dm_.company.integer(QStringLiteral("DRGORA")));
+        printing.marL = int(dm_.company.integer(fld::DRLEWY));
+        printing.marG = int(dm_.company.integer(fld::DRGORA));
     });
     window.exec();
     model_->refreshRows();

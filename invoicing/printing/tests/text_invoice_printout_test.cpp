@@ -1,4 +1,5 @@
 #include "invoicing/printing/TextInvoicePrintout.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/printing/TextPrintModule.h"
 #include "invoicing/documents/DocumentSession.h"
@@ -21,9 +22,9 @@ protected:
         Table rd;
         ASSERT_TRUE(rd.open(fin(QStringLiteral("RD.DB"))));
         rd.insert();
-        rd.setValue(QStringLiteral("RD"), QStringLiteral("BT"));
-        rd.setValue(QStringLiteral("NAZWA"), QStringLiteral("BT"));
-        rd.setValue(QStringLiteral("L3"), true);
+        rd.setValue(fld::RD, QStringLiteral("BT"));
+        rd.setValue(fld::NAZWA, QStringLiteral("BT"));
+        rd.setValue(fld::L3, true);
         ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         const struct {
             const char *code, *mask;
@@ -31,7 +32,7 @@ protected:
         for (const auto &m : masks) {
             ASSERT_TRUE(rd.findKey({QLatin1String(m.code)}));
             rd.edit();
-            rd.setValue(QStringLiteral("WZOR"), QLatin1String(m.mask));
+            rd.setValue(fld::WZOR, QLatin1String(m.mask));
             ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         }
         dm->registers.refresh();
@@ -39,16 +40,16 @@ protected:
         Table svat;
         ASSERT_TRUE(svat.open(fin(QStringLiteral("SVAT.DB"))));
         svat.insert();
-        svat.setValue(QStringLiteral("NAZWA"), QStringLiteral("NV"));
+        svat.setValue(fld::NAZWA, QStringLiteral("NV"));
         ASSERT_TRUE(svat.post());
         dm->vatRates.refresh();
 
         Table k;
         ASSERT_TRUE(k.open(fin(QStringLiteral("KURSY.DB"))));
         k.insert();
-        k.setValue(QStringLiteral("DATA"), QStringLiteral("2026.04.14"));
-        k.setValue(QStringLiteral("TABELA"), QStringLiteral("072/A/NBP/2026"));
-        k.setMoney(QStringLiteral("W1"), money("4.3210"));
+        k.setValue(fld::DATA, QStringLiteral("2026.04.14"));
+        k.setValue(fld::TABELA, QStringLiteral("072/A/NBP/2026"));
+        k.setMoney(fld::W1, money("4.3210"));
         ASSERT_TRUE(k.post());
         dm->exchangeRates.refresh();
 
@@ -65,10 +66,10 @@ protected:
         ASSERT_TRUE(dm->company.post()) << qPrintable(dm->company.lastError());
 
         dm->settings.edit();
-        dm->settings.setValue(QStringLiteral("NETTO"), true);
-        dm->settings.setValue(QStringLiteral("L3"), TextInvoicePrintout::PrintIndex | TextInvoicePrintout::DiscountColumn
+        dm->settings.setValue(fld::NETTO, true);
+        dm->settings.setValue(fld::L3, TextInvoicePrintout::PrintIndex | TextInvoicePrintout::DiscountColumn
                                                         | TextInvoicePrintout::DiscountSummary);
-        dm->settings.setValue(QStringLiteral("OSOBA"), QStringLiteral("Anna Wiśniewska"));
+        dm->settings.setValue(fld::OSOBA, QStringLiteral("Anna Wiśniewska"));
         ASSERT_TRUE(dm->settings.post());
 
         DocumentSession::installRules(*dm);
@@ -103,20 +104,20 @@ protected:
     void line(const LineInput &in, bool inCurrency = false)
     {
         ASSERT_TRUE(session->addLine());
-        ASSERT_TRUE(session->setLineField(QStringLiteral("NAZWA"), QString::fromUtf8(in.name)));
-        ASSERT_TRUE(session->setLineField(QStringLiteral("JM"), QString::fromUtf8(in.unit)));
+        ASSERT_TRUE(session->setLineField(fld::NAZWA, QString::fromUtf8(in.name)));
+        ASSERT_TRUE(session->setLineField(fld::JM, QString::fromUtf8(in.unit)));
         if (in.pkwiu) {
-            ASSERT_TRUE(session->setLineField(QStringLiteral("KWIU"), QLatin1String(in.pkwiu)));
+            ASSERT_TRUE(session->setLineField(fld::KWIU, QLatin1String(in.pkwiu)));
         }
         if (in.description) {
-            ASSERT_TRUE(session->setLineField(QStringLiteral("FF"), QString::fromUtf8(in.description)));
+            ASSERT_TRUE(session->setLineField(fld::FF, QString::fromUtf8(in.description)));
         }
         if (in.rate) { // a bill keeps the register's blank rate
-            ASSERT_TRUE(session->setLineField(QStringLiteral("SVAT"), QLatin1String(in.rate)));
+            ASSERT_TRUE(session->setLineField(fld::SVAT, QLatin1String(in.rate)));
         }
-        ASSERT_TRUE(session->setLineField(QStringLiteral("ILOSC"), in.quantity));
+        ASSERT_TRUE(session->setLineField(fld::ILOSC, in.quantity));
         if (in.discount) {
-            ASSERT_TRUE(session->setLineMoney(QStringLiteral("BON"), money(in.discount)));
+            ASSERT_TRUE(session->setLineMoney(fld::BON, money(in.discount)));
         }
         ASSERT_TRUE(session->setLineMoney(inCurrency ? QStringLiteral("L2") : QStringLiteral("CENA"), money(in.price)));
         ASSERT_TRUE(session->saveLine());
@@ -124,7 +125,7 @@ protected:
     void correctionLine(bool before, const LineInput &in)
     {
         line(in);
-        ASSERT_TRUE(session->setLineField(QStringLiteral("KOREKTA"), before ? QStringLiteral("*") : QString()));
+        ASSERT_TRUE(session->setLineField(fld::KOREKTA, before ? QStringLiteral("*") : QString()));
         ASSERT_TRUE(session->saveLine());
     }
 

@@ -1,4 +1,5 @@
 #include "invoicing/printing/ui/DocumentPrintDialog.h"
+#include "qx/FieldNames.h"
 
 #include "foundation/printing/ui/PrintModuleWindow.h"
 #include "invoicing/data/InvoicingDataModule.h"
@@ -25,7 +26,7 @@ bool printable(const QString &registerCode)
 TextPrintModule &printModule(InvoicingDataModule &dm)
 {
     TextPrintModule &module = PrintModuleWindow::shared().module();
-    module.context.companyShortName = dm.company.string(QStringLiteral("SKROT"));
+    module.context.companyShortName = dm.company.string(fld::SKROT);
     module.context.programTitle = QApplication::applicationDisplayName();
     module.context.today = dm.context().today;
     module.context.userName = dm.context().userName;
@@ -80,7 +81,7 @@ bool DocumentPrintDialog::duplicate() const { return duplicate_->isChecked(); }
 
 void DocumentPrintDialog::printDocuments(InvoicingDataModule &dm, const QList<Bookmark> &marked, QWidget *)
 {
-    if (!dm.headers.isOpen() || dm.headers.isEmpty() || !printable(dm.headers.string(QStringLiteral("RD"))))
+    if (!dm.headers.isOpen() || dm.headers.isEmpty() || !printable(dm.headers.string(fld::RD)))
         return;
     DocumentPrintDialog &dialog = shared();
     if (dialog.ask() == Answer::Cancel)
@@ -89,7 +90,7 @@ void DocumentPrintDialog::printDocuments(InvoicingDataModule &dm, const QList<Bo
     const Bookmark current = dm.headers.bookmark();
     const QList<Bookmark> documents = marked.isEmpty() ? QList<Bookmark>{current} : marked;
     for (const Bookmark &b : documents) {
-        if (!dm.headers.gotoBookmark(b) || !printable(dm.headers.string(QStringLiteral("RD"))))
+        if (!dm.headers.gotoBookmark(b) || !printable(dm.headers.string(fld::RD)))
             continue;
         dm.lines.refresh();
         TextInvoicePrintout::print(dm, module, dialog.duplicate());
