@@ -7,7 +7,7 @@
 //   QX_BENCH_DOCUMENTS  documents of the big register (default 100000)
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/NewDocument.h"

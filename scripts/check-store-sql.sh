@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when code outside the table engine speaks SQL: statements, SQLite's own functions, the
+# Fails when code outside the table engine speaks SQL, or the engine speaks to the user: statements, SQLite's own functions, the
 # engine's private index columns (_V_..., _K_..., rowid) or its raw access (QSqlQuery, scalar,
 # StoreInternals). Only foundation/store and the store's own tests (foundation/tests/store_*,
 # foundation/tests/peer) may. The benchmarks compare the store with plain queries and are not
@@ -35,5 +35,18 @@ for pattern in "${patterns[@]}"; do
 done
 if [ $status -ne 0 ]; then
   echo "SQL or the store's private names outside foundation/store (lines above): ask the table through Table and Condition." >&2
+fi
+
+# The table engine reports and the caller decides: it asks no questions and shows no messages
+# (the open-table and save routines that do are foundation/startup/Session).
+engine=$(find foundation/store -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | sort)
+if [ -n "$engine" ]; then
+  # shellcheck disable=SC2086
+  hits=$(grep -nE 'foundation/core/Messages\.h|\b(showError|showWarning|showInformation|askYesNo|showMessage)\(' $engine)
+  if [ -n "$hits" ]; then
+    echo "$hits"
+    echo "The table engine shows a message or asks (lines above): report the failure and let the caller decide." >&2
+    status=1
+  fi
 fi
 exit $status

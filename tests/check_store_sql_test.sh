@@ -47,6 +47,8 @@ expect fail "a row id"             foundation/ui/TableModel.cpp 'qint64 rowid = 
 expect fail "a query class"        vatregister/PurchaseVatCode.cpp '#include <QSqlQuery>'
 expect fail "the store internals"  tools/demo/tests/demo_data_test.cpp '#include "foundation/store/StoreInternals.h"'
 expect fail "a text filter"        invoicing/data/InvoicingDataModule.cpp 'headers.setSqlFilter(text);'
+expect fail "a message from the engine" foundation/store/Table.cpp 'void f() { showError(QStringLiteral("x")); }'
+expect fail "the engine asking"     foundation/store/Condition.h '#include "foundation/core/Messages.h"'
 expect pass "the engine itself"    foundation/store/Table.cpp  'const char *sql = "SELECT rowid FROM t WHERE ifnull(_V_A,0) > 0";'
 expect pass "the store's own tests" foundation/tests/store_cursor_test.cpp 'const char *sql = "SELECT rowid FROM t";'
 expect pass "C++ substr"           foundation/core/Decimal.cpp 'std::string s = text.substr(0, 1);'

@@ -3,7 +3,7 @@
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 
 namespace qx {

@@ -2,7 +2,7 @@
 #include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 
 namespace qx {

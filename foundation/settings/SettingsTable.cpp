@@ -1,7 +1,7 @@
 #include "foundation/settings/SettingsTable.h"
 #include "qx/FieldNames.h"
 
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 
 namespace qx {

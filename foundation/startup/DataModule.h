@@ -3,7 +3,7 @@
 #include "foundation/core/AppContext.h"
 #include "foundation/settings/ParameterStore.h"
 #include "foundation/startup/DataTree.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 
 namespace qx {

@@ -3,7 +3,7 @@
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
 #include "foundation/store/Connection.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/StructureFile.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"

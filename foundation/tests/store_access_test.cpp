@@ -1,7 +1,7 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/Connection.h"
 #include "foundation/store/IndexRepair.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/StructureFile.h"
 #include "foundation/store/StoreInternals.h"
 #include "foundation/store/Table.h"

@@ -1,6 +1,6 @@
 #include "foundation/core/Messages.h"
 #include "foundation/store/PolishCollation.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/StoreInternals.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"

@@ -4,7 +4,7 @@
 #include "foundation/ui/HelpWindow.h"
 
 #include "foundation/company/CompanyRecord.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 #include "foundation/ui/CompanyLogo.h"
 

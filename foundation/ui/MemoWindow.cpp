@@ -1,6 +1,6 @@
 #include "foundation/ui/MemoWindow.h"
 
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 
 #include <QPlainTextEdit>

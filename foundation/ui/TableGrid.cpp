@@ -1,7 +1,7 @@
 #include "foundation/ui/TableGrid.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/TableModel.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "foundation/core/Money.h"
 #include "foundation/core/RegionalFormats.h"
 #include "foundation/core/TextHelpers.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 
 #include <QScopeGuard>
 #include <climits>

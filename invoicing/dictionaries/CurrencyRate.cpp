@@ -2,7 +2,7 @@
 #include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/documents/DocumentTotals.h"
 #include "invoicing/documents/InvoiceRules.h"
 #include "invoicing/data/InvoicingDataModule.h"

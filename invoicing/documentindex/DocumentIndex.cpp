@@ -4,7 +4,7 @@
 #include "foundation/core/TextHelpers.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/registers/DocumentKinds.h"
 
 

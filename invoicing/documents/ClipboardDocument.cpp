@@ -6,7 +6,7 @@
 
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Money.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/documents/DocumentTotals.h"

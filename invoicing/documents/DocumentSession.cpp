@@ -6,7 +6,7 @@
 #include "invoicing/data/InvoicingTables.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 #include "invoicing/registers/DocumentKinds.h"
 #include "invoicing/registers/DocumentNumbering.h"

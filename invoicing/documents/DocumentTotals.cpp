@@ -4,7 +4,7 @@
 #include "invoicing/registers/DocumentKinds.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/LineCalculator.h"
 

@@ -4,7 +4,7 @@
 #include "invoicing/data/InvoicingTables.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/dictionaries/CurrencyRate.h"
 #include "invoicing/registers/DocumentKinds.h"
 #include "invoicing/documents/DocumentTotals.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/Record.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/documents/InvoiceRules.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/LineCalculator.h"

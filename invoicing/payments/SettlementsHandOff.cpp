@@ -4,7 +4,7 @@
 #include "foundation/core/AppContext.h"
 #include "foundation/core/Messages.h"
 #include "foundation/startup/DataTree.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/store/Table.h"
 #include "invoicing/data/InvoicingDataModule.h"
 

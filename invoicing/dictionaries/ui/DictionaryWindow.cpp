@@ -2,7 +2,7 @@
 
 #include "foundation/ui/HelpWindow.h"
 
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/printing/ui/PrintModuleWindow.h"
 #include "foundation/settings/SettingsTable.h"
 #include "foundation/store/IndexRepair.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/CompanyWindow.h"
 #include "foundation/ui/ContractorCatalogWindow.h"

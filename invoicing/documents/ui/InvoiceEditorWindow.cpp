@@ -7,7 +7,7 @@
 #include "foundation/contractors/ContractorCatalog.h"
 #include "foundation/core/Dates.h"
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/AccessKeys.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
 #include "foundation/ui/GroupedHeaderView.h"

@@ -4,7 +4,7 @@
 #include "foundation/ui/HelpWindow.h"
 
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
 #include "invoicing/documents/DocumentSession.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/NewDocument.h"

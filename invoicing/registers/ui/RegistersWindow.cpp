@@ -3,7 +3,7 @@
 
 #include "foundation/ui/HelpWindow.h"
 
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/TableGrid.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/registers/NumberMask.h"

@@ -3,7 +3,7 @@
 //                                            the number each one got, one a line
 // Messages go to standard error and questions are answered "No", as in any unattended run.
 #include "foundation/core/Messages.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/NewDocument.h"

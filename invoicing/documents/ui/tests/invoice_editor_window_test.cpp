@@ -1,6 +1,6 @@
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 #include "foundation/ui/Screenshot.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableNavigator.h"

@@ -48,7 +48,7 @@ bool removeRecord(Table &table);
 void showSaveError(const QString &reason);
 
 struct SavedPosition {
-    QString tableName;
+    QString tableFile;
     QString indexName;
     Bookmark bookmark;
 };

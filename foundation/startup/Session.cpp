@@ -1,4 +1,4 @@
-#include "foundation/store/Session.h"
+#include "foundation/startup/Session.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/StructureFile.h"
@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStorageInfo>
 
 namespace qx {
@@ -159,14 +157,14 @@ void showSaveError(const QString &reason)
 
 SavedPosition rememberPosition(Table &table)
 {
-    SavedPosition p{table.sqlName(), table.indexName(), table.bookmark()};
+    SavedPosition p{table.filePath(), table.indexName(), table.bookmark()};
     table.disableControls();
     return p;
 }
 
 void restorePosition(Table &table, const SavedPosition &position)
 {
-    if (table.sqlName() != position.tableName)
+    if (table.filePath() != position.tableFile)
         return;
     table.enableControls();
     table.setIndex(position.indexName);
