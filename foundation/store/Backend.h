@@ -24,6 +24,14 @@ public:
     // Steps to the next row; false at the end or on an error (errorCode says which).
     virtual bool next() = 0;
     virtual QVariant value(int column) const = 0;
+    // The columns first, first + 1, ... of the current row into out[0 .. count - 1], each as
+    // value() gives it: a whole record read in one call, straight into its place. out may hold
+    // an earlier record's values, whose storage the reader may reuse.
+    virtual void values(int first, int count, QVariant *out) const
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = value(first + i);
+    }
     // Lets the statement go back to be run again (bindings are kept until rebound).
     virtual void finish() = 0;
     // Records a change statement wrote, deleted or changed.

@@ -16,6 +16,11 @@ void FieldLayout::setFields(const QList<FieldDef> &stored, const QList<FieldDef>
 
 int FieldLayout::indexOf(const QString &name) const
 {
+    // Callers mostly write a field as it is declared: that look-up allocates nothing. Any other
+    // spelling is folded as the names were.
+    const auto it = byName_.constFind(name);
+    if (it != byName_.constEnd())
+        return it.value();
     return byName_.value(name.toUpper(), -1);
 }
 

@@ -22,6 +22,68 @@ const QString kIndexTable = QStringLiteral("_qx_indexes");
 
 QString literal(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
+inline QVariant columnValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_TEXT: {
+        // The text first, then its length: asking the length first may convert it twice.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *blob = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(blob, sqlite3_column_bytes(stmt, column)));
+    }
+    default:
+        // As the driver gives an empty field: a null text.
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+// Puts a column into a value the record had before (a reused record): a number into a number,
+// ASCII text into the text's own storage when nobody else holds it, so reading a record into a
+// reused one allocates nothing. Anything else becomes a new value as columnValue gives it.
+inline void readColumnInto(sqlite3_stmt *stmt, int column, QVariant &out)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        out.setValue(qint64(sqlite3_column_int64(stmt, column)));
+        return;
+    case SQLITE_FLOAT:
+        out.setValue(sqlite3_column_double(stmt, column));
+        return;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const uchar *>(sqlite3_column_text(stmt, column));
+        const int size = sqlite3_column_bytes(stmt, column);
+        if (size > 0 && out.typeId() == QMetaType::QString && out.isDetached()) {
+            QString &s = *static_cast<QString *>(out.data());
+            s.resize(size);
+            QChar *chars = s.data();
+            int i = 0;
+            while (i < size && text[i] < 0x80) {
+                chars[i] = QChar(text[i]);
+                ++i;
+            }
+            if (i == size)
+                return;
+        }
+        out = QVariant(QString::fromUtf8(reinterpret_cast<const char *>(text), size));
+        return;
+    }
+    case SQLITE_BLOB:
+        out = columnValue(stmt, column);
+        return;
+    default:
+        if (out.typeId() != QMetaType::QString || !out.isNull())
+            out = QVariant(QMetaType::fromType<QString>());
+        return;
+    }
+}
+
 class SqliteReader final : public RowReader {
 public:
     explicit SqliteReader(sqlite3 *db) : db_(db) {}
@@ -122,24 +184,12 @@ public:
         return hasRow_;
     }
 
-    QVariant value(int column) const override
+    QVariant value(int column) const override { return columnValue(stmt_, column); }
+
+    void values(int first, int count, QVariant *out) const override
     {
-        switch (sqlite3_column_type(stmt_, column)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(stmt_, column));
-        case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
-            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, column)));
-        }
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt_, column)),
-                                       sqlite3_column_bytes(stmt_, column)));
-        default:
-            // As the driver gives an empty field: a null text.
-            return QVariant(QMetaType::fromType<QString>());
-        }
+        for (int i = 0; i < count; ++i)
+            readColumnInto(stmt_, first + i, out[i]);
     }
 
     void finish() override

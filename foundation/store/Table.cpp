@@ -210,6 +210,7 @@ bool Table::loadSchema()
     if (!connection_->backend().readDefinition(connection_->database(), def, &err))
         return fail(err);
     statements_.clear();
+    selectList_.clear();
     sqlName_ = def.name;
     storedFields_ = def.fields;
     indexes_ = def.indexes;
@@ -225,6 +226,7 @@ void Table::close()
     state_ = TableState::Inactive;
     statements_.clear();
     buffer_.clear();
+    spare_.clear();
     pos_ = -1;
     eof_ = bof_ = true;
     editValues_.clear();
@@ -477,11 +479,15 @@ QString Table::rangeWhere(QVariantList &binds, RangeSide skip, int *equalPrefix)
 
 QString Table::selectList() const
 {
-    QStringList cols;
-    cols << rowId();
-    for (const FieldDef &f : storedFields_)
-        cols << quoted(f.name);
-    return cols.join(QLatin1Char(','));
+    // The same for every statement while the table is open: built once.
+    if (selectList_.isEmpty()) {
+        QStringList cols;
+        cols << rowId();
+        for (const FieldDef &f : storedFields_)
+            cols << quoted(f.name);
+        selectList_ = cols.join(QLatin1Char(','));
+    }
+    return selectList_;
 }
 
 QVariantList Table::keyOf(const QVector<QVariant> &values, qint64 rowid) const
@@ -519,11 +525,9 @@ bool Table::readRow(RowReader &q, Row &row) const
 {
     if (!q.next())
         return false;
-    const int nFields = storedFields_.size();
     row.rowid = q.value(0).toLongLong();
-    row.values.resize(nFields);
-    for (int i = 0; i < nFields; ++i)
-        row.values[i] = q.value(1 + i);
+    row.values.resize(storedFields_.size());
+    q.values(1, int(row.values.size()), row.values.data());
     row.key.clear();
     return true;
 }
@@ -535,6 +539,7 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
     std::vector<Row> result;
     if (!connection_)
         return result;
+    result.reserve(std::min(limit, kBatch));
     QStringList keyExprs = orderExprs_;
     keyExprs << rowId();
     const bool forward = dir == Direction::Forward;
@@ -579,15 +584,15 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
             break;
         }
         int got = 0;
-        Row row;
-        Row lastRow;
+        Row row = spareRow();
+        // The last row read: the one kept last, unless the filter turned it away.
+        bool lastKept = false;
         while (readRow(q, row)) {
             ++got;
-            lastRow.rowid = row.rowid;
-            lastRow.values = row.values; // shared, not copied
-            if (passes(row)) {
+            lastKept = passes(row);
+            if (lastKept) {
                 result.push_back(std::move(row));
-                row = Row();
+                row = spareRow();
                 if (int(result.size()) >= limit)
                     break;
             }
@@ -595,9 +600,31 @@ std::vector<Table::Row> Table::fetch(Direction dir, const QVariantList *after, i
         q.finish();
         if (int(result.size()) >= limit || got < batch)
             break;
-        cursorKey = keyOf(lastRow);
+        cursorKey = keyOf(lastKept ? result.back() : row);
     }
     return result;
+}
+
+void Table::recycle(Row &&row) const
+{
+    if (spare_.size() < kMaxBuffered)
+        spare_.push_back(std::move(row));
+}
+
+void Table::recycleBuffer()
+{
+    for (Row &row : buffer_)
+        recycle(std::move(row));
+    buffer_.clear();
+}
+
+Table::Row Table::spareRow() const
+{
+    if (spare_.empty())
+        return Row();
+    Row row = std::move(spare_.back());
+    spare_.pop_back();
+    return row;
 }
 
 std::optional<Table::Row> Table::fetchFirstMatching(Direction dir, const QVariantList *after,
@@ -696,6 +723,7 @@ void Table::first()
         return;
     if (state_ != TableState::Browse && !post())
         return;
+    recycleBuffer();
     auto rows = fetch(Direction::Forward, nullptr, kBatch);
     if (rows.empty()) {
         setEmpty();
@@ -714,6 +742,7 @@ void Table::last()
         return;
     if (state_ != TableState::Browse && !post())
         return;
+    recycleBuffer();
     auto rows = fetch(Direction::Backward, nullptr, kBatch);
     if (rows.empty()) {
         setEmpty();
@@ -745,6 +774,7 @@ void Table::next()
         for (auto &r : rows)
             buffer_.push_back(std::move(r));
         while (buffer_.size() > kMaxBuffered && pos_ > 0) {
+            recycle(std::move(buffer_.front()));
             buffer_.pop_front();
             --pos_;
         }
@@ -775,8 +805,10 @@ void Table::prior()
             buffer_.push_front(std::move(r));
             ++pos_;
         }
-        while (buffer_.size() > kMaxBuffered && pos_ < int(buffer_.size()) - 1)
+        while (buffer_.size() > kMaxBuffered && pos_ < int(buffer_.size()) - 1) {
+            recycle(std::move(buffer_.back()));
             buffer_.pop_back();
+        }
     }
     --pos_;
     eof_ = false;
@@ -941,14 +973,10 @@ Table::Page Table::readRows(qint64 offset, int count) const
             q.bind(i, binds[i]);
         if (!q.exec())
             return page;
-        const int nFields = storedFields_.size();
-        while (q.next()) {
-            Row row;
-            row.rowid = q.value(0).toLongLong();
-            row.values.resize(nFields);
-            for (int i = 0; i < nFields; ++i)
-                row.values[i] = q.value(1 + i);
+        Row row;
+        while (readRow(q, row)) {
             rows.push_back(std::move(row));
+            row = Row();
         }
         q.finish();
         if (fromEnd)

@@ -243,7 +243,12 @@ private:
     QVariantList keyOf(const QVector<QVariant> &values, qint64 rowid) const;
     const QVariantList &keyOf(const Row &row) const;
     RowReader &statement(const QString &sql) const;
+    // Fills row with the reader's next record, reusing what the row held.
     bool readRow(RowReader &query, Row &row) const;
+    // Rows the buffer let go of, kept to be read into again: a scan then allocates little.
+    void recycle(Row &&row) const;
+    void recycleBuffer();
+    Row spareRow() const;
     std::vector<Row> fetch(Direction dir, const QVariantList *after, int limit,
                            const QString &extraWhere = {},
                            const QVariantList &extraBinds = {}) const;
@@ -297,6 +302,7 @@ private:
     int masterListenerId_ = -1;
 
     std::deque<Row> buffer_;
+    mutable std::vector<Row> spare_;
     int pos_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -314,6 +320,7 @@ private:
     QHash<QString, ChangeHandler> changeHandlers_;
     CalcHandler beforePostHandler_;
 
+    mutable QString selectList_;
     // Prepared statements by their SQL, reused while the table is open.
     mutable QHash<QString, std::shared_ptr<RowReader>> statements_;
 

@@ -147,6 +147,84 @@ TEST_F(CursorTest, WalksBothWaysAcrossBatchBoundaries)
     EXPECT_EQ(table.integer(QStringLiteral("NR")), 1);
 }
 
+// A scan reads its records into the storage of records it went past: every value must still be
+// the record's own (shorter and longer text, Polish letters, empty and missing fields, numbers),
+// and a value someone kept must not change when its record's storage is read into again.
+TEST_F(CursorTest, ScansReadEveryRecordWhole)
+{
+    struct Expected {
+        QString name; // null: the field is empty
+        qint64 saldo; // -1: the field is empty
+        double ilosc;
+    };
+    auto expectedOf = [](int nr) -> Expected {
+        switch (nr % 5) {
+        case 0: return {QString(), -1, nr * 0.5};
+        case 1: return {QStringLiteral("Przedsiebiorstwo %1 ABCDEFGHIJKLMNOP").arg(nr), nr * 100, 0.0};
+        case 2: return {QStringLiteral("Łódź %1 – źdźbło").arg(nr), -nr, 1.25};
+        case 3: return {QStringLiteral("X%1").arg(nr), 0, -2.0};
+        default: return {QLatin1String(""), nr, 3.0};
+        }
+    };
+    const int n = 1500; // more than the cursor keeps at once
+    ASSERT_TRUE(table.beginTransaction());
+    for (int nr = 1; nr <= n; ++nr) {
+        const Expected e = expectedOf(nr);
+        table.append();
+        table.setValue(QStringLiteral("NR"), nr);
+        if (!e.name.isNull())
+            table.setValue(QStringLiteral("NAZWA"), e.name);
+        if (e.saldo >= 0 || nr % 5 == 2)
+            table.setValue(QStringLiteral("SALDO"), e.saldo);
+        table.setValue(QStringLiteral("ILOSC"), e.ilosc);
+        ASSERT_TRUE(table.post()) << qPrintable(table.lastError());
+    }
+    ASSERT_TRUE(table.commitTransaction());
+
+    auto check = [&](const char *pass) {
+        SCOPED_TRACE(pass);
+        const int nr = int(table.integer(QStringLiteral("NR")));
+        const Expected e = expectedOf(nr);
+        ASSERT_EQ(table.isNull(QStringLiteral("NAZWA")), e.name.isNull()) << nr;
+        ASSERT_EQ(table.string(QStringLiteral("NAZWA")), e.name.isNull() ? QString() : e.name) << nr;
+        ASSERT_EQ(table.isNull(QStringLiteral("SALDO")), e.saldo == -1 && nr % 5 != 2) << nr;
+        if (!table.isNull(QStringLiteral("SALDO")))
+            ASSERT_EQ(table.money(QStringLiteral("SALDO")).units(), e.saldo) << nr;
+        ASSERT_EQ(table.value(QStringLiteral("NR")).typeId(), QMetaType::LongLong);
+        ASSERT_EQ(table.value(QStringLiteral("ILOSC")).typeId(), QMetaType::Double);
+        ASSERT_DOUBLE_EQ(table.number(QStringLiteral("ILOSC")), e.ilosc) << nr;
+    };
+
+    table.first();
+    const QString kept = table.string(QStringLiteral("NAZWA"));
+    const QVariant keptValue = table.value(QStringLiteral("NAZWA"));
+    ASSERT_EQ(kept, expectedOf(1).name);
+    for (int pass = 0; pass < 2; ++pass) {
+        int count = 0;
+        for (table.first(); !table.eof(); table.next(), ++count) {
+            ASSERT_EQ(table.integer(QStringLiteral("NR")), count + 1);
+            check("forward");
+        }
+        EXPECT_EQ(count, n);
+    }
+    int count = 0;
+    for (table.last(); !table.bof(); table.prior(), ++count) {
+        ASSERT_EQ(table.integer(QStringLiteral("NR")), n - count);
+        check("backward");
+    }
+    EXPECT_EQ(count, n);
+    EXPECT_EQ(kept, expectedOf(1).name);
+    EXPECT_EQ(keptValue.toString(), expectedOf(1).name);
+
+    // Fields are named in any case.
+    table.first();
+    for (const QString &name : {QStringLiteral("NAZWA"), QStringLiteral("nazwa"), QStringLiteral("Nazwa"), QStringLiteral("nAZWA")})
+        EXPECT_EQ(table.string(name), expectedOf(1).name) << qPrintable(name);
+    EXPECT_TRUE(table.hasField(QStringLiteral("ilosc")));
+    EXPECT_FALSE(table.hasField(QStringLiteral("NAZWA2")));
+    EXPECT_FALSE(table.value(QStringLiteral("NAZWA2")).isValid());
+}
+
 TEST_F(CursorTest, SecondaryIndexOrdersPolishTextIgnoringCase)
 {
     const QStringList inserted = {QStringLiteral("Żabka"), QStringLiteral("łąka"),  QStringLiteral("Lipa"),
