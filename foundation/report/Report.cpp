@@ -69,6 +69,7 @@ QList<Page> Report::layoutPass(int pageCount) const
     };
     const double bottom = size.height() - margins.bottom() - footerHeight();
 
+    bool columnsPlaced = false;
     auto startPage = [&]() {
         page = Page();
         ++info.page;
@@ -76,9 +77,8 @@ QList<Page> Report::layoutPass(int pageCount) const
         y = margins.top();
         if (auto b = prepare(pageHeader))
             put(std::move(*b));
-        if (auto b = prepare(columnHeader))
-            put(std::move(*b));
         bodyTop = y;
+        columnsPlaced = false;
     };
     auto finishPage = [&]() {
         if (auto b = prepare(pageFooter)) {
@@ -87,6 +87,12 @@ QList<Page> Report::layoutPass(int pageCount) const
         }
         pages.append(std::move(page));
     };
+    // The column header goes over the first band of a page that is not a title.
+    auto columns = [&](const Band &band) -> std::optional<Band> {
+        if (columnsPlaced || band.kind() == Band::Title)
+            return std::nullopt;
+        return prepare(columnHeader);
+    };
 
     startPage();
     for (int n = 0; n < body_.size(); ++n) {
@@ -94,7 +100,8 @@ QList<Page> Report::layoutPass(int pageCount) const
         std::optional<Band> b = prepare(original);
         if (!b)
             continue;
-        double need = b->height();
+        std::optional<Band> header = columns(original);
+        double need = b->height() + (header ? header->height() : 0);
         // A group starts on the page of the band that follows it.
         if (original.kind() == Band::Group && n + 1 < body_.size())
             need += body_[n + 1].grown().height();
@@ -104,6 +111,11 @@ QList<Page> Report::layoutPass(int pageCount) const
             b = prepare(original); // its hook sees the new page
             if (!b)
                 continue;
+            header = columns(original);
+        }
+        if (header) {
+            put(std::move(*header));
+            columnsPlaced = true;
         }
         put(std::move(*b));
     }

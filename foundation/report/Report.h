@@ -51,7 +51,8 @@ public:
     QMarginsF margins{10, 10, 10, 10}; // millimetres
     QString title;                     // the PDF's document title
 
-    // The bands of every page; a band of height 0 is left out.
+    // The bands of every page; a band of height 0 is left out. The column header goes over the
+    // first body band of each page that is not a title.
     Band pageHeader{Band::PageHeader, 0};
     Band columnHeader{Band::ColumnHeader, 0};
     Band pageFooter{Band::PageFooter, 0};

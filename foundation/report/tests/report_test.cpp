@@ -97,6 +97,8 @@ TEST(ReportLayoutTest, PageDivision)
         {"a band taller than a page prints alone", {{Band::Detail, 10}, {Band::Detail, 300}, {Band::Detail, 10}}, {1, 1, 1}, 0},
         {"three pages", {{Band::Detail, 10, 60}}, {24, 24, 12}, 0},
         {"no body bands", {}, {0}, 0},
+        // A title opens the first page; the column header comes under it, over the details.
+        {"title, then details", {{Band::Title, 50}, {Band::Detail, 10, 20}}, {20, 1}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +122,14 @@ TEST(ReportLayoutTest, PageDivision)
                              - count(page, Band::PageFooter);
             EXPECT_EQ(body, c.bodyBandsPerPage[p]);
             EXPECT_EQ(count(page, Band::PageHeader), 1);
-            EXPECT_EQ(count(page, Band::ColumnHeader), 1);
+            EXPECT_EQ(count(page, Band::ColumnHeader), body > 0 ? 1 : 0);
+            if (body > 0) {
+                // The column header stands over the first band that is not a title.
+                int at = 0;
+                while (page.bands[at].band.kind() == Band::PageHeader || page.bands[at].band.kind() == Band::Title)
+                    ++at;
+                EXPECT_EQ(page.bands[at].band.kind(), Band::ColumnHeader);
+            }
             const PlacedBand *footer = find(page, Band::PageFooter);
             ASSERT_NE(footer, nullptr);
             EXPECT_EQ(textsOf(footer->band), QStringLiteral("Strona : %1 / %2").arg(p + 1).arg(total));
