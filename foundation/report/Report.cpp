@@ -217,4 +217,18 @@ bool Report::writePdf(const QString &fileName, QString *error) const
     return true;
 }
 
+QString pdfFileName(const QString &title)
+{
+    QString name;
+    for (const QChar c : title.trimmed()) {
+        const bool unsafe = c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c);
+        name += unsafe ? u'_' : c;
+    }
+    while (name.startsWith(u'.'))
+        name.remove(0, 1);
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("dokument");
+    return name + QStringLiteral(".pdf");
+}
+
 } // namespace qx::report

@@ -80,4 +80,8 @@ private:
     QList<Band> body_;
 };
 
+// A file name for the PDF of a printout titled so: the characters a file name cannot hold
+// replaced by "_", ".pdf" added; "dokument.pdf" for a title with nothing to show.
+QString pdfFileName(const QString &title);
+
 } // namespace qx::report

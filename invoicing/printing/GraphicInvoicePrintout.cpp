@@ -529,16 +529,7 @@ bool GraphicInvoicePrintout::writePdf(InvoicingDataModule &dm, const QString &fi
 
 QString GraphicInvoicePrintout::fileNameFor(const QString &printedNumber)
 {
-    QString name;
-    for (const QChar c : printedNumber.trimmed()) {
-        const bool unsafe = c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c);
-        name += unsafe ? u'_' : c;
-    }
-    while (name.startsWith(u'.'))
-        name.remove(0, 1);
-    if (name.trimmed().isEmpty())
-        name = QStringLiteral("dokument");
-    return name + QStringLiteral(".pdf");
+    return report::pdfFileName(printedNumber);
 }
 
 } // namespace qx
