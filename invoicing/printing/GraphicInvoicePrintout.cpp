@@ -236,7 +236,8 @@ Band Builder::titleBlock() const
     for (const auto &row : rows) {
         if (row.optional && blank(row.value))
             continue;
-        const double valueX = row.y == 33.6 ? 56.4 : 29.1;
+        // A value starts at its column, or after a caption longer than the column allows.
+        const double valueX = std::max(row.y == 33.6 ? 56.4 : 29.1, 0.5 + report::textWidth(row.caption, serif(10, row.bold)) + 1.5);
         b.text({0.5, row.y, valueX - 0.5, 4}, row.caption, serif(10, row.bold), Left);
         b.text({valueX, row.y, 95.5 - valueX, 4}, row.value, serif(10, row.bold), Left);
     }
@@ -310,14 +311,16 @@ Band Builder::lineBand(const TextInvoice::Line &l) const
     const bool currencyValues = foreign && d.VAT > Money();
     const QString extras = currencyValues ? QStringLiteral("ROZLICZENIE W WALUCIE :    ") + d.WALUTA : extrasOf(d, l);
     const bool secondRow = !extras.isEmpty() || currencyValues;
+    // 15.6 mm with the extras row and a row for the description; each row left out takes 4.5
+    // off. A correction's line keeps room for its "Było"/"Jest" mark.
     double height = 15.6;
     double ffTop = 9.0;
     if (!secondRow) {
         height -= 4.5;
         ffTop -= 4.5;
-        if (blank(l.FF) && !correctionLine)
-            height -= 4.5;
     }
+    if (blank(l.FF) && !correctionLine)
+        height -= 4.5;
     Band b(Band::Detail, height);
     if (before)
         b.shade(Grey);
@@ -325,7 +328,8 @@ Band Builder::lineBand(const TextInvoice::Line &l) const
     const double y = 0.8;
     const double rowHeight = 4.2;
     b.text({0.5, y, 7.4, rowHeight}, QString::number(l.POZ), serif(), Centre);
-    b.growingText({Name.left, y, Name.width() - 0.6, rowHeight}, l.NAZWA, serif(8));
+    // The name's smaller letters stand on the same line as the row's other values.
+    b.growingText({Name.left, y + 0.6, Name.width() - 0.6, rowHeight - 0.6}, l.NAZWA, serif(8));
     b.text({Unit.left, y, Unit.width(), rowHeight}, l.JM, serif(), Centre);
     b.text({Quantity.left, y, Quantity.width(), rowHeight}, withoutMinus(printout::quantityText(l.ILOSC), correction), serif(), Centre);
     b.text({Price.left, y, Price.width() - 0.8, rowHeight}, priceText(l.CENA), serif(), Right);
@@ -377,12 +381,13 @@ Band Builder::summary() const
             b.line({112.2, y - 0.3}, {112.2 + (rsx ? 42.3 : 78.6), y - 0.3}, 0.3);
             b.text(endingAt(124.0, y, rowHeight, 20), QStringLiteral("Razem :"), serif(10, true), Right);
         }
+        // The sums keep their signs: a correction that gives money back shows it here.
         const Font f = serif(10, totals);
-        b.text({Value.left, y, Value.width() - 0.8, rowHeight}, withoutMinus(net, correction), f, Right);
+        b.text({Value.left, y, Value.width() - 0.8, rowHeight}, net, f, Right);
         if (!rsx) {
             b.text({VatColumn.left, y, 5.6, rowHeight}, row.rate, f, Centre);
-            b.text({VatColumn.left + 5.6, y, VatColumn.width() - 6.4, rowHeight}, withoutMinus(plain(row.vat), correction), f, Right);
-            b.text({Gross.left, y, Gross.width() - 0.8, rowHeight}, withoutMinus(plain(row.gross), correction), f, Right);
+            b.text({VatColumn.left + 5.6, y, VatColumn.width() - 6.4, rowHeight}, plain(row.vat), f, Right);
+            b.text({Gross.left, y, Gross.width() - 0.8, rowHeight}, plain(row.gross), f, Right);
         }
     }
 
