@@ -139,6 +139,8 @@ TEST_F(GraphicInvoicePdfTest, CorrectionWithWasAndIsAndTheCorrectedInvoice)
     const QString was = layout.split(u'\n').filter(QStringLiteral("Łopata")).value(0);
     EXPECT_TRUE(was.contains(QRegularExpression(QStringLiteral("szt\\s+3\\s+45,50\\s+136,50\\s+23\\s+31,40\\s+167,90")))) << qPrintable(was);
     EXPECT_FALSE(was.contains(u'-'));
+    // The VAT table keeps the signs: the correction gives money back.
+    EXPECT_EQ(lineWith(file, QStringLiteral("Razem :")), QStringLiteral("Razem : -91,00 -20,93 -111,93"));
     const QList<report::Page> pages = GraphicInvoicePrintout::report(doc, {}).layout();
     QList<bool> shaded;
     for (const report::PlacedBand &b : pages[0].bands)
@@ -333,6 +335,46 @@ TEST(GraphicInvoicePrintoutTest, TitlesAndSubtitlesByKind)
     }
     TextInvoice notFound = plainInvoice(QStringLiteral("BT"), {});
     EXPECT_EQ(GraphicInvoicePrintout::subtitle(notFound), QString());
+}
+
+TEST(GraphicInvoicePrintoutTest, LineHeightsByWhatTheLineShows)
+{
+    const struct {
+        const char *rd, *pkwiu, *description;
+        double height;
+    } cases[] = {
+        {"AT", "", "", 6.6},
+        {"AT", "25.73.10", "", 11.1},
+        {"AT", "", "hartowana stal", 11.1},
+        {"AT", "25.73.10", "hartowana stal", 15.6},
+        {"BT", "", "", 11.1}, // room for "Jest"
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.rd) + " " + c.pkwiu + " " + c.description);
+        TextInvoice d = plainInvoice(QLatin1String(c.rd), {QStringLiteral("23")});
+        d.lines[0].KWIU = QLatin1String(c.pkwiu);
+        d.lines[0].FF = QString::fromUtf8(c.description);
+        const QList<report::Page> pages = GraphicInvoicePrintout::report(d, {}).layout();
+        for (const report::PlacedBand &b : pages[0].bands)
+            if (b.band.kind() == report::Band::Detail)
+                EXPECT_NEAR(b.band.height(), c.height, 1e-9);
+    }
+}
+
+TEST(GraphicInvoicePrintoutTest, TermsStandClearOfTheirCaptions)
+{
+    TextInvoice d = plainInvoice(QStringLiteral("AT"), {});
+    d.DATAS = QStringLiteral("2026.04.15");
+    d.TERMINZ = QStringLiteral("2026.04.29");
+    const report::Band title = GraphicInvoicePrintout::report(d, {}).body().first();
+    for (const char *caption : {"Data wydania towaru/realizacji usługi :", "Termin płatnosci :"}) {
+        SCOPED_TRACE(caption);
+        const auto &items = title.items();
+        const auto at = std::find_if(items.begin(), items.end(), [&](const report::Item &i) { return i.text == QString::fromUtf8(caption); });
+        ASSERT_NE(at, items.end());
+        const report::Item &value = *(at + 1);
+        EXPECT_GE(value.rect.left(), at->rect.left() + report::textWidth(at->text, at->font) + 1.0);
+    }
 }
 
 TEST(GraphicInvoicePrintoutTest, PaymentState)
