@@ -25,7 +25,7 @@ namespace {
 // The kinds that have a printout.
 bool printable(const QString &registerCode)
 {
-    return !registerCode.isEmpty() && QStringLiteral("ABEFGINORSWX").contains(registerCode.at(0));
+    return !registerCode.isEmpty() && GraphicInvoicePrintout::printable(registerCode.at(0));
 }
 
 TextPrintModule &printModule(InvoicingDataModule &dm)
