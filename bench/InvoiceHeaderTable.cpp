@@ -4,6 +4,7 @@
 #include "foundation/core/Dates.h"
 #include "foundation/store/Table.h"
 #include "foundation/store/StoreInternals.h"
+#include "invoicing/data/InvoicingTables.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,7 +20,7 @@ namespace qx {
 namespace {
 
 // Bumped whenever the generated data changes, so an old cache is not mistaken for a new one.
-constexpr int kDataVersion = 2;
+constexpr int kDataVersion = 3;
 constexpr int kContractors = 5000;
 constexpr int kFirstYear = 2025;
 constexpr int kMonths = 24;
@@ -94,6 +95,8 @@ InvoiceHeaderTable::InvoiceHeaderTable(qint64 records)
     : records_(std::max<qint64>(records, 1)), state_(0x9E3779B97F4A7C15ull),
       fieldCount_(int(definition().fields.size()))
 {
+    at_ = {at("RD"), at("ROK"), at("MC"), at("NRD"), at("AUTO"), at("DATA"),
+           at("ONAZ1"), at("ONIP"), at("NETTO"), at("VAT"), at("KWOTA"), at("UWAGI")};
     contractors_.reserve(kContractors);
     for (int i = 0; i < kContractors; ++i) {
         const QString kind = text(kKinds[randomBelow(std::size(kKinds))]);
@@ -109,28 +112,23 @@ InvoiceHeaderTable::InvoiceHeaderTable(qint64 records)
         }
         if (!form.isEmpty())
             name += QLatin1Char(' ') + form;
-        contractors_.append({name.left(60), makeNip(random())});
+        contractors_.append({name.left(50), makeNip(random())});
     }
 }
 
 TableDef InvoiceHeaderTable::definition()
 {
-    return TableDef(QLatin1String(kName))
-        .alpha(QStringLiteral("RD"), 4)
-        .alpha(QStringLiteral("ROK"), 4)
-        .alpha(QStringLiteral("MC"), 2)
-        .integer(fld::NRD)
-        .autoIncrement(QStringLiteral("AUTO"))
-        .alpha(QStringLiteral("DATA"), 10)
-        .alpha(QStringLiteral("ONAZ1"), 60)
-        .alpha(QStringLiteral("ONIP"), 13)
-        .money(fld::NETTO)
-        .money(fld::VAT)
-        .money(fld::KWOTA)
-        .memo(QStringLiteral("UWAGI"))
-        .primary(QStringLiteral("RD;ROK;MC;NRD;AUTO"))
-        .index(QStringLiteral("Ninx"), QStringLiteral("ONAZ1"))
-        .index(QStringLiteral("Dinx"), QStringLiteral("DATA"));
+    // The program's own invoice-header table, fields and indexes as the data model has them.
+    return InvoicingTables::headers();
+}
+
+int InvoiceHeaderTable::at(const char *field)
+{
+    const TableDef def = definition();
+    for (int i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].name == QLatin1String(field))
+            return i;
+    qFatal("The invoice-header table has no field %s", field);
 }
 
 quint64 InvoiceHeaderTable::random()
@@ -159,13 +157,13 @@ void InvoiceHeaderTable::fillDocument(QVector<QVariant> &values, int year, int m
     const int day = 1 + randomBelow(QDate(year, month, 1).daysInMonth());
     const qint64 nettoGrosze = 1000 + qint64(random() % 5'000'000);
     const qint64 vatGrosze = (nettoGrosze * 23 + 50) / 100;
-    values[5] = Dates::todayString(QDate(year, month, day));
-    values[6] = c.name;
-    values[7] = c.nip;
-    values[8] = nettoGrosze * 100; // ten-thousandths
-    values[9] = vatGrosze * 100;
-    values[10] = (nettoGrosze + vatGrosze) * 100;
-    values[11] = randomBelow(10) == 0 ? QVariant(text(kRemarks[randomBelow(std::size(kRemarks))]))
+    values[at_.data] = Dates::todayString(QDate(year, month, day));
+    values[at_.name] = c.name;
+    values[at_.nip] = c.nip;
+    values[at_.net] = nettoGrosze * 100; // ten-thousandths
+    values[at_.vat] = vatGrosze * 100;
+    values[at_.gross] = (nettoGrosze + vatGrosze) * 100;
+    values[at_.remarks] = randomBelow(10) == 0 ? QVariant(text(kRemarks[randomBelow(std::size(kRemarks))]))
                                       : QVariant();
 }
 
@@ -176,11 +174,11 @@ QVector<QVariant> InvoiceHeaderTable::nextRecord()
     const int month = 1 + m % 12;
     QVector<QVariant> values(fieldCount_);
     const QString rd = registerByShare();
-    values[0] = rd;
-    values[1] = QString::number(year);
-    values[2] = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
-    values[3] = ++numbers_[{rd, year, month}];
-    values[4] = ++written_;
+    values[at_.rd] = rd;
+    values[at_.rok] = QString::number(year);
+    values[at_.mc] = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+    values[at_.nrd] = ++numbers_[{rd, year, month}];
+    values[at_.autoNumber] = ++written_;
     fillDocument(values, year, month);
     return values;
 }
@@ -189,10 +187,10 @@ QVector<QVariant> InvoiceHeaderTable::extraRecord(const QString &rd, const QStri
                                                   const QString &mc, qint64 nrd)
 {
     QVector<QVariant> values(fieldCount_);
-    values[0] = rd;
-    values[1] = rok;
-    values[2] = mc;
-    values[3] = nrd;
+    values[at_.rd] = rd;
+    values[at_.rok] = rok;
+    values[at_.mc] = mc;
+    values[at_.nrd] = nrd;
     fillDocument(values, rok.toInt(), mc.toInt());
     return values;
 }

@@ -11,7 +11,7 @@
 
 namespace qx {
 
-// The table the store benchmarks run on: an invoice-header table with realistic values
+// The table the store benchmarks run on: the program's invoice-header table with realistic values
 // (thousands of Polish contractors, five registers over two years, mostly empty remarks).
 // Generating a million records takes a while, so the file is built once into a cache
 // directory and reused by later runs.
@@ -22,6 +22,8 @@ public:
     explicit InvoiceHeaderTable(qint64 records);
 
     static TableDef definition();
+    // The position of a field of the table (fatal for one it does not have).
+    static int at(const char *field);
 
     // The cached table file of that many records, generated first when it is missing or does
     // not hold exactly that many records (a run cut short, a benchmark that left rows behind).
@@ -48,6 +50,9 @@ private:
     static bool generate(const QString &filePath, qint64 records, QString *error);
     static qint64 countRecords(const QString &filePath);
 
+    struct Positions {
+        int rd, rok, mc, nrd, autoNumber, data, name, nip, net, vat, gross, remarks;
+    } at_{};
     qint64 records_;
     qint64 written_ = 0;
     quint64 state_;

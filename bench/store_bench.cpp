@@ -4,6 +4,7 @@
 // directly; run_store_bench.sh prints the ratios.
 
 #include "bench/InvoiceHeaderTable.h"
+#include "foundation/store/IndexColumns.h"
 #include "foundation/store/Table.h"
 #include "foundation/store/StoreInternals.h"
 
@@ -29,17 +30,34 @@ QString g_path;
 qint64 g_records = 0;
 
 const QString kTable = QLatin1String(InvoiceHeaderTable::kName);
+// The ordering columns of an index of the table, then rowid, as ORDER BY text.
+QString orderOf(const QString &indexName)
+{
+    const TableDef def = InvoiceHeaderTable::definition();
+    const IndexDef *index = indexName.isEmpty() ? &def.indexes.first() : def.findIndex(indexName);
+    QStringList columns;
+    for (const QString &c : indexColumns(def, *index))
+        columns << quotedName(c);
+    return (columns << QStringLiteral("rowid")).join(QLatin1Char(','));
+}
 // The indexes are built over generated order columns (see IndexColumns.h): "_V_F" for the
 // primary index, "_K_F" (folded sort key) for text in a named index. Plain SQL uses the same
 // columns to get the indexes.
-const QString kPrimaryOrder = QStringLiteral("\"_V_RD\",\"_V_ROK\",\"_V_MC\",\"_V_NRD\",\"_V_AUTO\",rowid");
+const QString kPrimaryOrder = orderOf(QString());
 // The same order within one register and month.
 const QString kRangeOrder = QStringLiteral("\"_V_NRD\",\"_V_AUTO\",rowid");
-const QString kNameOrder = QStringLiteral("\"_K_ONAZ1\",rowid");
+// The contractor-name index of the headers.
+const QString kNameIndex = QStringLiteral("Oinx");
+const QString kNameOrder = orderOf(kNameIndex);
 const QString kReadColumns = QStringLiteral("\"NRD\",\"ONAZ1\",\"KWOTA\"");
 // Every stored field, as the cursor reads a record, with the three read ones first.
-const QString kAllColumns = QStringLiteral(
-    "\"NRD\",\"ONAZ1\",\"KWOTA\",\"RD\",\"ROK\",\"MC\",\"AUTO\",\"DATA\",\"ONIP\",\"NETTO\",\"VAT\",\"UWAGI\"");
+const QString kAllColumns = [] {
+    QStringList columns{QStringLiteral("\"NRD\""), QStringLiteral("\"ONAZ1\""), QStringLiteral("\"KWOTA\"")};
+    for (const FieldDef &f : InvoiceHeaderTable::definition().fields)
+        if (!columns.contains(quotedName(f.name)))
+            columns << quotedName(f.name);
+    return columns.join(QLatin1Char(','));
+}();
 
 // The register and month of the range benchmarks: 1/60 of the generated table.
 const QVariantList kRangeKey = {QStringLiteral("AFV"), QStringLiteral("2026"), QStringLiteral("03")};
@@ -240,12 +258,12 @@ void scanPrimaryPlainAll(benchmark::State &state) { scanPrimaryPlainWith(state, 
 void scanPrimaryC(benchmark::State &state) { scanC(state, kPrimaryOrder, false); }
 void scanPrimaryCAll(benchmark::State &state) { scanC(state, kPrimaryOrder, true); }
 
-// --- 2. full scan along the named index Ninx ----------------------------------------------------
+// --- 2. full scan along the named index of contractor names ----------------------------------------------------
 
 void scanNameCursor(benchmark::State &state)
 {
     Table t;
-    if (!openTable(state, t) || !t.setIndex(QStringLiteral("Ninx")))
+    if (!openTable(state, t) || !t.setIndex(kNameIndex))
         return;
     Sink sink;
     for (auto _ : state)
@@ -464,7 +482,7 @@ void postPlain(benchmark::State &state)
         state.PauseTiming();
         QVector<QVariant> values = data.extraRecord(QStringLiteral("AFV"), kPostRok, QStringLiteral("01"), ++nrd);
         state.ResumeTiming();
-        values[4] = ++autoNumber;
+        values[InvoiceHeaderTable::at("AUTO")] = ++autoNumber;
         for (int f = 0; f < values.size(); ++f)
             q.bindValue(f, values[f]);
         if (!q.exec()) {
@@ -506,7 +524,7 @@ struct Pair {
 const Pair kPairs[] = {
     {"scan_primary", scanPrimaryCursor, scanPrimaryPlain, benchmark::kMillisecond, scanPrimaryPlainAll, scanPrimaryC,
      scanPrimaryCAll},
-    {"scan_ninx", scanNameCursor, scanNamePlain, benchmark::kMillisecond, nullptr, scanNameC, scanNameCAll},
+    {"scan_name_index", scanNameCursor, scanNamePlain, benchmark::kMillisecond, nullptr, scanNameC, scanNameCAll},
     {"range_register_month", rangeCursor, rangePlain, benchmark::kMillisecond, nullptr, rangeC, rangeCAll},
     {"seek_key", seekCursor, seekPlain, benchmark::kMicrosecond, nullptr, seekC, seekCAll},
     {"post_one", postCursor, postPlain, benchmark::kMillisecond},

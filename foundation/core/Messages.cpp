@@ -65,6 +65,24 @@ bool askYesNo(const QString &text, MessageIcon icon, const QString &title)
     return showMessage(icon, MessageButtons::YesNo, text, title) == MessageAnswer::Yes;
 }
 
+void showOutcome(const RuleOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case RuleOutcome::Kind::Ok:
+        return;
+    case RuleOutcome::Kind::Warning:
+        showWarning(outcome.text);
+        return;
+    case RuleOutcome::Kind::Error:
+        showError(outcome.text);
+        return;
+    case RuleOutcome::Kind::Question:
+        if (askYesNo(outcome.text) && outcome.ifYes)
+            outcome.ifYes();
+        return;
+    }
+}
+
 bool askOkCancel(const QString &text, MessageIcon icon, const QString &title)
 {
     return showMessage(icon, MessageButtons::OkCancel, text, title) == MessageAnswer::Ok;

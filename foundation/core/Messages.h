@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/core/RuleOutcome.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -40,6 +42,10 @@ bool askYesNo(const QString &text, MessageIcon icon = MessageIcon::Question,
 // True when the user confirms with OK; Cancel or closing the box gives false.
 bool askOkCancel(const QString &text, MessageIcon icon = MessageIcon::Warning,
                  const QString &title = {});
+
+// Shows what a rule reported: a warning or an error as such, a question asked and, on "Tak",
+// carried on.
+void showOutcome(const RuleOutcome &outcome);
 
 // Installs a sink for the current scope and puts the previous one back when it ends.
 class ScopedMessageSink {

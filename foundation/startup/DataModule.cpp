@@ -64,7 +64,18 @@ bool DataModule::createTree(const QString &workingDirectory, const QString &comp
 
 bool DataModule::open(Table &table, const QString &basePath, const QString &description)
 {
+    table.setOutcomeReporter([this](const RuleOutcome &outcome) {
+        if (ruleReporter_)
+            ruleReporter_(outcome);
+        else
+            showOutcome(outcome);
+    });
     return session_.openTable(table, basePath, description);
+}
+
+void DataModule::setRuleReporter(Table::OutcomeReporter reporter)
+{
+    ruleReporter_ = std::move(reporter);
 }
 
 void DataModule::closeAll()

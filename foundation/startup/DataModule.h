@@ -46,6 +46,10 @@ public:
     virtual bool createTree(const QString &workingDirectory, const QString &companyDirectory,
                             const QString &year, const QString &companyName, QString *error);
 
+    // Where the tables' field rules send what they have to say: shown to the user by default,
+    // collected by a batch run that installs its own reporter.
+    void setRuleReporter(Table::OutcomeReporter reporter);
+
     QString readParameter(int number, const std::optional<QString> &newValue = std::nullopt);
 
     Table company{QStringLiteral("FIRMA")};
@@ -74,6 +78,7 @@ private:
     Session session_;
     bool started_ = false;
     QString userChosenYear_;
+    Table::OutcomeReporter ruleReporter_;
 };
 
 } // namespace qx

@@ -1121,15 +1121,31 @@ bool Table::setValue(const QString &field, const QVariant &value)
     if (state_ != TableState::Edit && state_ != TableState::Insert)
         return fail(QStringLiteral("Tabela %1 nie jest w trybie edycji").arg(sqlName_));
     editValues_[i] = toStorage(storedFields_[i].type, value);
-    auto handler = changeHandlers_.constFind(storedFields_[i].name.toUpper());
-    if (handler != changeHandlers_.constEnd() && *handler)
-        (*handler)(*this, storedFields_[i].name);
+    const auto rules = changeRules_.constFind(storedFields_[i].name.toUpper());
+    if (rules != changeRules_.constEnd()) {
+        // A rule may add rules or set this field again: run the list as it was.
+        const std::vector<ChangeRule> run = *rules;
+        const QString name = storedFields_[i].name;
+        for (const ChangeRule &rule : run)
+            report(rule(*this, name));
+    }
     return true;
 }
 
-void Table::setChangeHandler(const QString &field, ChangeHandler handler)
+void Table::addChangeRule(const QString &field, ChangeRule rule)
 {
-    changeHandlers_.insert(field.toUpper(), std::move(handler));
+    if (rule)
+        changeRules_[field.toUpper()].push_back(std::move(rule));
+}
+
+void Table::report(RuleOutcome outcome)
+{
+    if (outcome.isOk())
+        return;
+    if (outcomeReporter_)
+        outcomeReporter_(outcome);
+    else
+        pendingOutcomes_.push_back(std::move(outcome));
 }
 
 // --- editing -----------------------------------------------------------------------------------

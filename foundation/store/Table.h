@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/core/RuleOutcome.h"
 #include "foundation/store/Bookmark.h"
 #include "foundation/store/Condition.h"
 #include "foundation/store/Connection.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -30,7 +32,9 @@ public:
     using Filter = std::function<bool(const RecordView &)>;
     using Listener = std::function<void()>;
     using CalcHandler = std::function<void(Table &)>;
-    using ChangeHandler = std::function<void(Table &, const QString &field)>;
+    // A field's rule: runs after the field is set and says what it made of the change.
+    using ChangeRule = std::function<RuleOutcome(Table &, const QString &field)>;
+    using OutcomeReporter = std::function<void(const RuleOutcome &)>;
 
     explicit Table(QString displayName = {});
     ~Table();
@@ -135,7 +139,16 @@ public:
         return setValue(field, QVariant(qint64(money.units())));
     }
     bool clearValue(const QString &field) { return setValue(field, QVariant()); }
-    void setChangeHandler(const QString &field, ChangeHandler handler);
+    // Adds a rule to a field; a field's rules run in the order they were added, each after the
+    // one before has finished, every time the field is set.
+    void addChangeRule(const QString &field, ChangeRule rule);
+    // Where the rules' outcomes go (the program shows them, a batch run collects them). Without
+    // a reporter they wait to be taken.
+    void setOutcomeReporter(OutcomeReporter reporter) { outcomeReporter_ = std::move(reporter); }
+    // Passes on an outcome of a rule of this table's records, ok ones included (they are dropped).
+    void report(RuleOutcome outcome);
+    // The outcomes no reporter took, oldest first; the list is emptied.
+    std::vector<RuleOutcome> takeOutcomes() { return std::exchange(pendingOutcomes_, {}); }
     // Runs as a pending insert or edit is about to be written, before the fields are checked;
     // it may still set fields. One per cursor; an empty handler removes it.
     void setBeforePostHandler(CalcHandler handler) { beforePostHandler_ = std::move(handler); }
@@ -317,7 +330,9 @@ private:
     mutable qint64 calcRowid_ = -1;
     mutable bool calculating_ = false;
     CalcHandler calcHandler_;
-    QHash<QString, ChangeHandler> changeHandlers_;
+    QHash<QString, std::vector<ChangeRule>> changeRules_;
+    OutcomeReporter outcomeReporter_;
+    std::vector<RuleOutcome> pendingOutcomes_;
     CalcHandler beforePostHandler_;
 
     mutable QString selectList_;

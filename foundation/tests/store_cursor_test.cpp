@@ -440,9 +440,10 @@ TEST_F(CursorTest, BookmarksCalculatedFieldsAndChangeHooks)
     EXPECT_EQ(calc.integer(QStringLiteral("NR")), 2);
 
     QStringList changed;
-    calc.setChangeHandler(QStringLiteral("NAZWA"), [&changed](Table &t, const QString &field) {
+    calc.addChangeRule(QStringLiteral("NAZWA"), [&changed](Table &t, const QString &field) {
         changed << field;
         t.setValue(QStringLiteral("NIP"), QStringLiteral("auto"));
+        return RuleOutcome::ok();
     });
     ASSERT_TRUE(calc.edit());
     calc.setValue(QStringLiteral("NAZWA"), QStringLiteral("Gamma"));
@@ -453,6 +454,44 @@ TEST_F(CursorTest, BookmarksCalculatedFieldsAndChangeHooks)
     table.refresh();
     ASSERT_TRUE(table.findKey({2}));
     EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Gamma"));
+}
+
+TEST_F(CursorTest, FieldRulesRunInTheirOrderAndTheirOutcomesGoToTheReporter)
+{
+    // Two rules of one field run in the order they were added, the second seeing what the first
+    // did; their messages are reported, not shown, and wait when nobody takes them.
+    QStringList runs;
+    table.addChangeRule(QStringLiteral("NAZWA"), [&runs](Table &t, const QString &) {
+        runs << QStringLiteral("pierwsza");
+        t.setValue(QStringLiteral("NIP"), t.string(QStringLiteral("NAZWA")).toUpper());
+        return RuleOutcome::warning(QStringLiteral("uwaga"));
+    });
+    table.addChangeRule(QStringLiteral("nazwa"), [&runs](Table &t, const QString &) {
+        runs << QStringLiteral("druga:") + t.string(QStringLiteral("NIP"));
+        return t.string(QStringLiteral("NAZWA")).isEmpty() ? RuleOutcome::error(QStringLiteral("pusta"))
+                                                            : RuleOutcome::ok();
+    });
+    add(1, QStringLiteral("alfa"));
+    ASSERT_TRUE(table.edit());
+    runs.clear();
+    table.takeOutcomes();
+
+    ASSERT_TRUE(table.setValue(QStringLiteral("NAZWA"), QStringLiteral("beta")));
+    EXPECT_EQ(runs, (QStringList{QStringLiteral("pierwsza"), QStringLiteral("druga:BETA")}));
+    std::vector<RuleOutcome> waiting = table.takeOutcomes();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].kind, RuleOutcome::Kind::Warning);
+    EXPECT_EQ(waiting[0].text, QStringLiteral("uwaga"));
+    EXPECT_TRUE(table.takeOutcomes().empty());
+
+    QStringList reported;
+    table.setOutcomeReporter([&reported](const RuleOutcome &o) { reported << o.text; });
+    ASSERT_TRUE(table.setValue(QStringLiteral("NAZWA"), QString()));
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("uwaga"), QStringLiteral("pusta")}));
+    EXPECT_TRUE(table.takeOutcomes().empty());
+    // Another field has no rules.
+    ASSERT_TRUE(table.setValue(QStringLiteral("NIP"), QStringLiteral("x")));
+    EXPECT_EQ(reported.size(), 2);
 }
 
 TEST_F(CursorTest, BeforePostHookFillsFieldsOfWhatIsWrittenOnly)

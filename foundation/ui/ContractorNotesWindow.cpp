@@ -3,6 +3,7 @@
 
 #include "foundation/contractors/ContractorCatalog.h"
 #include "foundation/store/Table.h"
+#include "foundation/ui/RecordForm.h"
 #include "foundation/ui/TableNavigator.h"
 
 #include <QComboBox>
@@ -72,29 +73,33 @@ ContractorNotesWindow::ContractorNotesWindow(ContractorCatalog &rules, TableMode
     line->setFrameShadow(QFrame::Sunken);
     form->addRow(line);
 
+    // The description's row, or none yet: typing into a contractor without one starts it.
+    form_ = new RecordForm([this]() -> const Table * { return notesShown_ ? &rules_.notes() : nullptr; }, this);
+    form_->setLayout(&rules_.notes());
+    connect(form_, &RecordForm::edited, this, &ContractorNotesWindow::store);
+    // Every keystroke is kept, so that moving in the catalog never loses what was typed.
+    const RecordForm::Options everyChange{.report = RecordForm::Report::EveryChange};
     for (const auto &row : kTextRows) {
         auto *label = new QLabel(QString::fromUtf8(row.label), this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        form->addRow(label, textEditor(QString::fromLatin1(row.field)));
+        auto *edit = new QLineEdit(this);
+        form_->bind(QString::fromLatin1(row.field), edit, everyChange);
+        form->addRow(label, edit);
     }
 
-    voivodeship_ = new QComboBox(this);
-    voivodeship_->setObjectName(kVoivodeship);
-    voivodeship_->setEditable(true);
-    voivodeship_->setInsertPolicy(QComboBox::NoInsert);
-    voivodeship_->addItems(ContractorCatalog::voivodeships());
-    voivodeship_->setMaxVisibleItems(16);
-    connect(voivodeship_, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { store(kVoivodeship, text); });
-    form->addRow(QStringLiteral("Województwo"), voivodeship_);
+    auto *voivodeship = new QComboBox(this);
+    voivodeship->setEditable(true);
+    voivodeship->setInsertPolicy(QComboBox::NoInsert);
+    voivodeship->addItems(ContractorCatalog::voivodeships());
+    voivodeship->setMaxVisibleItems(16);
+    form_->bind(kVoivodeship, voivodeship, everyChange);
+    form->addRow(QStringLiteral("Województwo"), voivodeship);
 
-    description_ = new QPlainTextEdit(this);
-    description_->setObjectName(kDescription);
-    description_->setTabChangesFocus(true);
-    description_->setMinimumHeight(90);
-    connect(description_, &QPlainTextEdit::textChanged, this,
-            [this] { store(kDescription, description_->toPlainText()); });
-    form->addRow(QStringLiteral("Opis"), description_);
+    auto *description = new QPlainTextEdit(this);
+    description->setTabChangesFocus(true);
+    description->setMinimumHeight(90);
+    form_->bind(kDescription, description);
+    form->addRow(QStringLiteral("Opis"), description);
 
     navigator_ = new TableNavigator(catalogModel, catalogGrid,
                                     {TableNavigator::Prior, TableNavigator::Next}, this);
@@ -125,27 +130,7 @@ QWidget *ContractorNotesWindow::editor(const QString &field) const
         return number_;
     if (field.compare(QStringLiteral("SKROT"), Qt::CaseInsensitive) == 0)
         return shortName_;
-    if (field.compare(kVoivodeship, Qt::CaseInsensitive) == 0)
-        return voivodeship_;
-    if (field.compare(kDescription, Qt::CaseInsensitive) == 0)
-        return description_;
-    for (auto it = texts_.constBegin(); it != texts_.constEnd(); ++it)
-        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return nullptr;
-}
-
-QLineEdit *ContractorNotesWindow::textEditor(const QString &field)
-{
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(field);
-    const Table &notes = rules_.notes();
-    for (const FieldDef &f : notes.fields())
-        if (f.type == FieldType::Alpha && f.size > 0 && f.name.compare(field, Qt::CaseInsensitive) == 0)
-            edit->setMaxLength(f.size);
-    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &text) { store(field, text); });
-    texts_.insert(field, edit);
-    return edit;
+    return form_->widget(field);
 }
 
 void ContractorNotesWindow::store(const QString &field, const QString &text)
@@ -178,17 +163,9 @@ void ContractorNotesWindow::load()
     const bool any = catalog.isOpen() && !catalog.isEmpty();
     number_->setText(any ? ContractorCatalog::formatNumber(catalog.integer(fld::NR)) : QString());
     shortName_->setText(any ? catalog.string(fld::SKROT) : QString());
-    const bool found = rules_.positionNotes();
-    const Table &notes = rules_.notes();
-    auto valueOf = [&](const QString &field) { return found ? notes.string(field) : QString(); };
-    for (auto it = texts_.constBegin(); it != texts_.constEnd(); ++it)
-        it.value()->setText(valueOf(it.key()));
-    voivodeship_->setEditText(valueOf(kVoivodeship));
-    description_->setPlainText(valueOf(kDescription));
-    for (QWidget *w : std::initializer_list<QWidget *>{voivodeship_, description_})
-        w->setEnabled(any && rules_.hasNotes());
-    for (QLineEdit *e : texts_)
-        e->setEnabled(any && rules_.hasNotes());
+    notesShown_ = rules_.positionNotes();
+    form_->setBlankRecordEditable(any && rules_.hasNotes());
+    form_->load();
 }
 
 void ContractorNotesWindow::showEvent(QShowEvent *event)

@@ -10,6 +10,7 @@ class QPlainTextEdit;
 namespace qx {
 
 class ContractorCatalog;
+class RecordForm;
 class TableGrid;
 class TableModel;
 class TableNavigator;
@@ -39,16 +40,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QLineEdit *textEditor(const QString &field);
     void store(const QString &field, const QString &text);
     void saveNotes();
 
     ContractorCatalog &rules_;
     QLineEdit *number_;
     QLineEdit *shortName_;
-    QHash<QString, QLineEdit *> texts_;
-    QComboBox *voivodeship_;
-    QPlainTextEdit *description_;
+    RecordForm *form_;
+    bool notesShown_ = false; // the notes cursor stands on the contractor's row
     TableNavigator *navigator_;
     int listenerId_ = -1;
     bool loading_ = false;

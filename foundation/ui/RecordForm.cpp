@@ -61,6 +61,8 @@ void RecordForm::bind(const QString &field, QWidget *widget, Options options)
         widget->setObjectName(field);
 
     const Table *t = source_ ? source_() : nullptr;
+    if (!t)
+        t = layout_;
     const FieldDef *def = t ? fieldOf(*t, field) : nullptr;
     auto limit = [def](QLineEdit *edit) {
         if (def && def->type == FieldType::Alpha && def->size > 0)
@@ -83,7 +85,9 @@ void RecordForm::bind(const QString &field, QWidget *widget, Options options)
         limit(edit);
         watch(edit);
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-        connect(combo, &QComboBox::textActivated, this, [this, field](const QString &text) { report(field, text); });
+        connect(combo, &QComboBox::textActivated, this, [this, field, options](const QString &text) {
+            report(field, options.codeOfEntry ? options.codeOfEntry(text) : text);
+        });
         if (combo->isEditable() && combo->lineEdit()) {
             limit(combo->lineEdit());
             watch(combo->lineEdit());
@@ -132,6 +136,12 @@ void RecordForm::load()
                     combo->setEditText(text);
                 if (combo->lineEdit())
                     combo->lineEdit()->setModified(false);
+            } else if (b.options.codeOfEntry) {
+                int index = -1;
+                for (int i = 0; i < combo->count() && index < 0; ++i)
+                    if (b.options.codeOfEntry(combo->itemText(i)) == text)
+                        index = i;
+                combo->setCurrentIndex(t ? index : -1);
             } else {
                 combo->setCurrentIndex(combo->findText(text));
             }
@@ -147,6 +157,7 @@ void RecordForm::load()
 
 void RecordForm::applyReadOnly(const QString &field, const Bound &b, bool hasRecord)
 {
+    hasRecord = hasRecord || blankEditable_;
     const bool locked = readOnly_ || b.options.shownOnly;
     if (auto *edit = qobject_cast<QLineEdit *>(b.widget)) {
         edit->setReadOnly(locked);

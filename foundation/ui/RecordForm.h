@@ -35,6 +35,9 @@ public:
         Report report = Report::OnLeave;
         int moneyDecimals = 2;
         bool shownOnly = false; // the field is shown and never edited
+        // A fixed list whose entries stand for codes ("A - towar"): the code of an entry. The
+        // entry of the field's code is shown, and a choice is reported as its code.
+        std::function<QString(const QString &entry)> codeOfEntry;
     };
 
     // The record shown: the table's current record, or none (nullptr, or a table that is not
@@ -52,6 +55,11 @@ public:
     // field being typed in stays where it is. Nothing is reported while loading.
     void load();
     bool isLoading() const { return loading_; }
+    // A form that starts its record at the first change: without a record the widgets are
+    // blank but stay editable (the window makes the record when a change is reported).
+    void setBlankRecordEditable(bool editable) { blankEditable_ = editable; }
+    // The table whose fields limit the text boxes bound while the source shows no record.
+    void setLayout(const Table *table) { layout_ = table; }
     // Read-only keeps the values visible (text boxes read-only, the rest disabled).
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly_; }
@@ -75,6 +83,8 @@ private:
     QStringList order_;
     bool loading_ = false;
     bool readOnly_ = false;
+    bool blankEditable_ = false;
+    const Table *layout_ = nullptr;
 };
 
 } // namespace qx

@@ -2,6 +2,7 @@
 #include "qx/FieldNames.h"
 
 #include "invoicing/documents/DocumentTransaction.h"
+#include "invoicing/documents/InvoiceRules.h"
 
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Messages.h"
@@ -39,6 +40,7 @@ InvoicingDataModule::InvoicingDataModule(AppContext &context) : DataModule(conte
 {
     setUpCalculatedFields();
     setUpViews();
+    InvoiceRules::install(*this);
 }
 
 InvoicingDataModule::~InvoicingDataModule()

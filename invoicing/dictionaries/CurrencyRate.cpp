@@ -58,39 +58,39 @@ std::optional<CurrencyRate::Found> CurrencyRate::find(Table &currencies, Table &
     return found;
 }
 
-bool CurrencyRate::currencyChanged(InvoicingDataModule &dm)
+RuleOutcome CurrencyRate::currencyChanged(InvoicingDataModule &dm)
 {
     Table &header = dm.headers;
     const QString currency = header.string(fld::WALUTA);
     if (isZloty(currency))
-        return false;
+        return RuleOutcome::ok();
     QString error;
     const auto found = find(dm.currencies, dm.exchangeRates, currency, header.string(fld::DATA), &error);
-    if (!found) {
-        showError(error);
-        return false;
-    }
+    if (!found)
+        return RuleOutcome::error(error);
+    auto apply = [&dm, found = *found] {
+        Table &h = dm.headers;
+        {
+            CalculationOffGuard off(dm.switches);
+            h.setValue(fld::TYT2, found.tableNumber);
+        }
+        // Through the field's rule, so the lines follow the new rate.
+        h.setMoney(fld::L1, found.rate);
+    };
     const Money current = header.money(fld::L1);
-    if (!current.isZero() && current != found->rate
-        && !askYesNo(QStringLiteral("Czy przeliczyć wartość według nowego kursu ?")))
-        return false;
-    {
-        CalculationOffGuard off(dm.switches);
-        header.setValue(fld::TYT2, found->tableNumber);
-    }
-    // Through the field's rule, so the lines follow the new rate.
-    header.setMoney(fld::L1, found->rate);
-    return true;
+    if (!current.isZero() && current != found->rate)
+        return RuleOutcome::question(QStringLiteral("Czy przeliczyć wartość według nowego kursu ?"), apply);
+    apply();
+    return RuleOutcome::ok();
 }
 
-bool CurrencyRate::rateChanged(InvoicingDataModule &dm)
+RuleOutcome CurrencyRate::rateChanged(InvoicingDataModule &dm)
 {
     Table &header = dm.headers;
     const Money rate = header.money(fld::L1);
     if (rate <= Money()) {
         if (isZloty(header.string(fld::WALUTA)) && rate.isZero())
-            return true; // a document in złoty has no rate to apply
-        showError(QStringLiteral("Kurs waluty musi być większy od zera."));
+            return RuleOutcome::ok(); // a document in złoty has no rate to apply
         // The rate the record has on disk (none for a header being inserted) comes back.
         Money previous;
         if (header.state() == TableState::Edit) {
@@ -101,9 +101,16 @@ bool CurrencyRate::rateChanged(InvoicingDataModule &dm)
         }
         CalculationOffGuard off(dm.switches);
         header.setMoney(fld::L1, previous);
-        return false;
+        return RuleOutcome::error(QStringLiteral("Kurs waluty musi być większy od zera."));
     }
 
+    // A refused save of a line has been said by the save routine itself.
+    convertLines(dm);
+    return RuleOutcome::ok();
+}
+
+bool CurrencyRate::convertLines(InvoicingDataModule &dm)
+{
     Table &lines = dm.lines;
     if (!lines.isOpen())
         return true;

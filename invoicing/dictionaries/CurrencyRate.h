@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Money.h"
+#include "foundation/core/RuleOutcome.h"
 
 #include <QString>
 #include <optional>
@@ -29,14 +30,18 @@ public:
 
     // After the header's WALUTA changed: a currency other than złoty takes the rate of the
     // document's date; a header with a different rate asks first. Sets TYT2 to the table's
-    // number and L1 to the rate, which recalculates the lines. False when nothing was applied.
-    static bool currencyChanged(InvoicingDataModule &dm);
+    // number and L1 to the rate, which recalculates the lines. The question, or why no rate
+    // was found, is the outcome; nothing else is said.
+    static RuleOutcome currencyChanged(InvoicingDataModule &dm);
 
     // After the header's rate L1 changed: every line of the document is converted again (a line
     // with a currency price from it, else its currency price from its złoty price), calculated
-    // and saved, then the totals are recomputed once. A rate not above 0 is refused with a
-    // message and the previous rate put back.
-    static bool rateChanged(InvoicingDataModule &dm);
+    // and saved, then the totals are recomputed once. A rate not above 0 is refused (the
+    // outcome) and the previous rate put back.
+    static RuleOutcome rateChanged(InvoicingDataModule &dm);
+    // Every line of the document converted at the header's rate and saved, then the totals;
+    // false when a save was refused (the save routine has said why).
+    static bool convertLines(InvoicingDataModule &dm);
 
     // A document in złoty: its WALUTA is "PLN" or blank.
     static bool isZloty(const QString &currency);

@@ -352,8 +352,10 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
                 if (!h.setValue(fld::DATA, valueOf(name, value)))
                     return false;
             }
-        if (!NewDocument::issueDateChanged(dm, h, previousDate))
+        if (const RuleOutcome date = NewDocument::issueDateChanged(dm, h, previousDate); date.isError()) {
+            reason = date.text;
             return false;
+        }
         // The other fields run their rules as if typed: the advance, the currency's rate.
         for (const auto &[name, value] : header) {
             if (name.compare(QStringLiteral("RD"), Qt::CaseInsensitive) == 0

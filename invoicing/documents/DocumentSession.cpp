@@ -56,26 +56,6 @@ bool isEditing(const Table &t)
 DocumentSession::DocumentSession(InvoicingDataModule &dm)
     : dm_(dm)
 {
-    installRules(dm);
-}
-
-void DocumentSession::installRules(InvoicingDataModule &dm)
-{
-    InvoiceRules::install(dm);
-    dm.headers.setChangeHandler(fld::DATA, [&dm](Table &header, const QString &) {
-        if (dm.switches.isCalculationOff())
-            return;
-        // The date the document had is the one on file (none while it is being inserted).
-        QString previous;
-        if (!header.isNull(fld::AUTO)) {
-            const auto stored = header.firstValue(QStringLiteral("DATA"),
-                                                  Condition().equal(QStringLiteral("AUTO"), header.integer(fld::AUTO)));
-            if (stored)
-                previous = stored->toString();
-        }
-        NewDocument::issueDateChanged(dm, header, previous);
-        InvoiceRules::updateDueDate(dm);
-    });
 }
 
 bool DocumentSession::begin(const QString &registerCode)

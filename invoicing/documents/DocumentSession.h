@@ -30,12 +30,6 @@ class DocumentSession {
 public:
     explicit DocumentSession(InvoicingDataModule &dm);
 
-    // The editor's field rules (InvoiceRules) plus the issue-date rule: a change of DATA
-    // first checks the date against closed months (and gives a monthly register its month),
-    // then recomputes the due date. One handler, as a field has only one: call this after
-    // (instead of) InvoiceRules::install, or the DATA rule loses the closed-month check.
-    static void installRules(InvoicingDataModule &dm);
-
     // --- the document ------------------------------------------------------------------------
     // A new document in the register: the header with its defaults, left inserting and not
     // numbered, for fields of its own to be set before its first save. dm.headers then shows

@@ -163,9 +163,9 @@ bool DocumentTotals::recompute(InvoicingDataModule &dm, Table &header, Table &li
 
     if (mode == VatMode::PerLine) {
         if (nvLines > MaxNvLines)
-            showWarning(QStringLiteral("Przekroczona ilość pozycji typu NV"));
+            lines.report(RuleOutcome::warning(QStringLiteral("Przekroczona ilość pozycji typu NV")));
         if (values.size() > MaxLines)
-            showWarning(QStringLiteral("Przekroczona ilość pozycji"));
+            lines.report(RuleOutcome::warning(QStringLiteral("Przekroczona ilość pozycji")));
     }
     return saved;
 }

@@ -11,6 +11,8 @@
 #include "invoicing/documents/DocumentTransaction.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/PaymentTerms.h"
+#include "invoicing/documents/NewDocument.h"
+#include "invoicing/materials/MaterialIndex.h"
 
 #include <array>
 
@@ -263,37 +265,59 @@ void InvoiceRules::advanceChanged(InvoicingDataModule &dm)
 
 void InvoiceRules::install(InvoicingDataModule &dm)
 {
+    // No rule runs while calculation is off: the rules fill fields themselves that way.
+    auto quietly = [&dm](std::function<RuleOutcome()> rule) -> Table::ChangeRule {
+        return [&dm, rule = std::move(rule)](Table &, const QString &) {
+            return dm.switches.isCalculationOff() ? RuleOutcome::ok() : rule();
+        };
+    };
+    auto done = [](auto action) {
+        return [action] {
+            action();
+            return RuleOutcome::ok();
+        };
+    };
+
+    // A line: every change is calculated and saved at once, and the totals follow.
     for (const FieldOfLine &f : kLineFields) {
         const LineField field = f.field;
-        dm.lines.setChangeHandler(QLatin1String(f.name), [&dm, field](Table &, const QString &) {
-            if (dm.switches.isCalculationOff())
-                return;
-            calculateLine(dm, field);
-            // Every change of a line is saved at once, and the totals follow.
-            saveLine(dm);
-        });
+        dm.lines.addChangeRule(QLatin1String(f.name), quietly(done([&dm, field] {
+                                   calculateLine(dm, field);
+                                   saveLine(dm);
+                               })));
     }
-
-    dm.lines.setChangeHandler(fld::INDEKS, [&dm](Table &, const QString &) {
-        if (!dm.switches.isCalculationOff())
-            goodsChosen(dm);
-    });
+    dm.lines.addChangeRule(fld::INDEKS, quietly(done([&dm] { goodsChosen(dm); })));
     // Payment entries share the file but not this cursor: only document lines get the value.
     dm.lines.setBeforePostHandler([&dm](Table &) { fillPurchaseValue(dm); });
 
-    auto headerRule = [&dm](void (*rule)(InvoicingDataModule &)) {
-        return [&dm, rule](Table &, const QString &) {
-            if (!dm.switches.isCalculationOff())
-                rule(dm);
-        };
+    // The header, each field's rules in the order they run.
+    struct HeaderRule {
+        QString field;
+        std::function<RuleOutcome()> rule;
     };
-    dm.headers.setChangeHandler(fld::SPZ, headerRule(&updateDueDate));
-    dm.headers.setChangeHandler(fld::DATA, headerRule(&updateDueDate));
-    dm.headers.setChangeHandler(fld::Kwotazal, headerRule(&advanceChanged));
-    dm.headers.setChangeHandler(fld::WALUTA,
-                                headerRule([](InvoicingDataModule &m) { CurrencyRate::currencyChanged(m); }));
-    dm.headers.setChangeHandler(fld::L1,
-                                headerRule([](InvoicingDataModule &m) { CurrencyRate::rateChanged(m); }));
+    const HeaderRule headerRules[] = {
+        // The issue date may fall in a closed month; the due date follows the date it kept.
+        {fld::DATA, [&dm] { return NewDocument::issueDateChanged(dm, dm.headers, storedIssueDate(dm.headers)); }},
+        {fld::DATA, done([&dm] { updateDueDate(dm); })},
+        {fld::SPZ, done([&dm] { updateDueDate(dm); })},
+        {fld::Kwotazal, done([&dm] { advanceChanged(dm); })},
+        {fld::WALUTA, [&dm] { return CurrencyRate::currencyChanged(dm); }},
+        {fld::L1, [&dm] { return CurrencyRate::rateChanged(dm); }},
+    };
+    for (const HeaderRule &r : headerRules)
+        dm.headers.addChangeRule(r.field, quietly(r.rule));
+
+    // The material index: a purchase price or margin gives the selling price.
+    MaterialIndex::installMarginRule(dm, dm.materials);
+}
+
+QString InvoiceRules::storedIssueDate(const Table &header)
+{
+    // None while the header is being inserted.
+    if (header.isNull(fld::AUTO))
+        return {};
+    const auto stored = header.firstValue(fld::DATA, Condition().equal(fld::AUTO, header.integer(fld::AUTO)));
+    return stored ? stored->toString() : QString();
 }
 
 } // namespace qx

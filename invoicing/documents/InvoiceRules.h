@@ -18,8 +18,11 @@ class Table;
 // Nothing runs while calculation is off; totals are not recomputed during bulk work.
 class InvoiceRules {
 public:
-    // Registers every handler on dm.lines and dm.headers.
+    // Adds every field rule of the program, once, as the data module is made: the lines', the
+    // header's and the material index's, each field's rules in the order they run.
     static void install(InvoicingDataModule &dm);
+    // The issue date the current header has on file (empty for one being inserted).
+    static QString storedIssueDate(const Table &header);
 
     // The line field a table field stands for (ILOSC, SVAT, BON, CENA, L1, L2, VAT, WNETTO,
     // WBRUTTO); nothing for the others.

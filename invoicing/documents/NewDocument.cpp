@@ -156,14 +156,14 @@ bool NewDocument::insertHeader(InvoicingDataModule &dm, Table &header, const QSt
             header.setValue(fld::NRDZ3, ctx.today);
     }
     // The working date may lie in a closed month, and gives a monthly register its month.
-    issueDateChanged(dm, header, ctx.workingDate);
+    header.report(issueDateChanged(dm, header, ctx.workingDate));
     return true;
 }
 
-bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const QString &previousDate)
+RuleOutcome NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const QString &previousDate)
 {
     if (dm.switches.isCalculationOff())
-        return true;
+        return RuleOutcome::ok();
     // The date is set back from here: its own change rule must not run again.
     CalculationOffGuard quiet(dm.switches);
     ensureEditing(header);
@@ -171,19 +171,18 @@ bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const
     QString date = header.string(fld::DATA);
     const int month = monthOf(date);
     if (month == 0)
-        return true; // not a date yet
-    bool accepted = true;
+        return RuleOutcome::ok(); // not a date yet
+    RuleOutcome outcome;
     if (ctx.isMonthClosed(month)) {
         if (ctx.lastClosedMonth >= 12) {
             // There is no month 13 to move to.
-            showError(kClosedYear.arg(date.left(4)));
-            accepted = false;
+            outcome = RuleOutcome::error(kClosedYear.arg(date.left(4)));
             if (!previousDate.isEmpty() && previousDate != date) {
                 date = previousDate;
                 header.setValue(fld::DATA, date);
             }
         } else {
-            showWarning(kClosedMonth);
+            outcome = RuleOutcome::warning(kClosedMonth);
             date = firstOpenDay(date, ctx.lastClosedMonth);
             header.setValue(fld::DATA, date);
         }
@@ -193,7 +192,7 @@ bool NewDocument::issueDateChanged(InvoicingDataModule &dm, Table &header, const
     if (reg && reg->monthly && header.integer(fld::NRD) == 0 && !DocumentKinds::isProduction(code)
         && monthOf(date) != 0)
         header.setValue(fld::MC, date.mid(5, 2));
-    return accepted;
+    return outcome;
 }
 
 QString NewDocument::beforeSave(InvoicingDataModule &dm, Table &header)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/company/CompanyRecord.h"
+#include "foundation/core/RuleOutcome.h"
 
 #include <QList>
 #include <QString>
@@ -23,9 +24,9 @@ public:
     // Run whenever the issue date DATA of the header changes (previousDate: the date it had).
     // A date in a month the bookkeeping ledger has closed moves to the first day of the first
     // open month; when the whole year is closed the previous date is put back. Then a monthly
-    // register's unnumbered document takes its month from the date. False when the date was
-    // refused.
-    static bool issueDateChanged(InvoicingDataModule &dm, Table &header, const QString &previousDate);
+    // register's unnumbered document takes its month from the date. The outcome is the warning
+    // of a moved date, or the error of a refused one.
+    static RuleOutcome issueDateChanged(InvoicingDataModule &dm, Table &header, const QString &previousDate);
 
     // Run just before the header is saved: blank posting periods A2 and A3 take the sale
     // date's year and month, and both are blank in a register not transferred to the VAT

@@ -46,10 +46,7 @@ void applyMarginTo(InvoicingDataModule &dm, Table &items)
 
 } // namespace
 
-MaterialIndex::MaterialIndex(InvoicingDataModule &dm, Table &items) : dm_(dm), items_(items)
-{
-    installMarginRule(dm_, items_);
-}
+MaterialIndex::MaterialIndex(InvoicingDataModule &dm, Table &items) : dm_(dm), items_(items) {}
 
 MaterialIndex::MaterialIndex(InvoicingDataModule &dm) : MaterialIndex(dm, dm.materials) {}
 
@@ -60,11 +57,12 @@ MaterialIndex::~MaterialIndex()
 
 void MaterialIndex::installMarginRule(InvoicingDataModule &dm, Table &items)
 {
-    // The handlers hold only the data module and its cursor, which outlive every window.
-    for (const QString &field : {QStringLiteral("MARZAP"), QStringLiteral("CENAZ")})
-        items.setChangeHandler(field, [&dm, &items](Table &, const QString &) {
+    // The rules hold only the data module and its cursor, which outlive every window.
+    for (const QString &field : {fld::MARZAP, fld::CENAZ})
+        items.addChangeRule(field, [&dm, &items](Table &, const QString &) {
             if (!dm.switches.isCalculationOff())
                 applyMarginTo(dm, items);
+            return RuleOutcome::ok();
         });
 }
 

@@ -86,8 +86,11 @@ public:
     void setConfirmingEdits(bool confirming);
     bool isConfirmingEdits() const { return confirming_; }
 
-private:
+    // The margin rule of an item cursor: a purchase price or margin gives the selling price.
+    // Added once, by the data module.
     static void installMarginRule(InvoicingDataModule &dm, Table &items);
+
+private:
     void confirmBeforePost();
     void cursorMoved();
 

@@ -421,7 +421,11 @@ TEST_F(ContractorCatalogWindowTest, DescriptionFollowsTheCatalogAndIsSavedOnHidi
     // Nothing typed: no row. Typing makes the row with the contractor's number.
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHO.DB")), (QList<qint64>{2}));
     clearAndType(description->editor(fld::OSVAT), QStringLiteral("Anna Lis"));
-    voivodeship->setCurrentIndex(2);
+    // The voivodeship chosen from its list with the arrow keys, as a user does.
+    voivodeship->setCurrentIndex(1);
+    voivodeship->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(voivodeship, Qt::Key_Down);
+    ASSERT_EQ(voivodeship->currentText(), QStringLiteral("LUBELSKIE"));
 
     // Moving on saves it and shows the next contractor's description.
     description->navigator()->action(TableNavigator::Next)->trigger();

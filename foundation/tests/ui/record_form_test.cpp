@@ -167,4 +167,62 @@ TEST_F(RecordFormTest, ReadOnlyAndNoRecord)
     EXPECT_FALSE(mark->isChecked());
 }
 
+TEST_F(RecordFormTest, CodedChoicesShowTheirEntryAndReportTheCode)
+{
+    // A fixed list of "code - meaning" entries stands for a code field: the entry of the stored
+    // code is shown, a choice is reported as its code, "brak" as none.
+    auto *choice = new QComboBox(&window);
+    choice->addItems({QStringLiteral("brak"), QStringLiteral("Młyn - zboże"), QStringLiteral("Ząb - kość")});
+    auto codeOf = [](const QString &entry) {
+        const QString code = entry.section(QLatin1Char('-'), 0, 0).trimmed();
+        return code == QLatin1String("brak") ? QString() : code;
+    };
+    form.bind(QStringLiteral("NAZWA"), choice, {.codeOfEntry = codeOf});
+    QSignalSpy edited(&form, &RecordForm::edited);
+
+    const struct {
+        bool next;
+        int shown;
+    } records[] = {{false, 1}, {true, 2}};
+    for (const auto &r : records) {
+        if (r.next)
+            table.next();
+        form.load();
+        EXPECT_EQ(choice->currentIndex(), r.shown);
+    }
+    EXPECT_EQ(edited.count(), 0) << "loading reports nothing";
+
+    Q_EMIT choice->textActivated(choice->itemText(0));
+    Q_EMIT choice->textActivated(choice->itemText(1));
+    ASSERT_EQ(edited.count(), 2);
+    EXPECT_EQ(edited[0][1].toString(), QString());
+    EXPECT_EQ(edited[1][1].toString(), QStringLiteral("Młyn"));
+}
+
+TEST_F(RecordFormTest, ABlankRecordCanBeEditableAndTakesItsLimitsFromTheLayout)
+{
+    // A window that makes its record at the first keystroke: no record yet, yet the boxes are
+    // open for typing and no longer than the table's fields.
+    bool shown = false;
+    RecordForm lazy([&]() -> const Table * { return shown ? &table : nullptr; });
+    lazy.setLayout(&table);
+    auto *name = new QLineEdit(&window);
+    lazy.bind(QStringLiteral("NAZWA"), name, {.report = RecordForm::Report::EveryChange});
+    QSignalSpy edited(&lazy, &RecordForm::edited);
+
+    lazy.load();
+    EXPECT_FALSE(name->isEnabled()) << "without a record and not asked to, nothing is editable";
+    lazy.setBlankRecordEditable(true);
+    lazy.load();
+    EXPECT_TRUE(name->isEnabled());
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(name->maxLength(), 10);
+    QTest::keyClicks(name, QStringLiteral("ab"));
+    EXPECT_EQ(edited.count(), 2);
+
+    shown = true;
+    lazy.load();
+    EXPECT_EQ(name->text(), QStringLiteral("Młyn  ")) << "typed at every keystroke: shown untrimmed";
+}
+
 } // namespace

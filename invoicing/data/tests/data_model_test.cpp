@@ -276,6 +276,8 @@ TEST_F(DataModelTest, MaterialMovementViews)
 
 TEST_F(DataModelTest, MarginAndCurrencyValueOfLines)
 {
+    // Lines as they lie on file, written past the typing rules: only the calculated fields count.
+    dm->lines.setBeforePostHandler({});
     addDocument(QStringLiteral("AFV"), QStringLiteral("04"), 1, 0, 0);
     dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("04"), false);
     dm->headers.first();
@@ -310,13 +312,16 @@ TEST_F(DataModelTest, MarginAndCurrencyValueOfLines)
         ASSERT_TRUE(rd.post());
 
         dm->lines.insert();
-        dm->lines.setValue(fld::POZ, dm->lines.recordCount() + 1);
-        dm->lines.setValue(fld::ILOSC, c.quantity);
-        dm->lines.setValue(fld::L3, c.l3);
-        dm->lines.setValue(fld::WNETTO, c.net);
-        dm->lines.setValue(fld::WBRUTTO, c.gross);
-        dm->lines.setValue(fld::WZAKUP, c.purchase);
-        dm->lines.setValue(fld::SVAT, QLatin1String(c.rate));
+        {
+            CalculationOffGuard asOnFile(dm->switches);
+            dm->lines.setValue(fld::POZ, dm->lines.recordCount() + 1);
+            dm->lines.setValue(fld::ILOSC, c.quantity);
+            dm->lines.setValue(fld::L3, c.l3);
+            dm->lines.setValue(fld::WNETTO, c.net);
+            dm->lines.setValue(fld::WBRUTTO, c.gross);
+            dm->lines.setValue(fld::WZAKUP, c.purchase);
+            dm->lines.setValue(fld::SVAT, QLatin1String(c.rate));
+        }
         ASSERT_TRUE(dm->lines.post());
         EXPECT_EQ(dm->lines.money(QStringLiteral("WWALUTA")).units(), c.wwaluta) << c.what;
         if (c.margin)
@@ -341,9 +346,13 @@ TEST_F(DataModelTest, HeaderValueInCurrencySumsRoundedPartialSums)
     dm->headers.first();
     for (auto [quantity, price] : {std::pair{1.0, qint64(10050)}, std::pair{1.0, qint64(10050)}, std::pair{3.0, qint64(3333)}}) {
         dm->lines.insert();
-        dm->lines.setValue(fld::POZ, dm->lines.recordCount() + 1);
-        dm->lines.setValue(fld::ILOSC, quantity);
-        dm->lines.setValue(fld::L3, price);
+        {
+            // As on file: the typing rules would price the line from its quantity.
+            CalculationOffGuard asOnFile(dm->switches);
+            dm->lines.setValue(fld::POZ, dm->lines.recordCount() + 1);
+            dm->lines.setValue(fld::ILOSC, quantity);
+            dm->lines.setValue(fld::L3, price);
+        }
         ASSERT_TRUE(dm->lines.post());
     }
     EXPECT_TRUE(dm->headers.isNull(QStringLiteral("WWALUTA"))) << "only while the editor shows it";

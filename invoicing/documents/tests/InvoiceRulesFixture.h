@@ -39,7 +39,6 @@ protected:
             rd.setValue(fld::L4, r.eu);
             ASSERT_TRUE(rd.post()) << qPrintable(rd.lastError());
         }
-        InvoiceRules::install(*dm);
     }
 
     QString fin(const QString &table) const { return dir.path() + QStringLiteral("2026/FIN/") + table; }

@@ -230,9 +230,23 @@ TEST_F(DocumentSessionTest, IssueDateChecksTheClosedMonthsAndThenTheDueDate)
     // A date in a closed month moves to the first open day, and the due date follows the moved date.
     dm->context().ledgerPresent = true;
     dm->context().lastClosedMonth = 5;
+    messages.clear();
     ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.03.10")));
     EXPECT_EQ(header("DATA"), QStringLiteral("2026.06.01"));
     EXPECT_EQ(header("TERMINZ"), QStringLiteral("2026.06.15"));
+    const QString closedMonth = QStringLiteral("Miesiąc zaksięgowany.\rBrak możliwości poprawy.");
+    EXPECT_EQ(messages.texts(), QStringList{closedMonth});
+
+    // A batch run collects what the rules say instead of showing it.
+    std::vector<RuleOutcome> collected;
+    dm->setRuleReporter([&collected](const RuleOutcome &o) { collected.push_back(o); });
+    messages.clear();
+    ASSERT_TRUE(session->setHeaderField(fld::DATA, QStringLiteral("2026.02.02")));
+    EXPECT_EQ(header("DATA"), QStringLiteral("2026.06.01"));
+    EXPECT_TRUE(messages.messages().empty());
+    ASSERT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected[0].kind, RuleOutcome::Kind::Warning);
+    EXPECT_EQ(collected[0].text, closedMonth);
 }
 
 TEST_F(DocumentSessionTest, ClosingAnUnpaidCashDocumentAsksToSettleIt)

@@ -176,16 +176,17 @@ TEST_F(NewDocumentTest, IssueDateInAClosedMonth)
         dm->context().lastClosedMonth = c.lastClosed;
         messages.clear();
         const QString previous = field("DATA");
-        dm->headers.setValue(fld::DATA, QString::fromLatin1(c.date));
-        EXPECT_EQ(NewDocument::issueDateChanged(*dm, dm->headers, previous), c.accepted);
+        {
+            CalculationOffGuard quiet(dm->switches);
+            dm->headers.setValue(fld::DATA, QString::fromLatin1(c.date));
+        }
+        const RuleOutcome outcome = NewDocument::issueDateChanged(*dm, dm->headers, previous);
+        EXPECT_EQ(!outcome.isError(), c.accepted);
         EXPECT_EQ(field("DATA"), QString::fromLatin1(c.expectedDate));
         EXPECT_EQ(field("MC"), QString::fromLatin1(c.expectedMonth));
-        if (c.message) {
-            ASSERT_EQ(messages.messages().size(), 1u);
-            EXPECT_EQ(messages.messages()[0].text, *c.message);
-        } else {
-            EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
-        }
+        EXPECT_EQ(outcome.text, c.message ? *c.message : QString());
+        // The rule says, the caller shows.
+        EXPECT_TRUE(messages.messages().empty()) << qPrintable(messages.texts().join(QLatin1Char('|')));
         dm->headers.cancel();
     }
 }
@@ -215,7 +216,7 @@ TEST_F(NewDocumentTest, NumberedDocumentKeepsItsMonth)
     ASSERT_EQ(numbering->assign(dm->headers), 1);
     ensureEditing(dm->headers);
     dm->headers.setValue(fld::DATA, QStringLiteral("2026.07.03"));
-    EXPECT_TRUE(NewDocument::issueDateChanged(*dm, dm->headers, QStringLiteral("2026.04.03")));
+    EXPECT_TRUE(NewDocument::issueDateChanged(*dm, dm->headers, QStringLiteral("2026.04.03")).isOk());
     EXPECT_EQ(field("MC"), QStringLiteral("04"));
     dm->headers.cancel();
 }

@@ -1,4 +1,5 @@
 #include "invoicing/documents/ui/InvoiceEditorWindow.h"
+#include "foundation/ui/RecordForm.h"
 
 #include "foundation/store/FieldInput.h"
 #include "invoicing/data/InvoicingTables.h"
@@ -166,8 +167,18 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
     const auto shownRegister = RegisterMaintenance::find(dm_.registers, dm_.headers.string(fld::RD));
     setWindowTitle(shownRegister && !shownRegister->name.trimmed().isEmpty() ? shownRegister->name.trimmed()
                                                                              : captionOf(mode_));
-    DocumentSession::installRules(dm_);
     dm_.setCurrencyValueShown(true);
+    // The header's and the current line's fields, each reported when the user has changed it.
+    headerForm_ = new RecordForm([this]() -> const Table * { return &dm_.headers; }, this);
+    connect(headerForm_, &RecordForm::edited, this, [this](const QString &field, const QString &text) {
+        // Typing a number or a tax number takes the contractor over from the catalog.
+        if (field == QLatin1String("ONR") || field == QLatin1String("ONIP"))
+            contractorTyped(field, text);
+        else
+            fieldEdited(field, text);
+    });
+    lineForm_ = new RecordForm([this]() -> const Table * { return &dm_.lines; }, this);
+    connect(lineForm_, &RecordForm::edited, this, &InvoiceEditorWindow::lineFieldEdited);
 
     auto *layout = new QVBoxLayout(this);
     auto *menu = new QMenuBar(this);
@@ -226,16 +237,15 @@ InvoiceEditorWindow::~InvoiceEditorWindow()
     dm_.setCurrencyValueShown(false);
 }
 
+QWidget *InvoiceEditorWindow::editor(const QString &field) const { return headerForm_->widget(field); }
+
+QWidget *InvoiceEditorWindow::lineEditor(const QString &field) const { return lineForm_->widget(field); }
+
 void InvoiceEditorWindow::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
-    static const QStringList shownOnly{QStringLiteral("NRD"), QStringLiteral("KWOTAZ")};
-    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
-        if (auto *edit = qobject_cast<QLineEdit *>(it.value()))
-            edit->setReadOnly(readOnly || shownOnly.contains(it.key()));
-        else
-            it.value()->setEnabled(!readOnly);
-    }
+    headerForm_->setReadOnly(readOnly);
+    lineForm_->setReadOnly(readOnly);
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setEnabled(!readOnly || button == previousButton_ || button == nextButton_);
     lineModel_->setReadOnly(readOnly);
@@ -271,15 +281,11 @@ QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
     edit->setObjectName(field);
     if (maxWidth > 0)
         edit->setMaximumWidth(maxWidth);
-    if (const FieldDef *f = fieldDef(dm_.headers, field); f && f->type == FieldType::Alpha && f->size > 0)
-        edit->setMaxLength(f->size);
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
-        if (edit->isModified()) {
-            edit->setModified(false);
-            fieldEdited(field, edit->text());
-        }
-    });
-    editors_.insert(field, edit);
+    // The number is shown as printed and the amount paid comes from the payments: shown only.
+    // The exchange rate has four decimals.
+    headerForm_->bind(field, edit,
+                      {.moneyDecimals = field == QLatin1String("L1") ? 4 : 2,
+                       .shownOnly = field == QLatin1String("NRD") || field == QLatin1String("KWOTAZ")});
     return edit;
 }
 
@@ -292,14 +298,7 @@ QComboBox *InvoiceEditorWindow::comboBox(const QString &field, Table &dictionary
     if (dictionary.isOpen())
         for (dictionary.first(); !dictionary.eof(); dictionary.next())
             combo->addItem(dictionary.string(nameField).trimmed());
-    connect(combo, &QComboBox::textActivated, this, [this, field](const QString &t) { fieldEdited(field, t); });
-    connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, field] {
-        if (combo->lineEdit()->isModified()) {
-            combo->lineEdit()->setModified(false);
-            fieldEdited(field, combo->currentText());
-        }
-    });
-    editors_.insert(field, combo);
+    headerForm_->bind(field, combo);
     return combo;
 }
 
@@ -348,8 +347,7 @@ QWidget *InvoiceEditorWindow::buildHeader()
         month->setObjectName(QStringLiteral("MC"));
         for (int m = 1; m <= 12; ++m)
             month->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
-        connect(month, &QComboBox::textActivated, this, [this](const QString &t) { fieldEdited(fld::MC, t); });
-        editors_.insert(QStringLiteral("MC"), month);
+        headerForm_->bind(fld::MC, month);
         nh->addWidget(month);
     }
     if (mode_ == Mode::Sales) {
@@ -367,8 +365,7 @@ QWidget *InvoiceEditorWindow::buildHeader()
     } else {
         auto *cash = new QCheckBox(QStringLiteral("Faktura typu MP"), this);
         cash->setObjectName(QStringLiteral("B2"));
-        connect(cash, &QCheckBox::clicked, this, [this](bool on) { fieldEdited(fld::B2, on ? QStringLiteral("1") : QString()); });
-        editors_.insert(QStringLiteral("B2"), cash);
+        headerForm_->bind(fld::B2, cash);
         nh->addWidget(cash);
     }
     nh->addStretch();
@@ -550,17 +547,6 @@ QWidget *InvoiceEditorWindow::buildParty()
     nh->addWidget(bankLabel);
     nh->addWidget(bank, 1);
     addLabelledRow(form, QStringLiteral("NIP :"), nipRow, nip);
-    // Typing a number or a tax number takes the contractor over from the catalog.
-    for (const QString &field : {QStringLiteral("ONR"), QStringLiteral("ONIP")}) {
-        auto *edit = static_cast<QLineEdit *>(editors_.value(field));
-        disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
-            if (edit->isModified()) {
-                edit->setModified(false);
-                contractorTyped(field, edit->text());
-            }
-        });
-    }
     // The customer's bank account: check digits, bank number and number.
     auto *numbers = new QHBoxLayout;
     const struct {
@@ -666,20 +652,16 @@ QWidget *InvoiceEditorWindow::buildLineFields()
         combo->addItems(choices);
         combo->setEditable(editable);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        connect(combo, &QComboBox::textActivated, this, [this, field](const QString &t) { lineFieldEdited(field, t); });
-        lineEditors_.insert(field, combo);
+        RecordForm::Options coded;
+        if (!editable)
+            coded.codeOfEntry = codeOfChoice;
+        lineForm_->bind(field, combo, coded);
         return combo;
     };
     auto addEdit = [this](const QString &field) {
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("line.") + field);
-        connect(edit, &QLineEdit::editingFinished, this, [this, edit, field] {
-            if (edit->isModified()) {
-                edit->setModified(false);
-                lineFieldEdited(field, edit->text());
-            }
-        });
-        lineEditors_.insert(field, edit);
+        lineForm_->bind(field, edit);
         return edit;
     };
     QStringList marks;
@@ -771,28 +753,8 @@ void InvoiceEditorWindow::loadLineFields()
             box->setCurrentIndex(hasLine ? box->findText(shown[i]) : -1);
         }
     }
-    for (auto it = lineEditors_.cbegin(); it != lineEditors_.cend(); ++it) {
-        it.value()->setEnabled(hasLine && !readOnly_);
-        QString value;
-        if (it.key() == QLatin1String("L1"))
-            value = hasLine && !l.isNull(it.key()) ? l.money(it.key()).format() : QString();
-        else
-            value = hasLine ? l.string(it.key()).trimmed() : QString();
-        if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
-            edit->setText(value);
-            edit->setModified(false);
-        } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
-            // A coded choice shows the entry of its code; "brak" for none.
-            int index = -1;
-            for (int i = 0; i < combo->count() && !combo->isEditable(); ++i)
-                if (codeOfChoice(combo->itemText(i)) == value)
-                    index = i;
-            if (combo->isEditable())
-                combo->setEditText(value);
-            else
-                combo->setCurrentIndex(index);
-        }
-    }
+    // A coded choice shows the entry of its code; "brak" for none.
+    lineForm_->load();
 }
 
 void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &typed)
@@ -805,7 +767,7 @@ void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &t
     bool done = false;
     if (field == QLatin1String("L1")) {
         const FieldDef *f = fieldDef(l, field);
-        const FieldInput price = f ? FieldInput::parse(*f, typed, fieldCaption(lineEditors_.value(field), field)) : FieldInput{};
+        const FieldInput price = f ? FieldInput::parse(*f, typed, fieldCaption(lineForm_->widget(field), field)) : FieldInput{};
         if (!f || !price.ok()) {
             showError(price.error);
             loadLineFields();
@@ -813,9 +775,7 @@ void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &t
         }
         done = session.setLineMoney(field, Money::fromUnits(price.value.toLongLong()));
     } else {
-        auto *combo = qobject_cast<QComboBox *>(lineEditors_.value(field));
-        const QString value = combo && !combo->isEditable() ? codeOfChoice(typed) : typed.trimmed();
-        done = session.setLineField(field, value);
+        done = session.setLineField(field, typed.trimmed());
     }
     // Every change of a line is saved at once.
     if (done)
@@ -901,35 +861,15 @@ void InvoiceEditorWindow::loadHeader()
 {
     loading_ = true;
     const Table &h = dm_.headers;
-    for (auto it = editors_.cbegin(); it != editors_.cend(); ++it) {
-        const FieldDef *f = fieldDef(h, it.key());
-        QString value;
-        if (f && f->type == FieldType::Money)
-            // The exchange rate to four decimals, amounts to two.
-            value = h.isNull(it.key()) ? QString()
-                                       : TableModel::displayText(*f, h.value(it.key()), it.key() == QLatin1String("L1") ? 4 : 2);
-        else
-            value = h.string(it.key()).trimmed();
-        if (auto *edit = qobject_cast<QLineEdit *>(it.value())) {
-            edit->setText(value);
-            edit->setModified(false);
-        } else if (auto *combo = qobject_cast<QComboBox *>(it.value())) {
-            if (combo->isEditable())
-                combo->setEditText(value);
-            else
-                combo->setCurrentIndex(combo->findText(value));
-        } else if (auto *check = qobject_cast<QCheckBox *>(it.value())) {
-            check->setChecked(h.logical(it.key()));
-        }
-    }
+    headerForm_->load();
     if (cashMark_)
         cashMark_->setText(h.logical(fld::B2) ? QStringLiteral("MP") : QString());
     loadCorrection();
     // The month stays with the number once it is given.
-    if (QWidget *month = editors_.value(fld::MC))
+    if (QWidget *month = headerForm_->widget(fld::MC))
         month->setEnabled(!readOnly_ && h.integer(fld::NRD) == 0);
     // The number as printed, once the document has one.
-    auto *number = static_cast<QLineEdit *>(editors_.value(fld::NRD));
+    auto *number = static_cast<QLineEdit *>(headerForm_->widget(fld::NRD));
     number->setText(h.integer(fld::NRD) > 0 ? DocumentNumbering(dm_).printedNumber(h) : QString());
     loading_ = false;
 }
@@ -985,7 +925,7 @@ void InvoiceEditorWindow::fieldEdited(const QString &field, const QString &typed
     Table &h = dm_.headers;
     const FieldDef *f = fieldDef(h, field);
     // One rule for what a field takes from typed text, as in the grids and the clipboard.
-    const QString label = fieldCaption(editors_.value(field), field);
+    const QString label = fieldCaption(headerForm_->widget(field), field);
     FieldInput input;
     if (InvoicingTables::headerDateFields().contains(field))
         input = FieldInput::date(typed, label, field == fld::DATAZ);

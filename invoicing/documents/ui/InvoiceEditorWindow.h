@@ -18,6 +18,7 @@ namespace qx {
 
 struct AppContext;
 class InvoicingDataModule;
+class RecordForm;
 class TableGrid;
 class TableNavigator;
 
@@ -50,10 +51,10 @@ public:
 
     // The editor bound to a header field (its object name is the field name): a QLineEdit or
     // a QComboBox.
-    QWidget *editor(const QString &field) const { return editors_.value(field); }
+    QWidget *editor(const QString &field) const;
     TableGrid *grid() const { return grid_; }
     // The current line's field below the grid (KWIU, KONTO, L1, KKONTO, DEK).
-    QWidget *lineEditor(const QString &field) const { return lineEditors_.value(field); }
+    QWidget *lineEditor(const QString &field) const;
     TableModel *lineModel() const { return lineModel_; }
     TableNavigator *navigator() const { return navigator_; }
     QPushButton *saveButton() const { return saveButton_; }
@@ -140,9 +141,9 @@ private:
 
     InvoicingDataModule &dm_;
     Mode mode_;
-    QHash<QString, QWidget *> editors_;
+    RecordForm *headerForm_ = nullptr;
     QHash<QString, QLineEdit *> totals_;
-    QHash<QString, QWidget *> lineEditors_;
+    RecordForm *lineForm_ = nullptr;
     QLabel *partyTitle_ = nullptr;
     TableModel *lineModel_ = nullptr;
     TableGrid *grid_ = nullptr;

@@ -69,7 +69,6 @@ protected:
         dm->settings.setValue(fld::OSOBA, QStringLiteral("Anna Wiśniewska"));
         ASSERT_TRUE(dm->settings.post());
 
-        DocumentSession::installRules(*dm);
         session = std::make_unique<DocumentSession>(*dm);
     }
 

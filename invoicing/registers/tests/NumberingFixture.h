@@ -82,9 +82,8 @@ protected:
     {
         dm->selectDocuments(code, QStringLiteral("13"), false);
         ASSERT_TRUE(NewDocument::insertHeader(*dm, code));
-        const QString previous = dm->headers.string(fld::DATA);
+        // Through the date's rules, as typed.
         dm->headers.setValue(fld::DATA, date);
-        NewDocument::issueDateChanged(*dm, dm->headers, previous);
         NewDocument::beforeSave(*dm, dm->headers);
         ASSERT_TRUE(saveTable(dm->headers)) << qPrintable(messages.texts().join(QLatin1Char('|')));
         ASSERT_EQ(dm->headers.integer(fld::NRD), 0);
