@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxml2-utils sqlite3 libsqlite3-dev
-  xvfb xauth fonts-dejavu-core poppler-utils
+  xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
 )
 
 missing=()

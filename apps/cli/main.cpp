@@ -15,6 +15,11 @@
 //   fakturnik-cli print DIR RD=.. ROK=.. [MC=..] NRD=.. --text FILE [--encoding none|mazovia|852|1250]
 //                                               the document's text printout as the uncut
 //                                               text file (Windows-1250 unless asked)
+//   fakturnik-cli print DIR RD=.. ROK=.. [MC=..] NRD=.. --pdf FILE
+//                                               the document's graphic printout as a PDF
+//   fakturnik-cli print DIR --from YYYY.MM.DD --to YYYY.MM.DD --register RD --pdf FOLDER
+//                                               one PDF per document of the register dated
+//                                               within the period, named by its number
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
@@ -31,11 +36,14 @@
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/data/InvoicingTables.h"
 #include "invoicing/documentindex/DocumentIndex.h"
+#include "invoicing/printing/GraphicInvoicePrintout.h"
 #include "invoicing/printing/TextInvoicePrintout.h"
 #include "invoicing/verification/DatabaseVerification.h"
 #include "foundation/core/Progress.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -81,6 +89,8 @@ int usage()
              "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n"
              "  fakturnik-cli add KATALOG PLIK [dr=...] [rok RRRR] [--encoding 1250]\n"
              "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --text PLIK [--encoding none|mazovia|852|1250]\n"
+             "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --pdf PLIK\n"
+             "  fakturnik-cli print KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD --pdf KATALOG\n"
              "  fakturnik-cli weryfikacja KATALOG [--usun] [--napraw] [dr=...] [rok RRRR]\n";
     err().flush();
     return 2;
@@ -382,15 +392,84 @@ int add(const QStringList &args)
     return 0;
 }
 
-// The text printout of one document, found by the szukaj keys, written as the uncut text file.
+// The PDFs of every document of one register dated within a period, one file per document in
+// the folder, named by the printed number.
+int printPeriod(const QString &dir, const QString &from, const QString &to, const QString &rd, const QString &folder,
+                const QStringList &others)
+{
+    const QDate first = QDate::fromString(from, QStringLiteral("yyyy.MM.dd"));
+    const QDate last = QDate::fromString(to, QStringLiteral("yyyy.MM.dd"));
+    if (!first.isValid() || !last.isValid()) {
+        err() << "Nieprawidłowa data okresu: podaj --from RRRR.MM.DD --to RRRR.MM.DD" << Qt::endl;
+        return 1;
+    }
+    if (first > last || first.year() != last.year()) {
+        err() << "Nieprawidłowy okres: " << from << " - " << to << " (początek nie później niż koniec, oba w jednym roku)"
+              << Qt::endl;
+        return 1;
+    }
+    if (rd.trimmed().isEmpty()) {
+        err() << "Podaj rejestr: --register RD" << Qt::endl;
+        return 1;
+    }
+    const QString year = QString::number(first.year());
+    auto s = startOn(dir, QStringList{QStringLiteral("rok"), year} + others);
+    if (!s)
+        return 1;
+    qx::InvoicingDataModule &dm = *s->dataModule;
+    if (dm.context().workingYear != year || !dm.registers.findKey({rd})) {
+        err() << "Nie znaleziono rejestru " << rd << " w roku " << year << Qt::endl;
+        return 1;
+    }
+    if (!QDir().mkpath(folder)) {
+        err() << "Nie można utworzyć katalogu " << QDir::toNativeSeparators(folder) << Qt::endl;
+        return 1;
+    }
+    const QDir target(folder);
+    dm.selectDocuments(rd, QStringLiteral("13"), false);
+    auto inPeriod = [&]() {
+        const QString date = dm.headers.string(qx::fld::DATA);
+        return date >= from && date <= to;
+    };
+    int total = 0;
+    for (dm.headers.first(); !dm.headers.eof(); dm.headers.next())
+        total += inPeriod() ? 1 : 0;
+    int written = 0;
+    QSet<QString> names;
+    qx::DocumentNumbering numbering(dm);
+    for (dm.headers.first(); !dm.headers.eof(); dm.headers.next()) {
+        if (!inPeriod())
+            continue;
+        QString name = qx::GraphicInvoicePrintout::fileNameFor(numbering.printedNumber(dm.headers));
+        // Two documents printed with the same number keep both files.
+        for (int n = 2; names.contains(name); ++n)
+            name = qx::GraphicInvoicePrintout::fileNameFor(numbering.printedNumber(dm.headers) + QStringLiteral(" (%1)").arg(n));
+        names.insert(name);
+        QString error;
+        if (!qx::GraphicInvoicePrintout::writePdf(dm, target.filePath(name), {}, &error)) {
+            err() << Qt::endl << error << Qt::endl;
+            return 1;
+        }
+        ++written;
+        if (total >= 50 && (written % 50 == 0 || written == total))
+            err() << "\rZapisano " << written << " z " << total << " dokumentów" << (written == total ? "\n" : "") << Qt::flush;
+    }
+    out() << "Dokumenty: " << written << " w " << QDir::toNativeSeparators(target.absolutePath()) << Qt::endl;
+    return 0;
+}
+
+// The printout of one document, found by the szukaj keys: the text printout as the uncut text
+// file, or the graphic printout as a PDF; or the PDFs of a register's documents of a period.
 int print(const QStringList &args)
 {
     QStringList rest = args.mid(1);
-    QString file;
+    QString file, pdf, from, to, rd;
     qx::PrintSettings::Pl letters = qx::PrintSettings::drLATIN852;
+    static const QStringList valued = {QStringLiteral("--text"), QStringLiteral("--encoding"), QStringLiteral("--pdf"),
+                                       QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--register")};
     for (int i = 0; i < rest.size();) {
         const QString option = rest[i];
-        if (option != QLatin1String("--text") && option != QLatin1String("--encoding")) {
+        if (!valued.contains(option)) {
             ++i;
             continue;
         }
@@ -402,6 +481,14 @@ int print(const QStringList &args)
         rest.remove(i, 2);
         if (option == QLatin1String("--text")) {
             file = value;
+            continue;
+        }
+        if (option == QLatin1String("--pdf")) {
+            pdf = value;
+            continue;
+        }
+        if (option == QLatin1String("--from") || option == QLatin1String("--to") || option == QLatin1String("--register")) {
+            (option == QLatin1String("--from") ? from : option == QLatin1String("--to") ? to : rd) = value;
             continue;
         }
         const struct {
@@ -419,8 +506,12 @@ int print(const QStringList &args)
         }
         letters = e->pl;
     }
-    if (file.isEmpty()) {
-        err() << "Podaj plik wydruku: --text PLIK" << Qt::endl;
+    if (!file.isEmpty() && !pdf.isEmpty()) {
+        err() << "Podaj jeden plik wydruku: --text PLIK albo --pdf PLIK" << Qt::endl;
+        return 1;
+    }
+    if (file.isEmpty() && pdf.isEmpty()) {
+        err() << "Podaj plik wydruku: --text PLIK albo --pdf PLIK" << Qt::endl;
         return 1;
     }
     // The keys of the szukaj command word, and nothing else.
@@ -438,6 +529,15 @@ int print(const QStringList &args)
             err() << "Nieznany argument: " << a.left(60) << " (klucz dokumentu: RD=.. ROK=.. MC=.. NRD=..)" << Qt::endl;
             return 1;
         }
+    }
+    const bool period = !from.isEmpty() || !to.isEmpty() || !rd.isEmpty();
+    if (period) {
+        if (!key.isEmpty() || pdf.isEmpty()) {
+            err() << "Okres drukuje się do katalogu PDF: --from RRRR.MM.DD --to RRRR.MM.DD --register RD --pdf KATALOG, bez klucza dokumentu"
+                  << Qt::endl;
+            return 1;
+        }
+        return printPeriod(args[0], from, to, rd, pdf, others);
     }
     bool numberOk = false;
     key.value(qx::fld::NRD).toLongLong(&numberOk);
@@ -458,6 +558,15 @@ int print(const QStringList &args)
               << " MC=" << key.value(qx::fld::MC) << " NRD=" << key.value(qx::fld::NRD) << Qt::endl;
         return 1;
     }
+    if (!pdf.isEmpty()) {
+        QString error;
+        if (!qx::GraphicInvoicePrintout::writePdf(dm, pdf, {}, &error)) {
+            err() << error << Qt::endl;
+            return 1;
+        }
+        out() << pdf << Qt::endl;
+        return 0;
+    }
     qx::TextPrintModule module;
     module.settings = qx::PrintSettings::loadUserSettings();
     module.settings.typWydruku = qx::PrintSettings::drBW;
@@ -474,9 +583,15 @@ int print(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The graphic printout measures and draws text with fonts: printing gets a GUI application
+    // with no window system unless one is asked for.
+    const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application =
+        printing ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     qx::RegionalFormats::standard().apply();
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = application->arguments().mid(1);
     if (args.size() < 2)
         return usage();
     const QString command = args[0];

@@ -9,6 +9,7 @@
 #include "foundation/ui/ContractorNotesWindow.h"
 #include "foundation/ui/ContractorRenumberWindow.h"
 #include "foundation/ui/EnvelopeMarginsWindow.h"
+#include "foundation/report/EnvelopePrintout.h"
 #include "foundation/ui/RecordForm.h"
 #include "foundation/ui/TableGrid.h"
 #include "foundation/ui/TableModel.h"
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
@@ -70,6 +73,7 @@ const struct {
     {Command::Notes, "Zadania", "Opis kontrahenta", nullptr, Qt::Key_unknown},
     {Command::Close, "Zadania", "Zamknij", nullptr, Qt::Key_unknown},
     {Command::TakeOver, nullptr, nullptr, "Przenieś dane kontrahenta", Qt::Key_unknown},
+    {Command::Envelope, "Wydruk", "Adresowanie kopert", nullptr, Qt::Key_unknown},
     {Command::Margins, "Wydruk", "Ustawienie marginesów", nullptr, Qt::Key_unknown},
 };
 
@@ -431,6 +435,9 @@ void ContractorCatalogWindow::run(Command command)
     case Command::Notes:
         openNotes();
         break;
+    case Command::Envelope:
+        printEnvelope();
+        break;
     case Command::Margins:
         editMargins();
         break;
@@ -495,6 +502,28 @@ void ContractorCatalogWindow::editMargins()
 {
     EnvelopeMarginsWindow window(workingDirectory_, this);
     window.exec();
+}
+
+// Printed at once on the default printer, on the envelope its paper is set to (DL unless it is
+// set to C5 or C6).
+void ContractorCatalogWindow::printEnvelope()
+{
+    Table &catalog = rules_.catalog();
+    if (!catalog.isOpen() || catalog.isEmpty())
+        return;
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        showError(QStringLiteral("Brak drukarki: nie wybrano drukarki domyślnej."));
+        return;
+    }
+    const EnvelopePrintout::Address address{catalog.string(QStringLiteral("NAZWA1")), catalog.string(QStringLiteral("NAZWA2")),
+                                            catalog.string(QStringLiteral("UL")), catalog.string(QStringLiteral("KOD")),
+                                            catalog.string(QStringLiteral("MIEJSC"))};
+    QPrinter printer(QPrinter::HighResolution);
+    const report::Report envelope = EnvelopePrintout::report(address, workingDirectory_, EnvelopePrintout::sizeFor(printer.pageLayout().pageSize()));
+    printer.setFullPage(true);
+    printer.setDocName(envelope.title);
+    if (!envelope.render(printer))
+        showError(QStringLiteral("Nie można wydrukować koperty na drukarce ") + printer.printerName());
 }
 
 void ContractorCatalogWindow::renumber()

@@ -29,7 +29,7 @@ class TableNavigator;
 class ContractorCatalogWindow : public QDialog {
     Q_OBJECT
 public:
-    enum class Command { AddNew, Save, Delete, TakeOver, Close, Notes, Margins };
+    enum class Command { AddNew, Save, Delete, TakeOver, Close, Notes, Envelope, Margins };
 
     // The description table may be closed: "Opis kontrahenta" is then hidden. Margines.dan is
     // kept in the working directory.
@@ -57,6 +57,7 @@ public:
     void takeOver();
     void openNotes();
     void editMargins();
+    void printEnvelope();
     void renumber();
     void orderBy(ContractorCatalog::Order order);
     void search(ContractorCatalog::Order order, const QString &typed);

@@ -10,6 +10,7 @@
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/LineCalculator.h"
 #include "invoicing/registers/NumberMask.h"
+#include "invoicing/printing/PrintoutRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,13 +42,7 @@ const QString Empty = QStringLiteral("&G");
 const QString SixSpaces(6, u' ');
 const QString ElevenSpaces(11, u' ');
 
-bool isOneOf(QChar kind, const char *kinds)
-{
-    for (const char *k = kinds; *k; ++k)
-        if (kind == QLatin1Char(*k))
-            return true;
-    return false;
-}
+bool isOneOf(QChar kind, const char *kinds) { return printout::kindIn(kind, kinds); }
 
 bool blank(const QString &text) { return text.trimmed().isEmpty(); }
 
@@ -64,10 +59,7 @@ QStringList memoLines(const QString &text)
     return out;
 }
 
-QString quantityText(double quantity)
-{
-    return Decimal::fromDouble(quantity).normalized().toString().replace(u'.', u',');
-}
+QString quantityText(double quantity) { return printout::quantityText(quantity); }
 
 QString discountText(Money discount)
 {
@@ -90,8 +82,7 @@ public:
         : d(doc), o(options), compact(compact), kind(doc.kind())
     {
         rsx = isOneOf(kind, "RSX");
-        const QString currency = text::removeSpaces(d.WALUTA);
-        currencyDisplay = !currency.isEmpty() && currency != QLatin1String("PLN");
+        currencyDisplay = printout::foreignCurrency(d.WALUTA);
         converting = currencyDisplay && d.L1 > Money();
         buildCaptions();
         buildRows();
@@ -127,7 +118,7 @@ private:
     // A document in a foreign currency holds its values in złoty; with its rate the amounts to
     // pay are also given in the currency (the value in złoty divided by the rate, to the grosz).
     bool converting = false;
-    Money inCurrency(Money zloty) const { return round2(zloty.toDecimal().div(d.L1.toDecimal(), 6)); }
+    Money inCurrency(Money zloty) const { return printout::inCurrency(zloty, d.L1); }
     QString zlotyCode() const { return currencyDisplay ? QStringLiteral("PLN") : d.WALUTA; }
     QString captions1, captions2;
     QStringList rows;
@@ -671,6 +662,8 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
     d.KWOTAZ = h.money(fld::KWOTAZ);
     d.KWOTAZAL = h.money(fld::Kwotazal);
     d.L1 = h.money(fld::L1);
+    d.VAT = h.money(fld::VAT);
+    d.NRK = s("NRK");
     d.B2 = h.value(fld::B2).toBool();
 
     const Bookmark at = dm.lines.bookmark();
@@ -678,6 +671,9 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
         Line l;
         const Table &t = dm.lines;
         l.POZ = int(t.integer(fld::POZ));
+        l.RD = t.string(fld::RD);
+        l.KOREKTA = t.string(fld::KOREKTA);
+        l.WWALUTA = t.money(QStringLiteral("WWALUTA"));
         l.NAZWA = t.string(fld::NAZWA);
         l.JM = t.string(fld::JM);
         l.SVAT = t.string(fld::SVAT);
@@ -698,10 +694,11 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
     dm.lines.gotoBookmark(at);
 
     d.number = DocumentNumbering(dm).printedNumber(dm.headers);
-    if (const auto reg = dm.registers.firstValues({QStringLiteral("L3"), QStringLiteral("L4")},
+    if (const auto reg = dm.registers.firstValues({QStringLiteral("L3"), QStringLiteral("L4"), QStringLiteral("WZOR")},
                                                   Condition::key({QStringLiteral("RD")}, {d.RD}))) {
         d.registerPerLineVat = reg->at(0).toBool();
         d.registerEu = reg->at(1).toBool();
+        d.numberMask = reg->at(2).toString();
     }
 
     const Table &c = dm.company;
@@ -722,8 +719,11 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
     d.BANK3 = cs("BANK3");
     d.ADRES3 = cs("ADRES3");
     d.NUM3 = cs("NUM3");
-    d.companyLogo = c.value(fld::LOGO).toBool()
-                    && QFile::exists(QDir(dm.context().companyDirectory).filePath(QStringLiteral("logo.bmp")));
+    d.EMAIL = cs("EMAIL");
+    d.logoFile = QDir(dm.context().companyDirectory).filePath(QStringLiteral("logo.bmp"));
+    d.companyLogo = c.value(fld::LOGO).toBool() && QFile::exists(d.logoFile);
+    if (!d.companyLogo)
+        d.logoFile.clear();
 
     const Table &st = dm.settings;
     d.NETTO = st.value(fld::NETTO).toBool();

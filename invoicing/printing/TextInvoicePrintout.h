@@ -12,27 +12,28 @@ namespace qx {
 class InvoicingDataModule;
 class TextPrintModule;
 
-// One sales document as the text printout reads it: the header, its lines, the register, the
-// company record and the settings, as plain values.
+// One sales document as the printouts read it (the text printout and the graphic one): the
+// header, its lines, the register, the company record and the settings, as plain values.
 struct TextInvoice {
     struct Line {
         int POZ = 0;
-        QString NAZWA, JM, SVAT, FF, KWIU, INDEKS;
+        QString RD, NAZWA, JM, SVAT, FF, KWIU, INDEKS, KOREKTA;
         double ILOSC = 0;
-        Money CENA, BON, WNETTO, VAT, WBRUTTO, L1, L2;
+        Money CENA, BON, WNETTO, VAT, WBRUTTO, L1, L2, WWALUTA;
         bool vatBlank = false; // the line's VAT field is empty
     };
     // Header.
     QString RD, DATA, DATAS, TERMINZ, SPZ, ZBANK, ZBANK2, A1, NRZAM, TYT1, TYT2;
     QString ONIP, ONAZ1, ONAZ2, OUL, OKOD, OMIEJSC;
     QString ZNAZ1, ZNAZ2, ZUL, ZKOD, ZMIEJSC;
-    QString WALUTA, UWAGI, FF, ODBIERA, WYSTAWIA;
-    Money KWOTA, KWOTAZ, KWOTAZAL, L1;
+    QString WALUTA, UWAGI, FF, ODBIERA, WYSTAWIA, NRK;
+    Money KWOTA, KWOTAZ, KWOTAZAL, L1, VAT;
     bool B2 = false;
     QList<Line> lines;
     // The number printed after the title, and the corrected document of a correction
     // ("" when it is not found): its kind, printed number and date.
     QString number;
+    QString numberMask; // the register's WZOR
     QChar correctedKind;
     QString correctedNumber, correctedDate;
     // Register.
@@ -40,8 +41,9 @@ struct TextInvoice {
     bool registerEu = false;         // L4
     // Company record.
     QString NIP, NAZWA1, NAZWA2, ULICA, NUMER, LOKAL, KOD, POCZTA, MIEJSCOWOSC, REGON;
-    QString BANK2, ADRES2, NUM2, BANK3, ADRES3, NUM3;
+    QString BANK2, ADRES2, NUM2, BANK3, ADRES3, NUM3, EMAIL;
     bool companyLogo = false;
+    QString logoFile; // "logo.bmp" of the company directory when companyLogo
     // Settings.
     bool NETTO = false;
     int settingsL3 = 0;

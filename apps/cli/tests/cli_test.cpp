@@ -360,6 +360,101 @@ TEST(Cli, PrintWritesTheTextPrintoutOfOneDocument)
     EXPECT_TRUE(res.err.contains(QStringLiteral("Podaj plik wydruku"))) << qPrintable(res.err);
 }
 
+// The graphic printout as a PDF: of one document, and of every document of a register in a
+// period, one file each named by the printed number.
+TEST(Cli, PrintWritesPdfsOfADocumentAndOfAPeriod)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path() + QStringLiteral("demo/");
+    ASSERT_EQ(cli({QStringLiteral("demo"), work, QStringLiteral("--documents"), QStringLiteral("60"), QStringLiteral("--seed"),
+                   QStringLiteral("4"), QStringLiteral("--rok"), QStringLiteral("2025")})
+                  .exitCode,
+              0);
+    // The demo's sales register numbers "FV/[NRD]/[mc]/[ROK]": the files expected for March to June.
+    QStringList expected;
+    {
+        qx::Table headers;
+        ASSERT_TRUE(headers.open(work + QStringLiteral("2025/FIN/NAGFAKS.DB")));
+        for (headers.first(); !headers.eof(); headers.next()) {
+            const QString date = headers.string(qx::fld::DATA);
+            if (headers.string(qx::fld::RD) == QLatin1String("AFV") && date >= QLatin1String("2025.03.01")
+                && date <= QLatin1String("2025.06.30"))
+                expected << QStringLiteral("FV_%1_%2_2025.pdf").arg(headers.integer(qx::fld::NRD)).arg(headers.string(qx::fld::MC));
+        }
+    }
+    ASSERT_GE(expected.size(), 3);
+    expected.sort();
+
+    auto pdfText = [](const QString &file) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    };
+    const QString one = dir.file(QStringLiteral("jedna.pdf"));
+    const QString first = expected.first();
+    const QString nrd = first.section(u'_', 1, 1), mc = first.section(u'_', 2, 2);
+    Result r = cli({QStringLiteral("print"), work, QStringLiteral("RD=AFV"), QStringLiteral("ROK=2025"), QStringLiteral("MC=") + mc,
+                    QStringLiteral("NRD=") + nrd, QStringLiteral("--pdf"), one});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_TRUE(pdfText(one).contains(QStringLiteral("FV/%1/%2/2025").arg(nrd, mc))) << qPrintable(pdfText(one));
+    EXPECT_TRUE(pdfText(one).contains(QStringLiteral("Słownie: ")));
+
+    const QString folder = dir.path() + QStringLiteral("pdf/marzec-czerwiec");
+    r = cli({QStringLiteral("print"), work, QStringLiteral("--from"), QStringLiteral("2025.03.01"), QStringLiteral("--to"),
+             QStringLiteral("2025.06.30"), QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--pdf"), folder});
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    QStringList written = QDir(folder).entryList(QDir::Files);
+    written.sort();
+    EXPECT_EQ(written, expected);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Dokumenty: %1").arg(expected.size()))) << qPrintable(r.out);
+    // Each file is its own document.
+    EXPECT_TRUE(pdfText(folder + u'/' + first).contains(QStringLiteral("FV/%1/%2/2025").arg(nrd, mc)));
+
+    // Bad periods, registers and options: a Polish message, exit code 1, nothing written.
+    const QString none = dir.path() + QStringLiteral("nic");
+    const struct {
+        QStringList args;
+        const char *message;
+    } bad[] = {
+        {{QStringLiteral("--from"), QStringLiteral("2025.02.30"), QStringLiteral("--to"), QStringLiteral("2025.06.30"),
+          QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--pdf"), none},
+         "Nieprawidłowa data okresu"},
+        {{QStringLiteral("--from"), QStringLiteral("2025.07.01"), QStringLiteral("--to"), QStringLiteral("2025.06.30"),
+          QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--pdf"), none},
+         "Nieprawidłowy okres"},
+        {{QStringLiteral("--from"), QStringLiteral("2024.12.01"), QStringLiteral("--to"), QStringLiteral("2025.01.31"),
+          QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--pdf"), none},
+         "Nieprawidłowy okres"},
+        {{QStringLiteral("--from"), QStringLiteral("2025.01.01"), QStringLiteral("--to"), QStringLiteral("2025.01.31"),
+          QStringLiteral("--register"), QStringLiteral("QQ"), QStringLiteral("--pdf"), none},
+         "Nie znaleziono rejestru QQ w roku 2025"},
+        {{QStringLiteral("--from"), QStringLiteral("2025.01.01"), QStringLiteral("--to"), QStringLiteral("2025.01.31"),
+          QStringLiteral("--pdf"), none},
+         "Podaj rejestr: --register RD"},
+        {{QStringLiteral("--from"), QStringLiteral("2025.01.01"), QStringLiteral("--to"), QStringLiteral("2025.01.31"),
+          QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--text"), none},
+         "Okres drukuje się do katalogu PDF"},
+        {{QStringLiteral("RD=AFV"), QStringLiteral("ROK=2025"), QStringLiteral("NRD=1"), QStringLiteral("--pdf"), none,
+          QStringLiteral("--text"), none},
+         "Podaj jeden plik wydruku"},
+        {{QStringLiteral("RD=AFV"), QStringLiteral("ROK=2025"), QStringLiteral("MC=01"), QStringLiteral("NRD=999"),
+          QStringLiteral("--pdf"), none},
+         "Nie znaleziono dokumentu RD=AFV"},
+    };
+    for (const auto &b : bad) {
+        const Result res = cli(QStringList{QStringLiteral("print"), work} + b.args);
+        EXPECT_EQ(res.exitCode, 1) << qPrintable(b.args.join(u' '));
+        EXPECT_TRUE(res.err.contains(QString::fromUtf8(b.message))) << qPrintable(res.err);
+        EXPECT_FALSE(QFileInfo::exists(none)) << qPrintable(b.args.join(u' '));
+    }
+    // A PDF that cannot be written is named.
+    r = cli({QStringLiteral("print"), work, QStringLiteral("RD=AFV"), QStringLiteral("ROK=2025"), QStringLiteral("MC=") + mc,
+             QStringLiteral("NRD=") + nrd, QStringLiteral("--pdf"), dir.path() + QStringLiteral("brak/katalogu/x.pdf")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nie można zapisać pliku PDF"))) << qPrintable(r.err);
+}
+
 // "Weryfikacja błędów" from the command line: the report, the repairs asked for, and an exit code
 // that says whether errors remain.
 TEST(Cli, VerificationReportsAndMendsWhatItIsAsked)

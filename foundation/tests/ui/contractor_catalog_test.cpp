@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QPrinterInfo>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -170,6 +171,7 @@ TEST_F(ContractorCatalogWindowTest, LayoutLabelsAndCount)
         {ContractorCatalogWindow::Command::TakeOver, "Przenieś dane kontrahenta", "", "Przenieś dane kontrahenta"},
         {ContractorCatalogWindow::Command::Close, "Zamknij", "", nullptr},
         {ContractorCatalogWindow::Command::Notes, "Opis kontrahenta", "", nullptr},
+        {ContractorCatalogWindow::Command::Envelope, "Adresowanie kopert", "", nullptr},
         {ContractorCatalogWindow::Command::Margins, "Ustawienie marginesów", "", nullptr},
     };
     for (const auto &c : commands) {
@@ -455,6 +457,17 @@ TEST_F(ContractorCatalogWindowTest, WithoutTheDescriptionTableItsCommandIsHidden
     messages.queueAnswer(MessageAnswer::Ok);
     window->removeCurrent();
     EXPECT_EQ(numbersOf(QStringLiteral("KONTRAHI.DB")), (QList<qint64>{}));
+}
+
+// Without a printer the envelope is not printed, and the user is told why.
+TEST_F(ContractorCatalogWindowTest, EnvelopeWithoutAPrinterSaysSo)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "a default printer is set up: the envelope would be printed on it";
+    add({{1, QStringLiteral("Lis")}});
+    auto window = openWindow();
+    window->action(ContractorCatalogWindow::Command::Envelope)->trigger();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Brak drukarki: nie wybrano drukarki domyślnej.")});
 }
 
 TEST_F(ContractorCatalogWindowTest, MarginsWindowShowsAndWritesMarginesDan)

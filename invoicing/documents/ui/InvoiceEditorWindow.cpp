@@ -195,7 +195,10 @@ InvoiceEditorWindow::InvoiceEditorWindow(InvoicingDataModule &dm, QWidget *paren
         // What the user typed is saved first: the printout reads the files' values.
         if (!finishLine() || (dm_.headers.state() != TableState::Browse && !saveHeader()))
             return;
-        DocumentPrintDialog::printCurrent(dm_, this);
+        if (mode_ == Mode::Purchase)
+            DocumentPrintDialog::printCurrent(dm_, this);
+        else
+            DocumentPrintDialog::previewCurrent(dm_, this);
     });
     tasks->addAction(QStringLiteral("Przypisy do faktury"), this, [this] {
         MemoWindow notes(dm_.headers, QStringLiteral("UWAGI"), QStringLiteral("Przypisy do faktury"),

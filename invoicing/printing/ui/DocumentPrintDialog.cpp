@@ -3,6 +3,9 @@
 
 #include "foundation/printing/ui/PrintModuleWindow.h"
 #include "invoicing/data/InvoicingDataModule.h"
+#include "foundation/core/Messages.h"
+#include "foundation/report/ui/ReportPreviewWindow.h"
+#include "invoicing/printing/GraphicInvoicePrintout.h"
 #include "invoicing/printing/TextInvoicePrintout.h"
 
 #include <QApplication>
@@ -10,6 +13,8 @@
 #include <QDir>
 #include <QImage>
 #include <QHBoxLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -20,7 +25,7 @@ namespace {
 // The kinds that have a printout.
 bool printable(const QString &registerCode)
 {
-    return !registerCode.isEmpty() && QStringLiteral("ABEFGINORSWX").contains(registerCode.at(0));
+    return !registerCode.isEmpty() && GraphicInvoicePrintout::printable(registerCode.at(0));
 }
 
 TextPrintModule &printModule(InvoicingDataModule &dm)
@@ -33,6 +38,42 @@ TextPrintModule &printModule(InvoicingDataModule &dm)
     module.context.makerName = QStringLiteral("QX");
     PrintModuleWindow::shared().setLogo(QImage(QDir(dm.context().companyDirectory).filePath(QStringLiteral("logo.bmp"))));
     return module;
+}
+
+// The graphic printout of the current document as it is when asked for.
+ReportPreviewWindow::Source currentDocument(InvoicingDataModule &dm, bool duplicate)
+{
+    GraphicInvoicePrintout::Options options;
+    options.duplicate = duplicate;
+    options.today = dm.context().today;
+    return [&dm, options] { return GraphicInvoicePrintout::report(TextInvoice::read(dm), options); };
+}
+
+void preview(InvoicingDataModule &dm, bool duplicate, QWidget *parent)
+{
+    ReportPreviewWindow window(currentDocument(dm, duplicate), parent);
+    window.setFileName(GraphicInvoicePrintout::fileNameFor(TextInvoice::read(dm).number));
+    window.exec();
+}
+
+// Straight to the default printer, as many times as the settings ask, without a preview.
+bool printWithoutPreview(InvoicingDataModule &dm, bool duplicate)
+{
+    const report::Report printout = currentDocument(dm, duplicate)();
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        showError(QStringLiteral("Brak drukarki: nie wybrano drukarki domyślnej."));
+        return false;
+    }
+    for (int copy = 0; copy < GraphicInvoicePrintout::printerCopies(TextInvoice::read(dm)); ++copy) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setDocName(printout.title);
+        if (!printout.render(printer)) {
+            showError(QStringLiteral("Nie można wydrukować dokumentu na drukarce ") + printer.printerName());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -79,7 +120,7 @@ DocumentPrintDialog::Answer DocumentPrintDialog::ask()
 
 bool DocumentPrintDialog::duplicate() const { return duplicate_->isChecked(); }
 
-void DocumentPrintDialog::printDocuments(InvoicingDataModule &dm, const QList<Bookmark> &marked, QWidget *)
+void DocumentPrintDialog::printDocuments(InvoicingDataModule &dm, const QList<Bookmark> &marked, QWidget *parent)
 {
     if (!dm.headers.isOpen() || dm.headers.isEmpty() || !printable(dm.headers.string(fld::RD)))
         return;
@@ -87,13 +128,21 @@ void DocumentPrintDialog::printDocuments(InvoicingDataModule &dm, const QList<Bo
     if (dialog.ask() == Answer::Cancel)
         return;
     TextPrintModule &module = printModule(dm);
+    // Windows printing gives the graphic printout; every other output the text one.
+    const bool graphic = module.settings.typWydruku == PrintSettings::drWINDOWS;
     const Bookmark current = dm.headers.bookmark();
     const QList<Bookmark> documents = marked.isEmpty() ? QList<Bookmark>{current} : marked;
     for (const Bookmark &b : documents) {
         if (!dm.headers.gotoBookmark(b) || !printable(dm.headers.string(fld::RD)))
             continue;
         dm.lines.refresh();
-        TextInvoicePrintout::print(dm, module, dialog.duplicate());
+        if (!graphic)
+            TextInvoicePrintout::print(dm, module, dialog.duplicate());
+        else if (dm.settings.integer(fld::ILOSCKOPI) != 0) {
+            if (!printWithoutPreview(dm, dialog.duplicate()))
+                break;
+        } else
+            preview(dm, dialog.duplicate(), parent);
     }
     dm.headers.gotoBookmark(current);
     dm.lines.refresh();
@@ -108,6 +157,16 @@ void DocumentPrintDialog::printCurrent(InvoicingDataModule &dm, QWidget *)
     if (dialog.ask() != Answer::Print)
         return;
     TextInvoicePrintout::print(dm, printModule(dm), dialog.duplicate());
+}
+
+void DocumentPrintDialog::previewCurrent(InvoicingDataModule &dm, QWidget *parent)
+{
+    if (dm.headers.isEmpty())
+        return;
+    DocumentPrintDialog &dialog = shared();
+    if (dialog.ask() != Answer::Print)
+        return;
+    preview(dm, dialog.duplicate(), parent);
 }
 
 } // namespace qx

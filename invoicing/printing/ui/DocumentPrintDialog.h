@@ -26,11 +26,16 @@ public:
     QCheckBox *duplicateBox() const { return duplicate_; }
 
     // The main window's "Drukuj": the marked documents, or the current one, each printed in
-    // turn as text through the print module. Only kinds that have a printout are printed.
+    // turn: with Windows printing as the graphic printout (in the preview, or straight to the
+    // printer twice when the settings ask for a copy), otherwise as text through the print
+    // module. Only kinds that have a printout are printed.
     static void printDocuments(InvoicingDataModule &dm, const QList<Bookmark> &marked, QWidget *parent);
     // The editors' "Wydruk dokumentu": the current document of any kind, after the dialog said
     // "&Drukuj".
     static void printCurrent(InvoicingDataModule &dm, QWidget *parent);
+    // The sales editor's "Wydruk dokumentu": the graphic printout of the current document in
+    // the preview, whatever the print module's output, after the dialog said "&Drukuj".
+    static void previewCurrent(InvoicingDataModule &dm, QWidget *parent);
 
 private:
     QCheckBox *duplicate_;

@@ -1,0 +1,91 @@
+// The graphic invoice printout of a demo year as PDFs, through the command line as a user runs
+// it: `fakturnik-cli print DIR --from 2026.01.01 --to 2026.12.31 --register AFV --pdf FOLDER`
+// on a demo company whose sales register holds about 1,000 documents (made beforehand with
+// `fakturnik-cli demo`, not timed). Reported: documents (files written) per second of the
+// command and its peak memory (maximum resident set, "peak_MB").
+//   QX_CLI                the command-line tool (default: the one built beside this benchmark)
+//   QX_BENCH_PDF_DOCUMENTS  the demo's size (default 2,250: about 1,000 in the sales register)
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+QByteArray cliPath()
+{
+    const QByteArray fromEnvironment = qgetenv("QX_CLI");
+    return fromEnvironment.isEmpty() ? QByteArray(QX_CLI) : fromEnvironment;
+}
+
+// Runs the tool quietly; its exit code and peak memory in kilobytes.
+int run(const std::vector<QByteArray> &args, long *peakKb)
+{
+    std::vector<char *> argv;
+    const QByteArray cli = cliPath();
+    argv.push_back(const_cast<char *>(cli.constData()));
+    for (const QByteArray &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, cli.constData(), &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakKb)
+        *peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_PdfsOfADemoYear(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QByteArray tree = QDir(dir.path()).filePath(QStringLiteral("firma")).toLocal8Bit();
+    const QByteArray documents = qgetenv("QX_BENCH_PDF_DOCUMENTS").isEmpty() ? QByteArray("2250") : qgetenv("QX_BENCH_PDF_DOCUMENTS");
+    if (run({"demo", tree, "--documents", documents, "--rok", "2026", "--seed", "1"}, nullptr) != 0) {
+        state.SkipWithError("demo failed");
+        return;
+    }
+    long peak = 0;
+    int written = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const QString folder = QDir(dir.path()).filePath(QStringLiteral("pdf%1").arg(round++));
+        if (run({"print", tree, "--from", "2026.01.01", "--to", "2026.12.31", "--register", "AFV", "--pdf", folder.toLocal8Bit()},
+                &peak)
+            != 0) {
+            state.SkipWithError("print failed");
+            break;
+        }
+        state.PauseTiming();
+        written = int(QDir(folder).entryList(QDir::Files).size());
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.counters["documents"] = written;
+    state.counters["documents/s"] = benchmark::Counter(double(written), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["peak_MB"] = double(peak) / 1024.0;
+}
+BENCHMARK(BM_PdfsOfADemoYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
