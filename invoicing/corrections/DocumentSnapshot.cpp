@@ -6,6 +6,7 @@
 #include "invoicing/data/InvoicingDataModule.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qx {
 
@@ -49,7 +50,9 @@ Condition DocumentSnapshot::keyCondition(const DocumentKey &key)
 
 std::optional<DocumentSnapshot> DocumentSnapshot::read(InvoicingDataModule &dm, const DocumentKey &key, QString *error)
 {
-    if (key.registerCode.isEmpty() || key.year.isEmpty() || key.number == 0)
+    // Only a whole key is looked for: a year of four digits and a number.
+    static const QRegularExpression fourDigits(QStringLiteral("^\\d{4}$"));
+    if (key.registerCode.isEmpty() || !fourDigits.match(key.year).hasMatch() || key.number == 0)
         return std::nullopt;
     Table headers;
     Table lines;
