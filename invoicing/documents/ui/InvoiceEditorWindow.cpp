@@ -35,6 +35,7 @@
 #include "invoicing/materials/ui/MaterialIndexWindow.h"
 #include "vatregister/PurchaseVatCode.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -600,6 +601,18 @@ QWidget *InvoiceEditorWindow::buildLines()
                        && lineModel_->storedValue(row, fld::KOREKTA).toString().trimmed().isEmpty();
             },
             QColor(0xFF, 0xB0, 0x00));
+    if (DocumentKinds::is(dm_.headers.string(fld::RD), &DocumentKind::correction))
+        // A position confirmed as the new line already shows it (the first new line is 1) is
+        // corrected as well: the grid writes nothing for an unchanged cell.
+        connect(grid_->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget *) {
+            if (grid_->currentIndex().column() != lineModel_->columnOf(fld::POZ)
+                || dm_.lines.state() != TableState::Insert)
+                return;
+            dm_.lines.report(Correction::positionTyped(dm_));
+            lineModel_->reload();
+            grid_->followCursor();
+            loadTotals();
+        });
     header->addGroup(QStringLiteral("WARTOŚĆ"), lineModel_->columnOf(QStringLiteral("WNETTO")),
                      lineModel_->columnOf(QStringLiteral("WBRUTTO")));
     for (const QString &field : columns.hidden)

@@ -113,6 +113,27 @@ TEST_F(CorrectionWindowsTest, AnInvoiceIsCorrectedThroughTheEditor)
     EXPECT_EQ(Money::fromUnits(net->toLongLong()), *Money::parse(QStringLiteral("-10.00")));
 }
 
+// The first new line already shows position 1: confirming it corrects position 1.
+TEST_F(CorrectionWindowsTest, APositionConfirmedAsShownIsCorrected)
+{
+    const qint64 invoice = invoiceAndCorrection();
+    open();
+    typeAndLeave(window->correctionYear(), QStringLiteral("2026"));
+    QComboBox *month = window->correctionMonth();
+    month->setFocus();
+    month->setCurrentIndex(month->findText(QStringLiteral("05")));
+    QTest::keyClick(month, Qt::Key_Down);
+    typeAndLeave(window->correctionNumber(), QString::number(invoice));
+    window->navigator()->action(TableNavigator::Insert)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(cell(0, "POZ"), QStringLiteral("1"));
+    typeCell(0, "POZ", QStringLiteral("1"));
+    ASSERT_EQ(window->lineModel()->rowCount(), 2) << qPrintable(messages.texts().join(QLatin1Char('|')));
+    EXPECT_EQ(cell(0, "ILOSC"), QStringLiteral("-3"));
+    EXPECT_EQ(cell(1, "ILOSC"), QStringLiteral("3"));
+    expectTotals("0,00", "0,00", "0,00");
+}
+
 TEST_F(CorrectionWindowsTest, PriceChangeSaysABadPercentAndStaysOpen)
 {
     PriceChangeWindow window(QStringLiteral("2026.06.15"));
