@@ -20,7 +20,13 @@
 //   fakturnik-cli print DIR --from YYYY.MM.DD --to YYYY.MM.DD --register RD --pdf FOLDER
 //                                               one PDF per document of the register dated
 //                                               within the period, named by its number
+//   fakturnik-cli convert DIR RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ...]
+//                                               "Zamień na fakturę"; prints the invoice's
+//                                               number, net, VAT and gross
+//   fakturnik-cli copy DIR RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ...] [--raise PERCENT]
+//                                               "Kopiuj"; prints each copy likewise
 // A command that failed, or reported an error on its way, exits non-zero.
+#include "apps/cli/DocumentCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
 #include "foundation/core/RegionalFormats.h"
@@ -91,7 +97,9 @@ int usage()
              "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --text PLIK [--encoding none|mazovia|852|1250]\n"
              "  fakturnik-cli print KATALOG RD=.. ROK=.. [MC=..] NRD=.. --pdf PLIK\n"
              "  fakturnik-cli print KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD --pdf KATALOG\n"
-             "  fakturnik-cli weryfikacja KATALOG [--usun] [--napraw] [dr=...] [rok RRRR]\n";
+             "  fakturnik-cli weryfikacja KATALOG [--usun] [--napraw] [dr=...] [rok RRRR]\n"
+             "  fakturnik-cli convert KATALOG RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ROK=.. NRD=.. ...]\n"
+             "  fakturnik-cli copy KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...] [--raise PROCENT]\n";
     err().flush();
     return 2;
 }
@@ -601,7 +609,8 @@ int main(int argc, char **argv)
         int (*run)(const QStringList &);
     } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
                     {"naprawa", repair},  {"parametr", parameter},  {"add", add},
-                    {"print", print},     {"weryfikacja", verify}};
+                    {"print", print},     {"weryfikacja", verify},
+                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

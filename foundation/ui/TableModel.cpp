@@ -247,6 +247,8 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
             a |= Qt::AlignVCenter;
         return QVariant::fromValue(a);
     }
+    case Qt::BackgroundRole:
+        return isLockedRow(index.row()) ? QVariant(lockedBackground_) : QVariant();
     default:
         return {};
     }
@@ -271,7 +273,7 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    if (!readOnly_ && !columns_[index.column()].readOnly && fieldOf(index.column()))
+    if (!readOnly_ && !columns_[index.column()].readOnly && fieldOf(index.column()) && !isLockedRow(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -3,6 +3,7 @@
 #include "foundation/store/Table.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -79,6 +80,15 @@ public:
     void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool isReadOnly() const { return readOnly_; }
 
+    // Rows the rule names are shown on the colour given and cannot be edited (a correction's
+    // lines as they were before it).
+    void setLockedRows(std::function<bool(int row)> locked, QColor background)
+    {
+        lockedRows_ = std::move(locked);
+        lockedBackground_ = background;
+    }
+    bool isLockedRow(int row) const { return lockedRows_ && lockedRows_(row); }
+
     Bookmark bookmarkAt(int row) const;
     // The stored value of any field of the record shown in a row (also fields without a column).
     QVariant storedValue(int row, const QString &field) const;
@@ -140,6 +150,8 @@ private:
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_; // stored-field index of each column, -1 when not a stored field
     bool readOnly_ = false;
+    std::function<bool(int row)> lockedRows_;
+    QColor lockedBackground_;
     QStringList keyFields_;
     bool reversed_ = false;
     bool pendingInsert_ = false;

@@ -16,6 +16,8 @@
 #include "invoicing/documents/LineCalculator.h"
 #include "invoicing/documents/NewDocument.h"
 #include "invoicing/registers/RegisterMaintenance.h"
+#include "invoicing/registers/DocumentKinds.h"
+#include "invoicing/corrections/Correction.h"
 
 #include <QDate>
 #include <QHash>
@@ -37,6 +39,14 @@ const QStringList kHeaderReserved = {QStringLiteral("RD"),    QStringLiteral("RO
 const QStringList kLineReserved = {QStringLiteral("RD"),   QStringLiteral("ROK"), QStringLiteral("MC"),
                                    QStringLiteral("NRD"),  QStringLiteral("AUTO"), QStringLiteral("POZ"),
                                    QStringLiteral("KOREKTA")};
+// A correction's line names the position it corrects (POZ); the rest stays reserved.
+const QStringList kCorrectionLineReserved = {QStringLiteral("RD"),  QStringLiteral("ROK"),  QStringLiteral("MC"),
+                                             QStringLiteral("NRD"), QStringLiteral("AUTO"), QStringLiteral("KOREKTA")};
+
+const QStringList &lineReserved(const QString &registerCode)
+{
+    return DocumentKinds::is(registerCode, &DocumentKind::correction) ? kCorrectionLineReserved : kLineReserved;
+}
 // The line field whose change the calculation starts from, the first given in this order: a
 // price drives the values, a value typed by hand drives the VAT.
 constexpr std::array<std::pair<const char *, LineField>, 8> kDrivingFields{{
@@ -192,8 +202,8 @@ QString ClipboardDocument::check(InvoicingDataModule &dm) const
     }
     for (int i = 0; i < lines.size(); ++i)
         for (const auto &[name, value] : lines[i]) {
-            const Converted c = checkField(dm.lines, dm.vatRates, dm.currencies, kLineReserved, name, value,
-                                           QStringLiteral("pozycji"));
+            const Converted c = checkField(dm.lines, dm.vatRates, dm.currencies, lineReserved(registerCode), name,
+                                           value, QStringLiteral("pozycji"));
             if (!c.error.isEmpty())
                 return QStringLiteral("Pozycja %1: %2").arg(i + 1).arg(c.error);
         }
@@ -208,7 +218,7 @@ using LineFieldValues = QList<std::pair<QString, QVariant>>;
 // Checks the lines as they come, with the rate dictionary read once per document.
 class LineChecker {
 public:
-    explicit LineChecker(InvoicingDataModule &dm) : dm_(dm) {}
+    explicit LineChecker(InvoicingDataModule &dm) : dm_(dm), reserved_(lineReserved(dm.headers.string(fld::RD))) {}
 
     // The line's values, or the reason it is refused ("Pozycja n: ...").
     std::optional<LineFieldValues> check(int position, const ClipboardDocument::Fields &line, QString *error)
@@ -217,14 +227,14 @@ public:
         for (const auto &[name, value] : line) {
             Converted c;
             const FieldDef *field = fieldNamed(dm_.lines, name);
-            if (field && field->name == QLatin1String("SVAT") && !isReserved(kLineReserved, name)) {
+            if (field && field->name == QLatin1String("SVAT") && !isReserved(reserved_, name)) {
                 auto known = rates_.constFind(value);
                 if (known == rates_.cend())
-                    known = rates_.insert(value, checkField(dm_.lines, dm_.vatRates, dm_.currencies, kLineReserved, name,
+                    known = rates_.insert(value, checkField(dm_.lines, dm_.vatRates, dm_.currencies, reserved_, name,
                                                             value, QStringLiteral("pozycji")));
                 c = *known;
             } else {
-                c = checkField(dm_.lines, dm_.vatRates, dm_.currencies, kLineReserved, name, value, QStringLiteral("pozycji"));
+                c = checkField(dm_.lines, dm_.vatRates, dm_.currencies, reserved_, name, value, QStringLiteral("pozycji"));
             }
             if (!c.error.isEmpty()) {
                 *error = QStringLiteral("Pozycja %1: %2").arg(position).arg(c.error);
@@ -237,6 +247,7 @@ public:
 
 private:
     InvoicingDataModule &dm_;
+    const QStringList &reserved_;
     QHash<QString, Converted> rates_;
 };
 
@@ -372,6 +383,17 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
         }
         ensureEditing(h);
         InvoiceRules::updateDueDate(dm);
+        // A correction names a document that is there.
+        const bool correction = DocumentKinds::is(registerCode, &DocumentKind::correction);
+        if (correction && !h.string(fld::NRDZ1).trimmed().isEmpty()) {
+            QString why;
+            if (!Correction::loadFor(dm, &why)) {
+                refusal = why.isEmpty() ? QStringLiteral("Nie znaleziono dokumentu korygowanego (NRDZ1=%1).")
+                                              .arg(h.string(fld::NRDZ1).trimmed())
+                                        : why;
+                return false;
+            }
+        }
         if (!session.saveHeader())
             return false;
 
@@ -391,11 +413,30 @@ bool ClipboardDocument::write(InvoicingDataModule &dm, const std::function<int(F
             if (!session.addLine())
                 return false;
             LineField driving = LineField::Quantity;
+            // A corrected position first: the line takes the corrected one, and the line as it
+            // was is added; the values given then change the line as it is now.
+            bool corrected = false;
+            for (const auto &[name, value] : *values) {
+                if (name != QLatin1String("POZ"))
+                    continue;
+                const qint64 before = dm.lines.count(InvoicingTables::documentKey(dm.headers)).value_or(0);
+                {
+                    CalculationOffGuard quiet(dm.switches);
+                    dm.lines.setValue(fld::POZ, value);
+                }
+                if (const RuleOutcome o = Correction::positionTyped(dm); o.isError()) {
+                    refusal = QStringLiteral("Pozycja %1: %2").arg(position).arg(o.text);
+                    return false;
+                }
+                corrected = dm.lines.count(InvoicingTables::documentKey(dm.headers)).value_or(0) > before;
+                ensureEditing(dm.lines);
+            }
             {
                 CalculationOffGuard quiet(dm.switches);
-                dm.lines.setValue(fld::ILOSC, 1.0);
+                if (!corrected)
+                    dm.lines.setValue(fld::ILOSC, 1.0);
                 for (const auto &[name, value] : *values)
-                    if (!dm.lines.setValue(name, value))
+                    if (name != QLatin1String("POZ") && !dm.lines.setValue(name, value))
                         return false;
             }
             for (auto it = kDrivingFields.rbegin(); it != kDrivingFields.rend(); ++it)

@@ -1,4 +1,5 @@
 #include "invoicing/documents/DocumentTotals.h"
+#include "invoicing/corrections/Correction.h"
 #include "qx/FieldNames.h"
 
 #include "invoicing/registers/DocumentKinds.h"
@@ -150,6 +151,7 @@ bool DocumentTotals::recompute(InvoicingDataModule &dm, Table &header, Table &li
         header.setMoney(fld::NETTO, r.net);
         header.setMoney(fld::VAT, r.vat);
         header.setMoney(fld::KWOTA, r.gross);
+        Correction::settlePostingPeriods(dm, header);
         if (header.state() == TableState::Edit)
             saved = saveTable(header) && saved;
     }

@@ -13,6 +13,7 @@
 #include "invoicing/documents/PaymentTerms.h"
 #include "invoicing/documents/NewDocument.h"
 #include "invoicing/materials/MaterialIndex.h"
+#include "invoicing/corrections/Correction.h"
 
 #include <array>
 
@@ -309,6 +310,9 @@ void InvoiceRules::install(InvoicingDataModule &dm)
 
     // The material index: a purchase price or margin gives the selling price.
     MaterialIndex::installMarginRule(dm, dm.materials);
+
+    // A correction: the corrected document named, a corrected position typed.
+    Correction::install(dm);
 }
 
 QString InvoiceRules::storedIssueDate(const Table &header)

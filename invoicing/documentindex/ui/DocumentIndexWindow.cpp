@@ -1,3 +1,4 @@
+#include "invoicing/corrections/ui/DocumentCopyMenu.h"
 #include "invoicing/documentindex/ui/DocumentIndexWindow.h"
 #include "qx/FieldNames.h"
 
@@ -317,6 +318,22 @@ void DocumentIndexWindow::buildMenus()
         {.menu = tasks, .caption = QStringLiteral("Zamknij"), .run = [this] { askToClose(); }, .shortcut = Qt::Key_Escape,
          .separatorBefore = true},
     };
+    // Documents made from the current or the marked ones, above "Zamknij".
+    for (const MenuEntry &e : documentCopyMenuEntries(
+             dm_, this,
+             {.marked = [this] { return grid_->markedBookmarks(); },
+              .show =
+                  [this](const QString &code, const QString &month) {
+                      chooseRegister(code);
+                      chooseMonth(month);
+                      afterViewChange();
+                  },
+              .yearChanged =
+                  [this] {
+                      updateStatus();
+                      refillRegisters();
+                  }}))
+        entries.insert(entries.size() - 1, e);
     entries += materialMenuEntries(dm_, this);
     entries.append({.menu = dictionaries, .caption = QStringLiteral("Katalog kontrahentów"), .run = [this] { openCatalog(); }});
     entries += dictionaryMenuEntries(dm_, this);

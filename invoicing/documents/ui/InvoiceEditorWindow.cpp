@@ -22,6 +22,7 @@
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/payments/ui/PaymentsWindow.h"
 #include "invoicing/documents/InvoiceRules.h"
+#include "invoicing/corrections/Correction.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/registers/RegisterMaintenance.h"
 #include "invoicing/printing/ui/DocumentPrintDialog.h"
@@ -34,6 +35,7 @@
 #include "invoicing/materials/ui/MaterialIndexWindow.h"
 #include "vatregister/PurchaseVatCode.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -138,7 +140,9 @@ InvoiceEditorWindow::LineColumns InvoiceEditorWindow::lineColumns(QChar kind, bo
     const bool grossReadOnly = netPricing && !valuesEditable;
     LineColumns c;
     c.columns = {
-        {.field = fld::POZ, .caption = QStringLiteral("POZ"), .width = 40, .readOnly = true},
+        // A correction's new line takes the number of the position it corrects.
+        {.field = fld::POZ, .caption = QStringLiteral("POZ"), .width = 40,
+         .readOnly = !(documentKind && documentKind->correction)},
         {.field = fld::INDEKS, .caption = QStringLiteral("INDEKS"), .width = 90},
         {.field = fld::NAZWA, .caption = QStringLiteral("NAZWA"), .width = 250},
         {.field = fld::JM, .caption = QStringLiteral("JM"), .width = 50},
@@ -592,6 +596,26 @@ QWidget *InvoiceEditorWindow::buildLines()
     header->setStretchLastSection(true);
     grid_->setHorizontalHeader(header);
     grid_->setTableModel(lineModel_);
+    if (DocumentKinds::is(dm_.headers.string(fld::RD), &DocumentKind::correction))
+        // A correction's lines as they were before it: orange, never edited.
+        lineModel_->setLockedRows(
+            [this](int row) {
+                return !lineModel_->isPendingRow(row)
+                       && lineModel_->storedValue(row, fld::KOREKTA).toString().trimmed().isEmpty();
+            },
+            QColor(0xFF, 0xB0, 0x00));
+    if (DocumentKinds::is(dm_.headers.string(fld::RD), &DocumentKind::correction))
+        // A position confirmed as the new line already shows it (the first new line is 1) is
+        // corrected as well: the grid writes nothing for an unchanged cell.
+        connect(grid_->itemDelegate(), &QAbstractItemDelegate::commitData, this, [this](QWidget *) {
+            if (grid_->currentIndex().column() != lineModel_->columnOf(fld::POZ)
+                || dm_.lines.state() != TableState::Insert)
+                return;
+            dm_.lines.report(Correction::positionTyped(dm_));
+            lineModel_->reload();
+            grid_->followCursor();
+            loadTotals();
+        });
     header->addGroup(QStringLiteral("WARTOŚĆ"), lineModel_->columnOf(QStringLiteral("WNETTO")),
                      lineModel_->columnOf(QStringLiteral("WBRUTTO")));
     for (const QString &field : columns.hidden)
@@ -762,6 +786,10 @@ void InvoiceEditorWindow::lineFieldEdited(const QString &field, const QString &t
     Table &l = dm_.lines;
     if (readOnly_ || (l.isEmpty() && l.state() != TableState::Insert))
         return;
+    if (Correction::isBeforeLine(l)) {
+        loadLineFields(); // a line as it was before the correction is not edited
+        return;
+    }
     grid_->commitEditor();
     DocumentSession session(dm_);
     bool done = false;
@@ -1067,6 +1095,7 @@ QWidget *InvoiceEditorWindow::buildCorrection()
     correctionYear_->setMaximumWidth(50);
     correctionMonth_ = new QComboBox(box);
     correctionMonth_->setObjectName(QStringLiteral("correctionMonth"));
+    correctionMonth_->addItem(QString()); // a yearly register's document has no month
     for (int m = 1; m <= 12; ++m)
         correctionMonth_->addItem(QString::number(m).rightJustified(2, QLatin1Char('0')));
     correctionNumber_ = new QLineEdit(box);
@@ -1097,7 +1126,7 @@ void InvoiceEditorWindow::loadCorrection()
     // NRDZ1: the corrected document's year (4), month (2) and number.
     const QString key = dm_.headers.string(fld::NRDZ1);
     correctionYear_->setText(key.left(4).trimmed());
-    correctionMonth_->setCurrentIndex(correctionMonth_->findText(key.mid(4, 2)));
+    correctionMonth_->setCurrentIndex(std::max(0, correctionMonth_->findText(key.mid(4, 2).trimmed())));
     correctionNumber_->setText(key.mid(6).trimmed());
     for (QWidget *w : std::initializer_list<QWidget *>{correctionYear_, correctionMonth_, correctionNumber_})
         w->setEnabled(!readOnly_);
@@ -1105,10 +1134,8 @@ void InvoiceEditorWindow::loadCorrection()
 
 void InvoiceEditorWindow::correctionEdited()
 {
-    auto fitted = [](const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); };
     const QString month = correctionMonth_->currentIndex() >= 0 ? correctionMonth_->currentText() : QString();
-    fieldEdited(fld::NRDZ1, fitted(correctionYear_->text(), 4) + fitted(month, 2)
-                                             + correctionNumber_->text().trimmed());
+    fieldEdited(fld::NRDZ1, Correction::reference(correctionYear_->text(), month, correctionNumber_->text()));
 }
 
 void InvoiceEditorWindow::purchaseCodeChosen()

@@ -191,7 +191,7 @@ TEST_F(InvoiceEditorFieldsTest, CorrectionNamesTheCorrectedDocument)
     };
     typeLeave(window->correctionYear(), QStringLiteral("2026"));
     window->correctionMonth()->setFocus();
-    window->correctionMonth()->setCurrentIndex(1);
+    window->correctionMonth()->setCurrentIndex(window->correctionMonth()->findText(QStringLiteral("02")));
     QTest::keyClick(window->correctionMonth(), Qt::Key_Down); // "03"
 
     typeLeave(window->correctionNumber(), QStringLiteral("15"));
