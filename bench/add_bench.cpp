@@ -11,48 +11,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include "CliProcess.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
 
-extern char **environ;
 
 namespace {
 
-QByteArray cliPath()
-{
-    const QByteArray fromEnvironment = qgetenv("QX_CLI");
-    return fromEnvironment.isEmpty() ? QByteArray(QX_CLI) : fromEnvironment;
-}
-
-// Runs the tool; its exit code and peak memory in kilobytes.
-int run(const std::vector<QByteArray> &args, long *peakKb)
-{
-    std::vector<char *> argv;
-    const QByteArray cli = cliPath();
-    argv.push_back(const_cast<char *>(cli.constData()));
-    for (const QByteArray &a : args)
-        argv.push_back(const_cast<char *>(a.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, cli.constData(), &quiet, nullptr, argv.data(), environ) != 0)
-        return -1;
-    posix_spawn_file_actions_destroy(&quiet);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (peakKb)
-        *peakKb = usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using qx::bench::cliPath;
+using qx::bench::run;
 
 QByteArray documentOf(int lines)
 {

@@ -1,4 +1,5 @@
 #include "apps/cli/DocumentCommands.h"
+#include "apps/cli/CliStreams.h"
 #include "qx/FieldNames.h"
 
 #include "foundation/core/Messages.h"
@@ -16,17 +17,6 @@ namespace qx::cli {
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 // The documents named on the command line, each by RD=.. ROK=.. [MC=..] NRD=.. (a new RD= begins
 // the next); the other arguments stay in rest. Nothing, and the reason said, when a key is

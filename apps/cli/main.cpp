@@ -26,6 +26,7 @@
 //   fakturnik-cli copy DIR RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ...] [--raise PERCENT]
 //                                               "Kopiuj"; prints each copy likewise
 // A command that failed, or reported an error on its way, exits non-zero.
+#include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
@@ -57,17 +58,9 @@
 
 namespace {
 
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
+using qx::cli::err;
+using qx::cli::out;
 
-QTextStream &err()
-{
-    static QTextStream stream(stderr);
-    return stream;
-}
 
 // Passes every message on to the standard error stream and counts the errors among them.
 class CountingSink : public qx::MessageSink {

@@ -3,6 +3,7 @@
 #include "foundation/store/Condition.h"
 #include "foundation/store/Table.h"
 #include "qx/FieldNames.h"
+#include "apps/cli/tests/CliRun.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
@@ -12,19 +13,6 @@
 
 namespace {
 
-struct Result {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(QX_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 class CliDocuments : public ::testing::Test {
 protected:
