@@ -101,11 +101,16 @@ void printDocument(InvoicingDataModule &dm, const DocumentKey &key)
         err() << "Nie można odczytać dokumentu " << key.registerCode << " nr " << key.number << Qt::endl;
         return;
     }
-    out() << DocumentNumbering(dm).printedNumber(header) << '\t' << header.money(fld::NETTO).formatPlain() << '\t'
-          << header.money(fld::VAT).formatPlain() << '\t' << header.money(fld::KWOTA).formatPlain() << Qt::endl;
+    printNumberAndTotals(dm, header);
 }
 
 } // namespace
+
+void printNumberAndTotals(InvoicingDataModule &dm, const Table &header)
+{
+    out() << DocumentNumbering(dm).printedNumber(header) << '\t' << header.money(fld::NETTO).formatPlain() << '\t'
+          << header.money(fld::VAT).formatPlain() << '\t' << header.money(fld::KWOTA).formatPlain() << Qt::endl;
+}
 
 int convert(const QStringList &args)
 {

@@ -386,10 +386,7 @@ int add(const QStringList &args)
         {.ask = [](const qx::DocumentSession::ClosingQuestion &q) { return qx::askYesNo(q.text); }});
     if (!closed.warning.isEmpty())
         err() << closed.warning << Qt::endl;
-    out() << qx::DocumentNumbering(dm).printedNumber(dm.headers) << '\t'
-          << dm.headers.money(qx::fld::NETTO).formatPlain() << '\t'
-          << dm.headers.money(qx::fld::VAT).formatPlain() << '\t'
-          << dm.headers.money(qx::fld::KWOTA).formatPlain() << Qt::endl;
+    qx::cli::printNumberAndTotals(dm, dm.headers);
     return 0;
 }
 
