@@ -197,7 +197,7 @@ QVector<QVariant> InvoiceHeaderTable::extraRecord(const QString &rd, const QStri
 
 qint64 InvoiceHeaderTable::countRecords(const QString &filePath)
 {
-    if (!QFileInfo::exists(filePath))
+    if (!Table::tableExists(filePath))
         return -1;
     Table table;
     if (!table.open(filePath))

@@ -210,6 +210,10 @@ void scanC(benchmark::State &state, const QString &order, bool allFields, const 
     Table t;
     if (!openTable(state, t))
         return;
+    if (!handleOf(t)) {
+        state.SkipWithError("SQLite's C interface reads table files only");
+        return;
+    }
     CStatement q(handleOf(t), QStringLiteral("SELECT %1 FROM \"%2\"%3 ORDER BY %4")
                                   .arg(allFields ? kAllColumns : kReadColumns, kTable,
                                        where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order));
@@ -403,6 +407,10 @@ void seekCWith(benchmark::State &state, bool allFields)
     if (!openTable(state, t))
         return;
     const QList<QVariantList> keys = sampleKeys(t);
+    if (!handleOf(t)) {
+        state.SkipWithError("SQLite's C interface reads table files only");
+        return;
+    }
     CStatement q(handleOf(t), QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? AND "
                                              "\"_V_MC\"=? AND \"_V_NRD\"=? AND \"_V_AUTO\"=? LIMIT 1")
                                   .arg(allFields ? kAllColumns : kReadColumns, kTable));

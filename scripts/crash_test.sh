@@ -30,6 +30,9 @@ while [ $# -gt 0 ]; do
   esac
 done
 command -v sqlite3 >/dev/null || { echo "Brak programu sqlite3" >&2; exit 2; }
+# With QX_SERWER the tables are on a PostgreSQL server: the writer is killed in the middle of
+# its transaction there, and the checks ask the server.
+SERVER=${QX_SERWER:-}
 [ -x "$CLI" ] || { echo "Brak programu $CLI" >&2; exit 2; }
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/crash-test.XXXXXX")
@@ -80,11 +83,47 @@ done
 # The next start finishes or takes back what a killed writer left.
 "$CLI" info "$TREE" >/dev/null
 
+# The same checks on a server: the program's own verification (lines without their document,
+# numbering gaps and repeats, totals that are not the sums of the lines) and three questions
+# to the server in its own SQL.
+server_checks() {
+  "$CLI" info "$TREE" >"$WORK/info" 2>&1 || fail "info: $(cat "$WORK/info")"
+  "$CLI" weryfikacja "$TREE" >"$WORK/verify" 2>&1 || fail "weryfikacja: $(cat "$WORK/verify")"
+  local prefix schema
+  prefix=$(sed -n 's/^Przedrostek=//p' "$TREE/SERWER.INI")
+  schema="${prefix:+$prefix/}$(date +%Y)/FIN"
+  pq() { psql "$SERVER" -X -q -At -F ' ' -c "SET search_path TO \"$schema\", qx" -c "$1"; }
+  local same='l."RD" = h."RD" AND l."ROK" = h."ROK" AND coalesce(l."MC", '"''"') = coalesce(h."MC", '"''"') AND l."NRD" = h."NRD"'
+  bad=$(pq "SELECT h.\"RD\", h.\"NRD\", h.\"NRZAM\" FROM \"NAGFAKS\" h WHERE
+      'L' || (SELECT count(*) FROM \"POZFAKS\" l WHERE $same AND l.\"AUTO\" = 0) IS DISTINCT FROM h.\"NRZAM\"")
+  [ -z "$bad" ] || fail "dokumenty bez części pozycji: $bad"
+  bad=$(pq "SELECT max(h.\"NRD\"), r.\"NR\" FROM \"NAGFAKS\" h JOIN \"RD\" r ON r.\"RD\" = h.\"RD\"
+      WHERE h.\"RD\" = 'AFV' GROUP BY r.\"NR\", r.\"NR1\", r.\"NR2\", r.\"NR3\", r.\"NR4\", r.\"NR5\", r.\"NR6\",
+        r.\"NR7\", r.\"NR8\", r.\"NR9\", r.\"NR10\", r.\"NR11\", r.\"NR12\", h.\"MC\"
+      HAVING max(h.\"NRD\") <> CASE coalesce(h.\"MC\", '') WHEN '' THEN r.\"NR\" ELSE
+        (ARRAY[r.\"NR1\", r.\"NR2\", r.\"NR3\", r.\"NR4\", r.\"NR5\", r.\"NR6\", r.\"NR7\",
+        r.\"NR8\", r.\"NR9\", r.\"NR10\", r.\"NR11\", r.\"NR12\"])[h.\"MC\"::int] END")
+  [ -z "$bad" ] || fail "licznik rejestru różny od ostatniego numeru: $bad"
+  while IFS=$'\t' read -r printed _; do
+    [ -n "$printed" ] || continue
+    number=${printed%%/*}
+    [ -n "$(pq "SELECT 1 FROM \"NAGFAKS\" WHERE \"RD\" = 'AFV' AND \"NRD\" = $number")" ] || fail "brak zgłoszonego dokumentu $printed"
+  done <"$WORK/reported"
+  documents=$(pq "SELECT count(*) FROM \"NAGFAKS\"")
+  echo "Serwer: przerwane zapisy: $killed z $RUNS, dokumenty: $documents (zakończone: $finished), błędy: $failures"
+  [ "$failures" = 0 ]
+}
+
 failures=0
 fail() {
   echo "BŁĄD: $*" >&2
   failures=$((failures + 1))
 }
+if [ -n "$SERVER" ]; then
+  server_checks
+  exit $?
+fi
+
 while IFS= read -r -d '' table; do
   result=$(sqlite3 "$table" 'PRAGMA integrity_check;' 2>&1 || true)
   [ "$result" = ok ] || fail "$table: $result"

@@ -19,6 +19,12 @@ while [ $# -gt 0 ]; do
     *) echo "Nieznana opcja: $1" >&2; exit 2 ;;
   esac
 done
+# On a server the tables are not written through this machine's file system: there is nothing
+# here for a full local disk to refuse but the files beside the tables (skipped, code 77).
+if [ -n "${QX_SERWER:-}" ]; then
+  echo "Tabele na serwerze: pełny dysk serwera nie jest tu symulowany."
+  exit 77
+fi
 command -v sqlite3 >/dev/null || { echo "Brak programu sqlite3" >&2; exit 2; }
 CLI=$(realpath "$CLI")
 PRELOAD=$(realpath "$PRELOAD")

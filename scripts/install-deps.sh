@@ -5,7 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
+  postgresql postgresql-client
   libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libxml2-utils sqlite3 libsqlite3-dev

@@ -2,12 +2,28 @@
 # Sets up the machine, builds, creates a demo company on first run and starts fakturnik on it.
 # The demo tree lives in $QX_HOME (default: ~/.local/share/QX-demo); pass program arguments
 # through, e.g.  scripts/run.sh rok 2026
+#   scripts/run.sh --server   the same demo with its tables on a local throwaway PostgreSQL
+#                             server (in $QX_HOME-serwer, stopped when the program closes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 export QX_HOME=${QX_HOME:-$HOME/.local/share/QX-demo}
+CLI=./build/apps/cli/fakturnik-cli
+if [ "${1:-}" = "--server" ]; then
+  shift
+  home="$QX_HOME-serwer"
+  pg="$home/pg"
+  bash scripts/pg-server.sh stop "$pg"
+  url=$(bash scripts/pg-server.sh start "$pg")
+  trap 'bash scripts/pg-server.sh stop "$pg"' EXIT
+  rm -rf "$home/firma"
+  "$CLI" demo "$home/firma" --documents 5000 --nazwa "Hurtownia Demo Sp. z o.o." --server "${url/\/qx\?/\/demo?}"
+  export QX_HOME="$home/firma"
+  ./build/apps/fakturnik/fakturnik "$@"
+  exit $?
+fi
 if [ ! -f "$QX_HOME/FIRMA.DB" ]; then
-  ./build/apps/cli/fakturnik-cli demo "$QX_HOME" --documents 5000 --nazwa "Hurtownia Demo Sp. z o.o."
+  "$CLI" demo "$QX_HOME" --documents 5000 --nazwa "Hurtownia Demo Sp. z o.o."
 fi
 exec ./build/apps/fakturnik/fakturnik "$@"

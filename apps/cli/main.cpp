@@ -28,6 +28,7 @@
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
+#include "apps/cli/ServerCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
 #include "foundation/core/RegionalFormats.h"
@@ -35,6 +36,7 @@
 #include "foundation/printing/TextPrintModule.h"
 #include "foundation/startup/DataModule.h"
 #include "foundation/startup/DataTree.h"
+#include "foundation/store/Connection.h"
 #include "foundation/store/IndexRepair.h"
 #include "invoicing/documents/ClipboardDocument.h"
 #include "invoicing/documents/DocumentSession.h"
@@ -81,8 +83,9 @@ private:
 int usage()
 {
     err() << "Użycie:\n"
-             "  fakturnik-cli init KATALOG [--nazwa NAZWA]\n"
-             "  fakturnik-cli demo KATALOG [--documents N] [--seed S] [--rok RRRR] [--nazwa NAZWA]\n"
+             "  fakturnik-cli init KATALOG [--nazwa NAZWA] [--server postgresql://UŻYTKOWNIK@HOST:PORT/BAZA]\n"
+             "  fakturnik-cli migrate KATALOG --to-server postgresql://... | --to-files\n"
+             "  fakturnik-cli demo KATALOG [--documents N] [--seed S] [--rok RRRR] [--nazwa NAZWA] [--server postgresql://...]\n"
              "  fakturnik-cli info KATALOG [dr=KATALOG_FIRMY] [rok RRRR]\n"
              "  fakturnik-cli naprawa KATALOG [dr=...] [rok RRRR]\n"
              "  fakturnik-cli parametr KATALOG NUMER [WARTOSC]\n"
@@ -123,6 +126,23 @@ std::unique_ptr<Started> startOn(const QString &dir, const QStringList &commandL
     return s;
 }
 
+// The server a new company is made on (its database created when missing); nothing for a
+// company in files, and nothing with error set when the address is wrong.
+std::optional<qx::ServerStore::Settings> serverSettings(const QString &url, QString *error)
+{
+    if (url.isEmpty())
+        return std::nullopt;
+    const auto address = qx::ServerAddress::fromUrl(url, error);
+    if (!address || address->database.isEmpty()) {
+        if (error->isEmpty())
+            *error = QStringLiteral("W adresie serwera brak nazwy bazy.");
+        return std::nullopt;
+    }
+    if (!qx::Connection::createServerDatabase(*address, error))
+        return std::nullopt;
+    return qx::ServerStore::Settings{*address, QString()};
+}
+
 int init(const QStringList &args)
 {
     if (args.isEmpty())
@@ -132,22 +152,37 @@ int init(const QStringList &args)
     const int nameAt = args.indexOf(QStringLiteral("--nazwa"));
     if (nameAt > 0 && nameAt + 1 < args.size())
         name = args[nameAt + 1];
-    qx::AppContext ctx = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
+    QString serverUrl;
+    if (!qx::cli::serverOption(args, &serverUrl))
+        return 2;
     QString error;
+    const auto server = serverSettings(serverUrl, &error);
+    if (!error.isEmpty()) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    qx::AppContext ctx = qx::AppContext::forToday(QDate::currentDate(), qx::AppContext::InvoicingProgram);
     const bool made = qx::DataTree::createWhole(
         dir,
         [&](const QString &folder, QString *why) {
+            if (server && qx::Table::tableExists(folder + QStringLiteral("FIRMA.DB"))) {
+                *why = QStringLiteral("Baza %1 na serwerze zawiera już dane firmy.").arg(server->address.database);
+                return false;
+            }
             qx::AppContext here = ctx;
             here.workingDirectory = folder;
             qx::InvoicingDataModule dm(here);
             return dm.createTree(folder, folder, here.workingYear, name, why);
         },
-        &error);
+        &error, server);
     if (!made) {
         err() << "Nie można utworzyć danych firmy: " << error << Qt::endl;
         return 1;
     }
-    out() << "Utworzono dane firmy w " << dir << " (rok " << ctx.workingYear << ")" << Qt::endl;
+    out() << "Utworzono dane firmy w " << dir << " (rok " << ctx.workingYear << ")";
+    if (server)
+        out() << ", tabele na serwerze " << server->address.url();
+    out() << Qt::endl;
     return 0;
 }
 
@@ -156,6 +191,7 @@ int demo(const QStringList &args)
     if (args.isEmpty() || args[0].startsWith(QLatin1String("--")))
         return usage();
     const QString dir = directoryArgument(args[0]);
+    QString serverUrl;
     qx::DemoOptions options;
     options.year = QDate::currentDate().year();
     options.today = QDate::currentDate();
@@ -187,20 +223,31 @@ int demo(const QStringList &args)
             }
         } else if (option == QLatin1String("--nazwa")) {
             options.companyName = value;
+        } else if (option == QLatin1String("--server")) {
+            serverUrl = value;
         } else {
             err() << "Nieznana opcja: " << option << Qt::endl;
             return usage();
         }
     }
     QString error;
+    const auto server = serverSettings(serverUrl, &error);
+    if (!error.isEmpty()) {
+        err() << error << Qt::endl;
+        return 1;
+    }
     std::optional<qx::DemoSummary> summary;
     if (!qx::DataTree::createWhole(
             dir,
             [&](const QString &folder, QString *why) {
+                if (server && qx::Table::tableExists(folder + QStringLiteral("FIRMA.DB"))) {
+                    *why = QStringLiteral("Baza %1 na serwerze zawiera już dane firmy.").arg(server->address.database);
+                    return false;
+                }
                 summary = qx::DemoData::create(folder, options, why);
                 return summary.has_value();
             },
-            &error))
+            &error, server))
         summary.reset();
     if (!summary) {
         err() << "Nie można utworzyć danych demonstracyjnych: " << error << Qt::endl;
@@ -600,7 +647,8 @@ int main(int argc, char **argv)
     } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
                     {"naprawa", repair},  {"parametr", parameter},  {"add", add},
                     {"print", print},     {"weryfikacja", verify},
-                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy}};
+                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy},
+                    {"migrate", qx::cli::migrate}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace qx {
 
@@ -42,6 +43,12 @@ bool appendRecord(const QString &basePath, const QList<QPair<QString, QVariant>>
     return true;
 }
 
+// Schemas of a company sharing a database with others begin with it.
+QString freshPrefix()
+{
+    return QStringLiteral("f") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
 } // namespace
 
 QList<YearTable> DataTree::foundationYearTables() { return FoundationTables::yearTables(); }
@@ -49,7 +56,7 @@ QList<YearTable> DataTree::foundationYearTables() { return FoundationTables::yea
 bool DataTree::ensureTable(const QString &basePath, const TableDef &definition, QString *error)
 {
     const QString file = basePath + QStringLiteral(".DB");
-    if (QFileInfo::exists(file))
+    if (Table::tableExists(file))
         return true;
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return fail(error, QStringLiteral("Nie można utworzyć katalogu %1").arg(QFileInfo(file).absolutePath()));
@@ -60,10 +67,11 @@ bool DataTree::ensureTable(const QString &basePath, const TableDef &definition, 
 }
 
 bool DataTree::createWhole(const QString &directory,
-                           const std::function<bool(const QString &folder, QString *error)> &build, QString *error)
+                           const std::function<bool(const QString &folder, QString *error)> &build, QString *error,
+                           const std::optional<ServerStore::Settings> &server)
 {
     const QString target = withSlash(directory);
-    if (QFileInfo::exists(target + QStringLiteral("FIRMA.DB")))
+    if (Table::tableExists(target + QStringLiteral("FIRMA.DB")))
         return fail(error, QStringLiteral("W katalogu %1 są już dane firmy.").arg(target));
     const QFileInfo targetInfo(QDir::cleanPath(target));
     const QDir parent = targetInfo.absoluteDir();
@@ -81,6 +89,12 @@ bool DataTree::createWhole(const QString &directory,
         return fail(error, reason);
     };
     QString reason;
+    // A company kept on a server names it from the start: its tables are made there.
+    std::optional<ServerStore::Settings> settings = server;
+    if (!settings && !ServerStore::settingsOf(target) && ServerStore::defaultServer())
+        settings = ServerStore::Settings{*ServerStore::defaultServer(), freshPrefix()};
+    if (settings && !ServerStore::writeSettings(folder, *settings, &reason))
+        return giveUp(reason);
     if (!build(folder, &reason))
         return giveUp(reason);
 
@@ -97,8 +111,11 @@ bool DataTree::createWhole(const QString &directory,
     for (const QString &name : entries)
         if (QFileInfo::exists(target + name))
             return giveUp(QStringLiteral("W katalogu %1 jest już %2: usuń go albo wybierz inny katalog.").arg(target, name));
-    entries.removeOne(QStringLiteral("FIRMA.DB"));
-    entries.append(QStringLiteral("FIRMA.DB"));
+    // The entry that makes the folder a company goes last: the server's settings, or the
+    // company's table file.
+    for (const QString &last : {QStringLiteral("FIRMA.DB"), ServerStore::settingsFileName()})
+        if (entries.removeOne(last))
+            entries.append(last);
     for (const QString &name : entries)
         if (QFileInfo::exists(folder + name) && !QDir().rename(folder + name, target + name))
             return giveUp(QStringLiteral("Nie można przenieść %1 do katalogu %2.").arg(name, target));
@@ -109,8 +126,8 @@ bool DataTree::createWhole(const QString &directory,
 bool DataTree::isEmptyWorkingDirectory(const QString &workingDirectory)
 {
     const QString dir = withSlash(workingDirectory);
-    return !QFileInfo::exists(dir + QStringLiteral("FIRMA.DB"))
-        && !QFileInfo::exists(dir + QStringLiteral("fakturnik.DB"));
+    return !Table::tableExists(dir + QStringLiteral("FIRMA.DB"))
+        && !Table::tableExists(dir + QStringLiteral("fakturnik.DB"));
 }
 
 bool DataTree::createYear(const QString &companyDirectory, const QString &year,
@@ -132,7 +149,7 @@ bool DataTree::create(const QString &workingDirectory, const QString &companyDir
 {
     const QString work = withSlash(workingDirectory);
     const QString company = withSlash(companyDirectory);
-    if (QFileInfo::exists(work + QStringLiteral("FIRMA.DB")))
+    if (Table::tableExists(work + QStringLiteral("FIRMA.DB")))
         return fail(error, QStringLiteral("W katalogu %1 są już dane firmy.").arg(work));
     if (!QDir().mkpath(work) || !QDir().mkpath(company))
         return fail(error, QStringLiteral("Nie można utworzyć katalogu %1").arg(company));

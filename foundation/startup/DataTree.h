@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/store/ServerStore.h"
+
 #include "foundation/startup/FoundationTables.h"
 
 #include <QList>
@@ -29,9 +31,11 @@ public:
     // (same disk), which then takes the directory's place (an empty or missing directory) or
     // moves its entries in, the company record last, so that a tree that could not be finished
     // (a full disk, a killed program) never stands in the way of the next attempt. Refused when
-    // the directory already holds a company record.
+    // the directory already holds a company record. With server settings the new company
+    // keeps its tables on that server (its settings file goes last).
     static bool createWhole(const QString &directory,
-                            const std::function<bool(const QString &folder, QString *error)> &build, QString *error);
+                            const std::function<bool(const QString &folder, QString *error)> &build, QString *error,
+                            const std::optional<ServerStore::Settings> &server = std::nullopt);
 
     // True when the directory holds neither a company record nor a settings table.
     static bool isEmptyWorkingDirectory(const QString &workingDirectory);

@@ -56,7 +56,7 @@ bool Session::openTable(Table &table, const QString &basePath, const QString &de
 
     const QString fileName = basePath + QStringLiteral(".DB");
     bool staysReadOnly = false;
-    if (described && isReadOnlyFile(fileName)) {
+    if (described && !Table::isWritableTable(fileName)) {
         // Asked before opening: SQLite cannot keep its journal next to a read-only table.
         const bool change = askYesNo(QStringLiteral("Uwaga baza: ") + fileName + QLatin1Char('\n')
                                          + QStringLiteral("jest w trybie Tylko Do Odczytu") + QLatin1Char('\n')
@@ -70,7 +70,7 @@ bool Session::openTable(Table &table, const QString &basePath, const QString &de
                                          "Proszę atrybuty bazy zmienic ręcznie."));
             }
         }
-        staysReadOnly = isReadOnlyFile(fileName);
+        staysReadOnly = !Table::isWritableTable(fileName);
     }
 
     table.close();
@@ -176,7 +176,7 @@ bool copyStructure(Table &source, const QString &newFilePath, bool copyAndBlank,
 {
     if (!source.isOpen())
         return false;
-    if (!QFileInfo::exists(newFilePath)) {
+    if (!Table::tableExists(newFilePath)) {
         TableDef def = source.definition();
         def.name = QFileInfo(newFilePath).completeBaseName().toUpper();
         for (FieldDef &f : def.fields)

@@ -1,5 +1,6 @@
 #include "foundation/store/BulkInsert.h"
 
+#include "foundation/store/Backend.h"
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/StoreInternals.h"
 
@@ -27,29 +28,13 @@ bool BulkInsert::prepare(Table &table, const QStringList &fields, Rules rules)
         names << quotedName(f);
         marks << QStringLiteral("?");
     }
-    // A big page cache keeps the indexes in memory while the records go in.
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA cache_size=-131072"));
-    if (rules == Rules::Suspended) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY rowid"));
-        q.addBindValue(table.sqlName());
-        if (!q.exec()) {
-            lastError_ = q.lastError().text();
-            return false;
-        }
-        QStringList triggers;
-        while (q.next()) {
-            triggers << q.value(0).toString();
-            suspended_ << q.value(1).toString();
-        }
-        q.finish();
-        for (const QString &name : std::as_const(triggers))
-            if (!q.exec(QStringLiteral("DROP TRIGGER %1").arg(quotedName(name)))) {
-                lastError_ = q.lastError().text();
-                return false;
-            }
+    const Backend &backend = StoreInternals::backend(table);
+    for (const QString &sql : backend.bulkSetup()) {
+        QSqlQuery setup(db);
+        setup.exec(sql);
     }
+    if (rules == Rules::Suspended && !backend.suspendRules(db, table.sqlName(), &suspended_, &lastError_))
+        return false;
     query_ = QSqlQuery(db);
     values_.assign(size_t(fields.size()), QVariant());
     if (!query_.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -3,6 +3,8 @@
 #include "foundation/store/Backend.h"
 
 #include <QAtomicInteger>
+#include <QMutex>
+#include <QSet>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -12,6 +14,11 @@
 #include <cerrno>
 
 namespace qx {
+
+// The server's pieces of SQL that are not a table's (PostgresBackend.cpp).
+QStringList serverHelperSetup();
+QStringList serverSchemaSetup(const QString &schema);
+QString serverSearchPath(const QString &schema);
 
 namespace {
 
@@ -46,6 +53,8 @@ const QString &diskFullText()
 
 bool isDiskFull(const QSqlError &error)
 {
+    if (error.nativeErrorCode() == QLatin1String("53100")) // a server's disk_full
+        return true;
     const int code = error.nativeErrorCode().toInt() & 0xff;
     // SQLITE_FULL, or an I/O error (SQLITE_IOERR) of a write the file system refused for space.
     return code == 13 || (code == 10 && (errno == ENOSPC || errno == EDQUOT));
@@ -89,6 +98,8 @@ Connection::~Connection()
 std::shared_ptr<Connection> Connection::open(const QString &filePath, Mode mode, QString *error,
                                              bool create)
 {
+    if (auto where = ServerStore::locate(filePath))
+        return openOnServer(*where, mode, error, create);
     const QFileInfo info(filePath);
     const QString canonical = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
     if (!info.exists() && !create) {
@@ -123,7 +134,7 @@ std::shared_ptr<Connection> Connection::open(const QString &filePath, Mode mode,
     QString pragmaError;
     QStringList setup = backend.connectionSetup(g_busyTimeoutMs);
     if (mode == Mode::Exclusive)
-        setup += backend.exclusiveSetup();
+        setup += backend.exclusiveSetup(QString());
     for (const QString &sql : setup)
         if (!exec(db, sql, &pragmaError)) {
             if (error)
@@ -136,17 +147,280 @@ std::shared_ptr<Connection> Connection::open(const QString &filePath, Mode mode,
     return conn;
 }
 
+namespace {
+
+// The helpers every server database needs (once per database and program run), and a folder's
+// schema (when a table is created in it). Two workstations doing it at once take turns.
+bool prepareServer(QSqlDatabase &db, const QString &schema, bool create, QString *error)
+{
+    static QMutex mutex;
+    static QSet<QString> prepared;
+    const QString key = db.hostName() + QLatin1Char('|') + QString::number(db.port()) + QLatin1Char('|')
+        + db.databaseName() + QLatin1Char('|') + db.connectOptions();
+    QMutexLocker lock(&mutex);
+    const bool helpers = !prepared.contains(key);
+    if (!helpers && !create)
+        return true;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (helpers) {
+        if (!q.exec(QStringLiteral("SELECT to_regprocedure('qx.otworz(text,boolean)') IS NOT NULL "
+                                   "AND to_regprocedure('qx.ifnull(anycompatible,anycompatible)') IS NOT NULL"))
+            || !q.next()) {
+            if (error)
+                *error = q.lastError().databaseText();
+            return false;
+        }
+    }
+    QStringList statements;
+    if (helpers && !q.value(0).toBool())
+        statements += serverHelperSetup();
+    if (create)
+        statements += serverSchemaSetup(schema);
+    q.finish();
+    if (!statements.isEmpty()) {
+        statements.prepend(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('qx-przygotowanie'))"));
+        statements.prepend(QStringLiteral("BEGIN"));
+        statements.append(QStringLiteral("COMMIT"));
+        for (const QString &sql : std::as_const(statements))
+            if (!q.exec(sql)) {
+                if (error)
+                    *error = q.lastError().databaseText();
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
+    }
+    prepared.insert(key);
+    return true;
+}
+
+void applyAddress(QSqlDatabase &db, const ServerAddress &a, const QString &baseOptions)
+{
+    if (!a.host.isEmpty())
+        db.setHostName(a.host);
+    if (a.port > 0)
+        db.setPort(a.port);
+    db.setDatabaseName(a.database);
+    if (!a.user.isEmpty())
+        db.setUserName(a.user);
+    QStringList options{baseOptions};
+    if (!a.service.isEmpty())
+        options << QStringLiteral("service=") + a.service;
+    if (!a.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + a.sslMode;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+QString connectionFailure(const ServerAddress &a, const QSqlError &e)
+{
+    return QStringLiteral("Nie można połączyć się z serwerem bazy danych %1: %2")
+        .arg(a.url(), e.databaseText().isEmpty() ? e.text() : e.databaseText().trimmed());
+}
+
+} // namespace
+
+std::shared_ptr<Connection> Connection::openOnServer(const ServerTable &where, Mode mode, QString *error,
+                                                     bool create)
+{
+    const Backend &backend = Backend::postgres();
+    if (!QSqlDatabase::isDriverAvailable(backend.driverName())) {
+        if (error)
+            *error = QStringLiteral("Brak sterownika bazy PostgreSQL (pakiet libqt6sql6-psql).");
+        return nullptr;
+    }
+    const QString key = QStringLiteral("pg|") + where.server.url() + QLatin1Char('|') + where.schema;
+    if (mode == Mode::Shared) {
+        if (auto existing = sharedConnections().value(key).lock()) {
+            QString why;
+            QSqlDatabase db = existing->database();
+            if (create && !prepareServer(db, where.schema, true, &why)) {
+                if (error)
+                    *error = why;
+                return nullptr;
+            }
+            return existing;
+        }
+    }
+    const QString name = QStringLiteral("qx-%1-%2")
+                             .arg(quintptr(QThread::currentThreadId()))
+                             .arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
+        applyAddress(db, where.server, backend.connectOptions(g_busyTimeoutMs));
+        if (!db.open()) {
+            if (error)
+                *error = connectionFailure(where.server, db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return nullptr;
+        }
+    }
+    std::shared_ptr<Connection> conn(new Connection(key, name, mode, backend));
+    conn->server_ = where;
+    QString why;
+    bool ready = true;
+    {
+        QSqlDatabase db = conn->database();
+        ready = prepareServer(db, where.schema, create, &why);
+        QStringList setup = backend.connectionSetup(g_busyTimeoutMs);
+        setup.prepend(serverSearchPath(where.schema));
+        if (mode == Mode::Exclusive)
+            setup += backend.exclusiveSetup(where.table);
+        for (const QString &sql : std::as_const(setup))
+            ready = ready && exec(db, sql, &why);
+    }
+    if (!ready) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    if (mode == Mode::Shared)
+        sharedConnections().insert(key, conn);
+    return conn;
+}
+
+bool Connection::createServerDatabase(const ServerAddress &address, QString *error)
+{
+    const Backend &backend = Backend::postgres();
+    const QString name = QStringLiteral("qx-create-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    bool ok = false;
+    {
+        // The company's own database first: it may be there already (made by the server's keeper).
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
+        applyAddress(db, address, backend.connectOptions(g_busyTimeoutMs));
+        if (db.open()) {
+            ok = true;
+        } else {
+            const QSqlError refused = db.lastError();
+            applyAddress(db, address.withDatabase(QStringLiteral("postgres")), backend.connectOptions(g_busyTimeoutMs));
+            if (!db.open()) {
+                if (error)
+                    *error = connectionFailure(address, refused);
+            } else {
+                QSqlQuery q(db);
+                ok = q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                                .arg(backend.quoted(address.database)));
+                if (!ok && error)
+                    *error = QStringLiteral("Nie można utworzyć bazy %1 na serwerze: %2")
+                                 .arg(address.database, q.lastError().databaseText().trimmed());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+std::optional<QStringList> Connection::serverTables(const ServerStore::Settings &settings, QString *error)
+{
+    const Backend &backend = Backend::postgres();
+    const QString name = QStringLiteral("qx-list-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    std::optional<QStringList> found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
+        applyAddress(db, settings.address, backend.connectOptions(g_busyTimeoutMs));
+        if (!db.open()) {
+            if (error)
+                *error = connectionFailure(settings.address, db.lastError());
+        } else {
+            QSqlQuery q(db);
+            QStringList schemas;
+            if (q.exec(QStringLiteral("SELECT nspname FROM pg_namespace WHERE to_regclass(quote_ident(nspname) || "
+                                      "'._qx_opisy') IS NOT NULL ORDER BY nspname COLLATE \"C\""))) {
+                while (q.next())
+                    schemas << q.value(0).toString();
+                found = QStringList();
+            } else if (error) {
+                *error = q.lastError().databaseText();
+            }
+            const QString prefix = settings.prefix;
+            for (const QString &schema : std::as_const(schemas)) {
+                QString folder;
+                if (prefix.isEmpty())
+                    folder = schema == QLatin1String(".") ? QString() : schema;
+                else if (schema == prefix)
+                    folder = QString();
+                else if (schema.startsWith(prefix + QLatin1Char('/')))
+                    folder = schema.mid(prefix.size() + 1);
+                else
+                    continue;
+                if (!q.exec(QStringLiteral("SELECT tabela FROM %1._qx_opisy ORDER BY tabela").arg(backend.quoted(schema)))) {
+                    if (error)
+                        *error = q.lastError().databaseText();
+                    found.reset();
+                    break;
+                }
+                while (q.next())
+                    *found << (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + q.value(0).toString()
+                                  + QStringLiteral(".DB");
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+void Connection::noteFailure(const QString &nativeCode)
+{
+    // A server that went away leaves no code, or one of the connection's own classes.
+    if (server_ && (nativeCode.isEmpty() || nativeCode.startsWith(QLatin1String("08"))
+                    || nativeCode.startsWith(QLatin1String("57P")))) {
+        QSqlQuery probe(database());
+        lost_ = !probe.exec(QStringLiteral("SELECT 1"));
+    }
+}
+
+bool Connection::reopen(QString *error)
+{
+    if (!server_)
+        return true;
+    QSqlDatabase db = database();
+    db.close();
+    depth_ = 0;
+    failed_ = false;
+    ++generation_;
+    if (!db.open()) {
+        if (error)
+            *error = connectionFailure(server_->server, db.lastError());
+        return false;
+    }
+    QStringList setup = backend_->connectionSetup(g_busyTimeoutMs);
+    setup.prepend(serverSearchPath(server_->schema));
+    if (mode_ == Mode::Exclusive)
+        setup += backend_->exclusiveSetup(server_->table);
+    for (auto it = sharedHolds_.cbegin(); it != sharedHolds_.cend(); ++it)
+        for (int i = 0; i < it.value(); ++i)
+            setup << backend_->sharedOpen(it.key());
+    QString why;
+    for (const QString &sql : std::as_const(setup))
+        if (!exec(db, sql, &why)) {
+            if (error)
+                *error = why;
+            db.close();
+            return false;
+        }
+    lost_ = false;
+    return true;
+}
+
 bool Connection::begin(QString *error)
 {
+    if (lost_ && !reopen(error))
+        return false;
     if (depth_ == 0) {
         QSqlDatabase db = database();
         QSqlQuery q(db);
-        if (!q.exec(backend_->beginWrite())) {
-            if (error)
-                *error = q.lastError().nativeErrorCode() + QLatin1Char('|') + q.lastError().text();
-            lastError_ = q.lastError();
-            return false;
-        }
+        const QStringList statements = backend_->beginWrite();
+        for (int i = 0; i < statements.size(); ++i)
+            if (!q.exec(statements[i])) {
+                if (error)
+                    *error = q.lastError().nativeErrorCode() + QLatin1Char('|') + q.lastError().text();
+                lastError_ = q.lastError();
+                if (i > 0)
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                return false;
+            }
         failed_ = false;
     }
     ++depth_;

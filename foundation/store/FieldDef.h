@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qx {
 
 // Field types of the table store. The letters are the ones the table descriptions use.
@@ -37,6 +39,16 @@ struct IndexDef {
     bool isPrimary() const { return name.isEmpty(); }
 };
 
+// A number given once (see TableDef::uniqueNumber).
+struct UniqueNumberRule {
+    QString name;
+    QStringList keyFields;
+    QString numberField;
+    QString selfField;
+    QString message;
+    bool operator==(const UniqueNumberRule &) const = default;
+};
+
 // A table described once: its name, fields in order, and indexes (the primary one has no name).
 struct TableDef {
     QString name;
@@ -45,6 +57,9 @@ struct TableDef {
     // Rules the store enforces beyond the indexes (SQL trigger bodies, created with the table;
     // index repair leaves them alone). "%T" stands for the table's SQL name.
     QStringList triggers;
+    // The numbers given once, as rules: a server database builds its own form of them (their
+    // file form is among the triggers above).
+    QList<UniqueNumberRule> uniqueNumbers;
 
     TableDef() = default;
     explicit TableDef(QString tableName) : name(std::move(tableName)) {}
@@ -110,5 +125,6 @@ struct TableDef {
 
 // One letter per type, as the table descriptions write them ("A", "I", "+", "$", "N", "L", "M").
 QString fieldTypeLetter(FieldType type);
+std::optional<FieldType> fieldTypeOfLetter(const QString &letter);
 
 } // namespace qx

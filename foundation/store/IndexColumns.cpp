@@ -1,6 +1,7 @@
 #include "foundation/store/IndexColumns.h"
 
 #include "foundation/store/PolishCollation.h"
+#include "foundation/store/Table.h"
 
 #include <QSet>
 
@@ -72,29 +73,50 @@ QString createIndexSql(const TableDef &def, const IndexDef &index, QString *erro
              quotedName(def.name), quoted.join(QLatin1Char(',')));
 }
 
-TableDef &TableDef::uniqueNumber(const QString &ruleName, const QStringList &keyFields,
-                                 const QString &numberField, const QString &selfField, const QString &message)
+QStringList uniqueNumberTriggers(const TableDef &def, const UniqueNumberRule &rule)
 {
     // The look-up goes through the primary index's value columns, so it is one seek.
-    auto orEmpty = [this](const QString &field) {
-        const int fi = fieldIndex(field);
-        const bool text = fi >= 0 && fields[fi].isText();
+    auto orEmpty = [&def](const QString &field) {
+        const int fi = def.fieldIndex(field);
+        const bool text = fi >= 0 && def.fields[fi].isText();
         return QStringLiteral("ifnull(NEW.%1,%2)").arg(field, text ? QStringLiteral("''") : QStringLiteral("0"));
     };
     QStringList same;
-    for (const QString &f : keyFields)
+    for (const QString &f : rule.keyFields)
         same << QStringLiteral("_V_%1 = %2").arg(f, orEmpty(f));
-    same << QStringLiteral("_V_%1 = NEW.%1").arg(numberField);
-    same << QStringLiteral("_V_%1 <> %2").arg(selfField, orEmpty(selfField));
+    same << QStringLiteral("_V_%1 = NEW.%1").arg(rule.numberField);
+    same << QStringLiteral("_V_%1 <> %2").arg(rule.selfField, orEmpty(rule.selfField));
     const QString when = QStringLiteral("%1 > 0 AND EXISTS (SELECT 1 FROM %T WHERE %2)")
-                             .arg(orEmpty(numberField), same.join(QStringLiteral(" AND ")));
+                             .arg(orEmpty(rule.numberField), same.join(QStringLiteral(" AND ")));
     const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, '%1'); END")
-                              .arg(QString(message).replace(QLatin1Char('\''), QStringLiteral("''")));
-    const QString changed = (keyFields + QStringList{numberField}).join(QStringLiteral(", "));
-    trigger(QStringLiteral("CREATE TRIGGER %1_insert BEFORE INSERT ON %T WHEN ").arg(ruleName) + when + raise);
-    trigger(QStringLiteral("CREATE TRIGGER %1_update BEFORE UPDATE OF %2 ON %T WHEN ").arg(ruleName, changed) + when
-            + raise);
+                              .arg(QString(rule.message).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const QString changed = (rule.keyFields + QStringList{rule.numberField}).join(QStringLiteral(", "));
+    return {QStringLiteral("CREATE TRIGGER %1_insert BEFORE INSERT ON %T WHEN ").arg(rule.name) + when + raise,
+            QStringLiteral("CREATE TRIGGER %1_update BEFORE UPDATE OF %2 ON %T WHEN ").arg(rule.name, changed) + when
+                + raise};
+}
+
+TableDef &TableDef::uniqueNumber(const QString &ruleName, const QStringList &keyFields,
+                                 const QString &numberField, const QString &selfField, const QString &message)
+{
+    uniqueNumbers.append({ruleName, keyFields, numberField, selfField, message});
+    triggers += uniqueNumberTriggers(*this, uniqueNumbers.last());
     return *this;
+}
+
+bool takeRulesFrom(TableDef &described, const TableDef *program)
+{
+    if (described.triggers.isEmpty() || !described.uniqueNumbers.isEmpty())
+        return true;
+    QStringList fileForms;
+    if (program)
+        for (const UniqueNumberRule &r : program->uniqueNumbers)
+            fileForms += uniqueNumberTriggers(described, r);
+    for (const QString &trigger : std::as_const(described.triggers))
+        if (!fileForms.contains(trigger))
+            return false;
+    described.uniqueNumbers = program ? program->uniqueNumbers : QList<UniqueNumberRule>();
+    return true;
 }
 
 QStringList supportIndexSql(const TableDef &def)

@@ -27,6 +27,8 @@ QStringList indexColumns(const TableDef &def, const IndexDef &index, QString *er
 QList<GeneratedColumn> generatedColumns(const TableDef &def);
 // The SQL of an index (unique for the primary one).
 QString createIndexSql(const TableDef &def, const IndexDef &index, QString *error = nullptr);
+// The file form of a number given once: its two triggers ("%T" for the table).
+QStringList uniqueNumberTriggers(const TableDef &def, const UniqueNumberRule &rule);
 // Support indexes the store keeps for itself (fast "highest value" of autoincrement fields).
 QStringList supportIndexSql(const TableDef &def);
 

@@ -1,4 +1,6 @@
 #include "foundation/store/IndexRepair.h"
+
+#include "foundation/store/ServerStore.h"
 #include "foundation/store/StoreInternals.h"
 
 #include "foundation/store/IndexColumns.h"
@@ -84,11 +86,17 @@ bool exec(QSqlDatabase db, const QString &sql, QString *why, const QVariantList 
 QStringList IndexRepair::checkIntegrity(const QString &basePath)
 {
     const QString file = basePath + QStringLiteral(".DB");
-    if (!QFileInfo::exists(file))
-        return {QStringLiteral("brak pliku %1").arg(file)};
+    if (!Table::tableExists(file))
+        return {QStringLiteral("brak pliku %1").arg(Table::storeName(file))};
     Table table;
     if (!table.open(file))
         return {QStringLiteral("nie można otworzyć: %1").arg(table.lastError())};
+    if (ServerStore::locate(file)) {
+        // The server keeps its own files whole; what is left to see is that every record reads.
+        if (!table.count())
+            return {QStringLiteral("sprawdzenie przerwane: %1").arg(table.lastError())};
+        return {};
+    }
     QSqlQuery q(StoreInternals::database(table));
     if (!q.exec(QStringLiteral("PRAGMA integrity_check(5)")))
         return {QStringLiteral("sprawdzenie przerwane: %1").arg(q.lastError().text())};
@@ -229,6 +237,15 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why, const Table
     const TableDef real = table.definition();
     if (!matches(real, *described, &reason))
         return failed(reason);
+    if (ServerStore::locate(basePath + QStringLiteral(".DB"))) {
+        // A server's indexes and rules are built from the description it keeps: they are built
+        // again in place.
+        if (!exec(StoreInternals::database(table), QStringLiteral("REINDEX TABLE %1").arg(quotedName(real.name)), &reason))
+            return failed(reason);
+        if (done)
+            *done = QStringLiteral("odtworzono indeksy: %1, reguły: %2").arg(real.indexes.size()).arg(real.uniqueNumbers.size());
+        return true;
+    }
 
     QSqlDatabase db = StoreInternals::database(table);
     const QString name = real.name;

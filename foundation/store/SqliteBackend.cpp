@@ -246,14 +246,14 @@ public:
                 QStringLiteral("PRAGMA synchronous=FULL"), QStringLiteral("SELECT count(*) FROM sqlite_master")};
     }
 
-    QStringList exclusiveSetup() const override
+    QStringList exclusiveSetup(const QString &) const override
     {
         // Taking a write lock once makes the exclusive locking mode keep it until close.
         return {QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"), QStringLiteral("BEGIN EXCLUSIVE"),
                 QStringLiteral("COMMIT")};
     }
 
-    QString beginWrite() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QStringList beginWrite() const override { return {QStringLiteral("BEGIN IMMEDIATE")}; }
 
     QStringList createStatements(const TableDef &def, QString *error) const override
     {
@@ -280,7 +280,7 @@ public:
         return list;
     }
 
-    bool readDefinition(const QSqlDatabase &db, TableDef &def, QString *error) const override
+    bool readDefinition(const QSqlDatabase &db, const QString &, TableDef &def, QString *error) const override
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT "
@@ -326,6 +326,40 @@ public:
 
     QString quoted(const QString &name) const override { return quotedName(name); }
     QString rowId() const override { return QStringLiteral("rowid"); }
+    QString sameValueOperator() const override { return QStringLiteral(" IS "); }
+    QString queryOnly() const override { return QStringLiteral("PRAGMA query_only = ON"); }
+
+    QStringList bulkSetup() const override
+    {
+        // A big page cache keeps the indexes in memory while the records go in.
+        return {QStringLiteral("PRAGMA cache_size=-131072")};
+    }
+
+    bool suspendRules(const QSqlDatabase &db, const QString &table, QStringList *restore,
+                      QString *error) const override
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ? ORDER BY rowid"));
+        q.addBindValue(table);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        QStringList names;
+        while (q.next()) {
+            names << q.value(0).toString();
+            restore->append(q.value(1).toString());
+        }
+        q.finish();
+        for (const QString &name : std::as_const(names))
+            if (!q.exec(QStringLiteral("DROP TRIGGER %1").arg(quoted(name)))) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+        return true;
+    }
     QString orderColumn(const FieldDef &field, bool namedIndex) const override
     {
         return qx::orderColumn(field, namedIndex).name;
@@ -333,9 +367,9 @@ public:
     QString valueExpression(const FieldDef &field) const override { return qx::orderColumn(field, false).expression; }
     QString sortKeyExpression(const QString &expression) const override { return polishSortKeySql(expression); }
 
-    QString describeError(int code, const QString &text, const QString &name) const override
+    QString describeError(const QString &nativeCode, const QString &text, const QString &name) const override
     {
-        switch (code & 0xff) {
+        switch (nativeCode.toInt() & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return QStringLiteral("Tabela %1 jest zajęta przez inny program. Spróbuj ponownie za chwilę.").arg(name);

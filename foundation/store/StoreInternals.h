@@ -11,6 +11,7 @@ namespace qx {
 // CI check refuses it), so the rest of the program speaks to tables only through Table.
 struct StoreInternals {
     static QSqlDatabase database(const Table &table) { return table.database(); }
+    static const Backend &backend(const Table &table) { return table.backend(); }
     static std::optional<QVariant> scalar(const Table &table, const QString &sql,
                                           const QVariantList &binds = {})
     {

@@ -1,6 +1,7 @@
 #include "foundation/store/Table.h"
 
 #include "foundation/store/Backend.h"
+#include "foundation/store/ServerStore.h"
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/PolishCollation.h"
 
@@ -71,6 +72,15 @@ const TypeName kTypeNames[] = {
 
 } // namespace
 
+std::optional<FieldType> fieldTypeOfLetter(const QString &letter)
+{
+    for (FieldType t : {FieldType::Alpha, FieldType::Integer, FieldType::AutoIncrement, FieldType::Money,
+                        FieldType::Number, FieldType::Logical, FieldType::Memo})
+        if (fieldTypeLetter(t) == letter)
+            return t;
+    return std::nullopt;
+}
+
 QString fieldTypeLetter(FieldType type)
 {
     switch (type) {
@@ -135,6 +145,8 @@ Table::~Table()
 
 bool Table::create(const QString &filePath, const TableDef &def, QString *error)
 {
+    if (auto where = ServerStore::locate(filePath))
+        return createOnServer(filePath, *where, def, error);
     if (QFileInfo::exists(filePath)) {
         if (error)
             *error = QStringLiteral("Plik %1 już istnieje").arg(filePath);
@@ -165,13 +177,95 @@ bool Table::create(const QString &filePath, const TableDef &def, QString *error)
     return true;
 }
 
+bool Table::createOnServer(const QString &filePath, const ServerTable &where, const TableDef &def, QString *error)
+{
+    QString err;
+    auto conn = Connection::open(filePath, Connection::Mode::Shared, &err, true);
+    if (!conn) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    QSqlDatabase db = conn->database();
+    const Backend &backend = conn->backend();
+    // On a server the table is named by its file: that is how the program finds it again.
+    TableDef named = def;
+    named.name = where.table;
+    const QStringList statements = backend.createStatements(named, &err);
+    bool ok = !statements.isEmpty();
+    const QStringList begin = backend.beginWrite();
+    for (const QString &sql : begin)
+        ok = ok && execSql(db, sql, &err);
+    if (ok && backend.tableExists(db, where.table)) {
+        err = QStringLiteral("Tabela %1 już istnieje na serwerze").arg(where.table);
+        ok = false;
+    }
+    for (const QString &sql : statements)
+        ok = ok && execSql(db, sql, &err);
+    ok = ok && execSql(db, QStringLiteral("COMMIT"), &err);
+    if (!ok) {
+        execSql(db, QStringLiteral("ROLLBACK"), nullptr);
+        if (error)
+            *error = err;
+        return false;
+    }
+    return true;
+}
+
+bool Table::tableExists(const QString &filePath)
+{
+    if (!ServerStore::locate(filePath))
+        return QFileInfo::exists(filePath);
+    QString err;
+    auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
+    return conn && conn->backend().tableExists(conn->database(), conn->server()->table);
+}
+
+bool Table::dropTable(const QString &filePath, QString *error)
+{
+    if (!ServerStore::locate(filePath)) {
+        bool ok = true;
+        for (const char *suffix : {"", "-wal", "-shm"})
+            if (QFileInfo::exists(filePath + QLatin1String(suffix)))
+                ok = QFile::remove(filePath + QLatin1String(suffix)) && ok;
+        if (!ok && error)
+            *error = QStringLiteral("Nie można usunąć pliku %1").arg(filePath);
+        return ok;
+    }
+    QString err;
+    auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
+    if (!conn || !conn->backend().dropTable(conn->database(), conn->server()->table, &err)) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    return true;
+}
+
+bool Table::isWritableTable(const QString &filePath)
+{
+    if (!ServerStore::locate(filePath))
+        return !QFileInfo::exists(filePath) || (QFile::permissions(filePath) & QFileDevice::WriteOwner);
+    QString err;
+    auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
+    return !conn || conn->backend().mayWrite(conn->database(), conn->server()->table);
+}
+
+QString Table::storeName(const QString &filePath)
+{
+    if (auto where = ServerStore::locate(filePath))
+        return QStringLiteral("%1 (serwer %2, %3)").arg(where->table, where->server.url(),
+                                                        where->schema.isEmpty() ? QStringLiteral("katalog firmy") : where->schema);
+    return filePath;
+}
+
 std::optional<TableDef> Table::describe(const QString &filePath, QString *error)
 {
     auto conn = Connection::open(filePath, Connection::Mode::Shared, error);
     if (!conn)
         return std::nullopt;
     TableDef def;
-    if (!conn->backend().readDefinition(conn->database(), def, error))
+    if (!conn->backend().readDefinition(conn->database(), tableNameOf(*conn, filePath), def, error))
         return std::nullopt;
     return def;
 }
@@ -188,6 +282,17 @@ bool Table::open(const QString &filePath, Connection::Mode mode)
     if (!loadSchema()) {
         connection_.reset();
         return false;
+    }
+    if (mode == Connection::Mode::Shared) {
+        const QString lock = connection_->backend().sharedOpen(sqlName_);
+        QSqlDatabase db = connection_->database();
+        if (!lock.isEmpty() && !execSql(db, lock, &err)) {
+            connection_.reset();
+            return fail(QStringLiteral("Tabela %1 jest otwarta na wyłączność w innym programie.").arg(sqlName_));
+        }
+        sharedLock_ = !lock.isEmpty();
+        if (sharedLock_)
+            connection_->holdShared(sqlName_, 1);
     }
     state_ = TableState::Browse;
     currentIndex_ = -1;
@@ -207,7 +312,7 @@ bool Table::loadSchema()
 {
     TableDef def;
     QString err;
-    if (!connection_->backend().readDefinition(connection_->database(), def, &err))
+    if (!connection_->backend().readDefinition(connection_->database(), tableNameOf(*connection_, filePath_), def, &err))
         return fail(err);
     statements_.clear();
     selectList_.clear();
@@ -230,6 +335,12 @@ void Table::close()
     pos_ = -1;
     eof_ = bof_ = true;
     editValues_.clear();
+    if (sharedLock_ && connection_) {
+        QSqlDatabase db = connection_->database();
+        execSql(db, connection_->backend().sharedClose(sqlName_), nullptr);
+        connection_->holdShared(sqlName_, -1);
+    }
+    sharedLock_ = false;
     connection_.reset();
 }
 
@@ -510,6 +621,7 @@ const QVariantList &Table::keyOf(const Row &row) const
 
 RowReader &Table::statement(const QString &sql) const
 {
+    stayConnected();
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         if (statements_.size() >= 64)
@@ -1235,6 +1347,9 @@ bool Table::post()
     if (state_ == TableState::Browse || state_ == TableState::Inactive)
         return true;
     lastError_.clear();
+    if (refusesWrites())
+        return false;
+    stayConnected();
     if (beforePostHandler_)
         beforePostHandler_(*this);
     if (!checkBeforePost())
@@ -1256,8 +1371,10 @@ bool Table::post()
         QStringList cols;
         for (const FieldDef &f : storedFields_)
             cols << quoted(f.name);
+        const QString returning = connection_->backend().returningRowId();
         q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(sqlName_), cols.join(QLatin1Char(',')), placeholders(cols.size())));
+                      .arg(quoted(sqlName_), cols.join(QLatin1Char(',')), placeholders(cols.size()))
+                  + returning);
         for (const QVariant &v : editValues_)
             q.addBindValue(v);
         if (!q.exec()) {
@@ -1268,7 +1385,8 @@ bool Table::post()
                     editValues_[i] = QVariant();
             return fail(message);
         }
-        const qint64 rowid = q.lastInsertId().toLongLong();
+        const qint64 rowid = returning.isEmpty() ? q.lastInsertId().toLongLong()
+                                                 : (q.next() ? q.value(0).toLongLong() : 0);
         q.finish();
         lastInsertedRowid_ = rowid;
         if (!connection_->commit())
@@ -1289,7 +1407,7 @@ bool Table::post()
         binds << v;
     binds << editRowid_;
     for (int i = 0; i < storedFields_.size(); ++i) {
-        same << quoted(storedFields_[i].name) + QStringLiteral(" IS ?");
+        same << quoted(storedFields_[i].name) + connection_->backend().sameValueOperator() + QStringLiteral("?");
         binds << originalValues_[i];
     }
     QSqlQuery q(db);
@@ -1356,6 +1474,8 @@ bool Table::remove()
     if (!row)
         return fail(QStringLiteral("Tabela %1 jest pusta").arg(sqlName_));
     const Row gone = *row;
+    if (refusesWrites())
+        return false;
     QSqlQuery q(connection_->database());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(sqlName_), rowId()));
     q.addBindValue(gone.rowid);
@@ -1385,8 +1505,13 @@ bool Table::keepReadOnly()
 {
     if (!connection_)
         return false;
+    const QString statement = connection_->backend().queryOnly();
+    if (statement.isEmpty()) {
+        connection_->keepReadOnly(sqlName_);
+        return true;
+    }
     QSqlQuery q(connection_->database());
-    if (!q.exec(QStringLiteral("PRAGMA query_only = ON")))
+    if (!q.exec(statement))
         return fail(describeSqlError(q.lastError()));
     return true;
 }
@@ -1718,6 +1843,8 @@ std::optional<QVariantList> Table::firstDuplicate(const QStringList &fields, con
 
 std::optional<qint64> Table::removeWhere(const Condition &where)
 {
+    if (refusesWrites())
+        return std::nullopt;
     QVariantList binds;
     const auto condition = conditionSql(where, binds);
     if (!condition)
@@ -1733,6 +1860,8 @@ std::optional<qint64> Table::removeWhere(const Condition &where)
 std::optional<qint64> Table::updateWhere(const Condition &where, const QStringList &fields,
                                          const QVariantList &values)
 {
+    if (refusesWrites())
+        return std::nullopt;
     QStringList sets;
     QVariantList binds;
     for (int i = 0; i < fields.size(); ++i) {
@@ -1786,17 +1915,47 @@ bool Table::fail(const QString &message)
     return false;
 }
 
+void Table::stayConnected() const
+{
+    if (!connection_)
+        return;
+    if (connection_->isLost())
+        connection_->reopen();
+    if (connection_->generation() != generation_) {
+        statements_.clear();
+        generation_ = connection_->generation();
+    }
+}
+
 QString Table::describeSqlError(const QSqlError &error) const
 {
+    if (connection_)
+        connection_->noteFailure(error.nativeErrorCode());
     const QString name = displayName_.isEmpty() ? sqlName_ : displayName_;
-    return connection_ ? connection_->backend().describeError(error.nativeErrorCode().toInt(), error.text(), name)
+    return connection_ ? connection_->backend().describeError(error.nativeErrorCode(),
+                                                              error.databaseText().isEmpty() ? error.text() : error.databaseText(), name)
                        : error.text();
 }
 
 QString Table::describeError(const RowReader &reader) const
 {
+    connection_->noteFailure(reader.errorState());
     const QString name = displayName_.isEmpty() ? sqlName_ : displayName_;
-    return connection_->backend().describeError(reader.errorCode(), reader.errorText(), name);
+    return connection_->backend().describeError(reader.errorState(), reader.errorText(), name);
+}
+
+const Backend &Table::backend() const { return connection_ ? connection_->backend() : Backend::sqlite(); }
+
+bool Table::refusesWrites()
+{
+    if (connection_ && connection_->isKeptReadOnly(sqlName_))
+        return !fail(QStringLiteral("Tabela %1 jest tylko do odczytu.").arg(displayName_.isEmpty() ? sqlName_ : displayName_));
+    return false;
+}
+
+QString Table::tableNameOf(const Connection &connection, const QString &filePath)
+{
+    return connection.server() ? connection.server()->table : QFileInfo(filePath).completeBaseName();
 }
 
 QString Table::rowId() const { return connection_ ? connection_->backend().rowId() : QStringLiteral("rowid"); }

@@ -47,6 +47,14 @@ public:
     static bool create(const QString &filePath, const TableDef &def, QString *error = nullptr);
     // Reads the description back from a table file.
     static std::optional<TableDef> describe(const QString &filePath, QString *error = nullptr);
+    // Whether the table of a path is there: its file, or its table on the company's server.
+    static bool tableExists(const QString &filePath);
+    // Takes the table away (its file, or its table on the server).
+    static bool dropTable(const QString &filePath, QString *error = nullptr);
+    // Whether this program may write the table (the file's permissions, the server's rights).
+    static bool isWritableTable(const QString &filePath);
+    // The table's place as the user is told it: the file, or the server and folder.
+    static QString storeName(const QString &filePath);
 
     bool open(const QString &filePath, Connection::Mode mode = Connection::Mode::Shared);
     // Refuses every write to the open file for as long as this program keeps it open, through
@@ -224,7 +232,15 @@ public:
 
 private:
     friend struct StoreInternals;
+    static bool createOnServer(const QString &filePath, const ServerTable &where, const TableDef &def,
+                               QString *error);
+    static QString tableNameOf(const Connection &connection, const QString &filePath);
     QSqlDatabase database() const;
+    const Backend &backend() const;
+    // Fails (lastError says why) when the table is kept read-only for this run.
+    bool refusesWrites();
+    // Opens a lost server connection again and lets go of statements prepared on the old one.
+    void stayConnected() const;
     // Raw SQL on this table's file; the store's own code and tests only.
     std::optional<QVariant> scalar(const QString &sql, const QVariantList &binds = {}) const;
     void setSqlFilter(const QString &condition, const QVariantList &binds = {});
@@ -288,6 +304,8 @@ private:
     QString filePath_;
     QString sqlName_;
     std::shared_ptr<Connection> connection_;
+    bool sharedLock_ = false; // a server's shared lock on the table, held while open
+    mutable int generation_ = 0; // of the connection the prepared statements belong to
     TableState state_ = TableState::Inactive;
     QString lastError_;
 
@@ -348,6 +366,10 @@ private:
 QString sqlColumnType(const FieldDef &field);
 std::optional<FieldDef> fieldFromSqlColumn(const QString &name, const QString &declaredType,
                                            bool notNull);
+// A description read back from a table file carries its rules in the file's own language; this
+// gives it the program's rules in their structured form when they are the same ones. False
+// when the file has a rule the program does not describe.
+bool takeRulesFrom(TableDef &described, const TableDef *program);
 // The name of the generated column holding a text field's folded sort key.
 QString sortKeyColumn(const QString &field);
 // The SQL index name used for an index definition of a table.

@@ -169,7 +169,7 @@ QString DocumentCopy::yearRefusal(InvoicingDataModule &dm, const Options &option
     if (!isDate(options.saleDate))
         return QStringLiteral("Błędna data sprzedaży „%1”: podaj datę jako RRRR.MM.DD.").arg(options.saleDate.trimmed());
     const QString path = dm.finPathOfYear(QStringLiteral("NAGFAKS"), year) + QStringLiteral(".DB");
-    if (!QFileInfo::exists(path))
+    if (!Table::tableExists(path))
         return QStringLiteral("Brak danych roku %1 (nie ma pliku %2). Najpierw otwórz nowy rok.").arg(year, path);
     return {};
 }

@@ -64,7 +64,7 @@ std::optional<DocumentSnapshot> DocumentSnapshot::read(InvoicingDataModule &dm, 
     for (const auto &f : files) {
         const QString path = dm.finPathOfYear(QLatin1String(f.name), key.year) + QStringLiteral(".DB");
         // A missing file is not made: opening one would create it.
-        if (!QFileInfo::exists(path) || !f.table->open(path)) {
+        if (!Table::tableExists(path) || !f.table->open(path)) {
             if (error)
                 *error = QStringLiteral("Błąd otwarcia bazy : ") + QString::fromUtf8(f.caption) + path;
             return std::nullopt;

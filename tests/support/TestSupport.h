@@ -1,7 +1,10 @@
 #pragma once
 
+#include "foundation/store/ServerStore.h"
+
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 #include <ostream>
 
 // Failed expectations show Qt strings as text (found by argument lookup on QString).
@@ -19,6 +22,23 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Whether this run keeps every table on a database server (QX_SERWER): tests of what only a
+// table file has (its bytes, its permissions, its companion files) skip themselves then.
+bool onServer();
+#define QX_SKIP_ON_SERVER(why)                                                                     \
+    do {                                                                                           \
+        if (::qx::test::onServer())                                                                \
+            GTEST_SKIP() << "tabele na serwerze: " << why;                                         \
+    } while (0)
+
+// The database server tests may use (QX_TEST_SERWER, set by scripts/test.sh for both of its
+// runs), with a database of the test's own; nothing when no server was started.
+std::optional<ServerAddress> testServer();
+#define QX_NEEDS_SERVER(address)                                                                   \
+    const auto address = ::qx::test::testServer();                                                \
+    if (!address)                                                                                  \
+    GTEST_SKIP() << "brak serwera testowego (QX_TEST_SERWER): scripts/test.sh go uruchamia"
 
 // Folder of the shared reference material (XML schemas), from the build's environment.
 QString sharedDir();
