@@ -35,7 +35,8 @@ public:
     const Backend &backend() const { return *backend_; }
     const QString &filePath() const { return filePath_; }
     bool isExclusive() const { return mode_ == Mode::Exclusive; }
-    // Where the table is when it is on a server.
+    // Where the folder is when it is on a server (the table named there is the one that
+    // opened the connection; the connection serves every table of the folder).
     const std::optional<ServerTable> &server() const { return server_; }
     // A table a program chose to keep read-only, where the database cannot be told so per
     // connection: every cursor of this connection refuses to write it.

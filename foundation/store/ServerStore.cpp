@@ -67,14 +67,23 @@ QString ServerAddress::url() const
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
     QUrlQuery query;
-    if (host.startsWith(QLatin1Char('/')))
+    // A socket folder has no place in the authority: it goes with its port and user as
+    // parameters, as the server's own tools write it.
+    const bool socket = host.startsWith(QLatin1Char('/'));
+    if (socket) {
         query.addQueryItem(QStringLiteral("host"), host);
-    else if (!host.isEmpty())
-        url.setHost(host);
-    if (port > 0)
-        url.setPort(port);
-    if (!user.isEmpty())
-        url.setUserName(user);
+        if (port > 0)
+            query.addQueryItem(QStringLiteral("port"), QString::number(port));
+        if (!user.isEmpty())
+            query.addQueryItem(QStringLiteral("user"), user);
+    } else {
+        if (!host.isEmpty())
+            url.setHost(host);
+        if (port > 0)
+            url.setPort(port);
+        if (!user.isEmpty())
+            url.setUserName(user);
+    }
     url.setPath(QLatin1Char('/') + database);
     if (!service.isEmpty())
         query.addQueryItem(QStringLiteral("service"), service);

@@ -218,7 +218,7 @@ bool Table::tableExists(const QString &filePath)
         return QFileInfo::exists(filePath);
     QString err;
     auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
-    return conn && conn->backend().tableExists(conn->database(), conn->server()->table);
+    return conn && conn->backend().tableExists(conn->database(), QFileInfo(filePath).completeBaseName());
 }
 
 bool Table::dropTable(const QString &filePath, QString *error)
@@ -234,7 +234,7 @@ bool Table::dropTable(const QString &filePath, QString *error)
     }
     QString err;
     auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
-    if (!conn || !conn->backend().dropTable(conn->database(), conn->server()->table, &err)) {
+    if (!conn || !conn->backend().dropTable(conn->database(), QFileInfo(filePath).completeBaseName(), &err)) {
         if (error)
             *error = err;
         return false;
@@ -248,7 +248,7 @@ bool Table::isWritableTable(const QString &filePath)
         return !QFileInfo::exists(filePath) || (QFile::permissions(filePath) & QFileDevice::WriteOwner);
     QString err;
     auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
-    return !conn || conn->backend().mayWrite(conn->database(), conn->server()->table);
+    return !conn || conn->backend().mayWrite(conn->database(), QFileInfo(filePath).completeBaseName());
 }
 
 QString Table::storeName(const QString &filePath)
@@ -1955,7 +1955,9 @@ bool Table::refusesWrites()
 
 QString Table::tableNameOf(const Connection &connection, const QString &filePath)
 {
-    return connection.server() ? connection.server()->table : QFileInfo(filePath).completeBaseName();
+    // On a server the connection serves the whole folder: the table is the one the path names.
+    Q_UNUSED(connection);
+    return QFileInfo(filePath).completeBaseName();
 }
 
 QString Table::rowId() const { return connection_ ? connection_->backend().rowId() : QStringLiteral("rowid"); }

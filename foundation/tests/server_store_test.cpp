@@ -291,8 +291,11 @@ private:
         env.insert(QStringLiteral("QX_PG_PORT"), QString::number(55000 + QCoreApplication::applicationPid() % 2000));
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("bash"), {test::sourceDir() + QStringLiteral("/scripts/pg-server.sh"), action, folder_});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            ADD_FAILURE() << "pg-server.sh " << qPrintable(action) << ": "
+                          << qPrintable(QString::fromUtf8(p.readAllStandardError()) + p.errorString());
             return {};
+        }
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         return out.isEmpty() && emptyIsFine ? QStringLiteral("") : out;
     }

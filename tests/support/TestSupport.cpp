@@ -33,7 +33,7 @@ QString sharedDir()
 QString sourceDir()
 {
     const QString env = qEnvironmentVariable("QX_SOURCE_DIR");
-    return env.isEmpty() ? QStringLiteral(".") : env;
+    return env.isEmpty() ? QStringLiteral(QX_SOURCE_TREE) : env;
 }
 
 } // namespace qx::test
