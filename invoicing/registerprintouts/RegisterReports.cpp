@@ -1,0 +1,272 @@
+#include "invoicing/registerprintouts/RegisterReports.h"
+
+#include "foundation/core/Messages.h"
+#include "foundation/printing/TextPrintModule.h"
+#include "invoicing/registerprintouts/RegisterPrintout.h"
+#include "qx/FieldNames.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace qx {
+
+struct RegisterReports::Header {
+    RegisterDocument document;
+    QString month;
+    QString contractorNumber;
+};
+
+namespace {
+
+// The key that joins a document's lines to it within one register and year.
+QString documentKey(const QString &month, qint64 number)
+{
+    return month + QChar(0x1f) + QString::number(number);
+}
+
+} // namespace
+
+RegisterPeriod RegisterPeriod::ofMonth(const QString &today)
+{
+    return {today.left(8) + QStringLiteral("01"), today.left(8) + QStringLiteral("31")};
+}
+
+QString RegisterPeriod::problem() const
+{
+    // Compared as text, so a month's last day may be given as its 31st.
+    static const QRegularExpression date(QStringLiteral("^(\\d{4})\\.(\\d{2})\\.(\\d{2})$"));
+    for (const QString *d : {&from, &to}) {
+        const auto m = date.match(*d);
+        if (!m.hasMatch() || m.captured(2).toInt() < 1 || m.captured(2).toInt() > 12 || m.captured(3).toInt() < 1
+            || m.captured(3).toInt() > 31)
+            return QStringLiteral("Niepoprawna data okresu: ") + d->left(20)
+                   + QStringLiteral(" (podaj datę jako RRRR.MM.DD)");
+    }
+    if (from > to)
+        return QStringLiteral("Początek okresu (") + from + QStringLiteral(") jest późniejszy niż jego koniec (") + to
+               + QStringLiteral(")");
+    if (from.left(4) != to.left(4))
+        return QStringLiteral("Okres musi leżeć w jednym roku: ") + from + QStringLiteral(" - ") + to;
+    return {};
+}
+
+bool RegisterReports::fail(const QString &message)
+{
+    error_ = message;
+    showError(message);
+    return false;
+}
+
+QString RegisterReports::registerName(const QString &registerCode)
+{
+    const auto name = dm_.registers.firstValue(fld::NAZWA, Condition().equal(fld::RD, registerCode));
+    return name ? name->toString() : QString();
+}
+
+std::optional<QList<RegisterReports::Header>> RegisterReports::readHeaders(const Selection &s)
+{
+    const QString year = dm_.context().workingYear;
+    const QString path = dm_.finPathOfYear(QStringLiteral("NAGFAKS"), year) + QStringLiteral(".DB");
+    Table h;
+    // A missing file is said, never made.
+    if (!QFileInfo::exists(path) || !dm_.openOfYear(h, QStringLiteral("NAGFAKS"), year)) {
+        fail(QStringLiteral("Błąd otwarcia bazy : Baza faktur nagłówki ") + path);
+        return std::nullopt;
+    }
+    QHash<qint64, QString> shortNames;
+    if (const auto names = dm_.contractors.readValues({fld::NR, fld::SKROT}, Condition().notEmpty(fld::SKROT)))
+        for (const QVariantList &n : *names)
+            shortNames.insert(n[0].toLongLong(), n[1].toString());
+    std::optional<QVariantList> contractor;
+    if (s.contractorNumber >= 0) {
+        contractor = dm_.contractors.firstValues({fld::NAZWA1}, Condition().equal(fld::NR, s.contractorNumber));
+        if (!contractor || contractor->isEmpty()) {
+            fail(QStringLiteral("Nie znaleziono kontrahenta nr ") + QString::number(s.contractorNumber));
+            return std::nullopt;
+        }
+    }
+
+    QList<Header> headers;
+    auto take = [&] {
+        Header r;
+        RegisterDocument &d = r.document;
+        r.month = h.string(fld::MC);
+        r.contractorNumber = h.string(fld::ONR).trimmed();
+        if (contractor) {
+            // The contractor's documents: by its number, or by its name where a document has none.
+            const bool same = r.contractorNumber.isEmpty() ? h.string(fld::ONAZ1) == contractor->first().toString()
+                                                           : r.contractorNumber.toLongLong() == s.contractorNumber;
+            if (!same)
+                return;
+        }
+        d.registerCode = h.string(fld::RD);
+        d.number = h.integer(fld::NRD);
+        d.date = h.string(fld::DATA);
+        d.saleDate = h.string(fld::DATAS);
+        d.nip = h.string(fld::ONIP);
+        d.name = h.string(fld::ONAZ1);
+        d.shortName = r.contractorNumber.isEmpty() ? QString() : shortNames.value(r.contractorNumber.toLongLong());
+        if (d.shortName.trimmed().isEmpty())
+            d.shortName = d.name;
+        d.supplierDocument = h.string(fld::ZBANK);
+        d.net = h.money(fld::NETTO);
+        d.vat = h.money(fld::VAT);
+        d.gross = h.money(fld::KWOTA);
+        headers.append(std::move(r));
+    };
+    if (s.marked) {
+        for (const Bookmark &b : *s.marked)
+            if (h.gotoBookmark(b) && h.string(fld::RD) == s.registerCode)
+                take();
+        return headers;
+    }
+    const QVariantList key{s.registerCode, year};
+    h.setIndex(InvoicingDataModule::indexOfOrder(s.order));
+    h.setRange(key, key);
+    h.setCondition(Condition().atLeast(fld::DATA, s.period.from).atMost(fld::DATA, s.period.to));
+    for (h.first(); !h.eof(); h.next())
+        take();
+    return headers;
+}
+
+bool RegisterReports::readLines(const QString &registerCode, QList<Header> &headers,
+                                const std::function<void(Header &, const SummaryLine &)> &take)
+{
+    if (headers.isEmpty())
+        return true;
+    const QString year = dm_.context().workingYear;
+    const QString path = dm_.finPathOfYear(QStringLiteral("POZFAKS"), year) + QStringLiteral(".DB");
+    Table l;
+    if (!QFileInfo::exists(path) || !dm_.openOfYear(l, QStringLiteral("POZFAKS"), year))
+        return fail(QStringLiteral("Błąd otwarcia bazy : Baza faktur pozycje ") + path);
+    // The lines are read once, in key order, over the span of keys the documents take.
+    QHash<QString, int> byKey;
+    byKey.reserve(headers.size());
+    auto lowest = std::make_pair(headers.first().month, headers.first().document.number);
+    auto highest = lowest;
+    for (int i = 0; i < headers.size(); ++i) {
+        const auto k = std::make_pair(headers[i].month, headers[i].document.number);
+        lowest = std::min(lowest, k);
+        highest = std::max(highest, k);
+        byKey.insert(documentKey(k.first, k.second), i);
+    }
+    l.setIndex(QString());
+    l.setRange({registerCode, year, lowest.first, lowest.second}, {registerCode, year, highest.first, highest.second});
+    l.setCondition(Condition().equal(fld::AUTO, 0));
+    for (l.first(); !l.eof(); l.next()) {
+        const auto at = byKey.constFind(documentKey(l.string(fld::MC), l.integer(fld::NRD)));
+        if (at == byKey.constEnd())
+            continue;
+        SummaryLine line;
+        line.index = l.string(fld::INDEKS);
+        line.name = l.string(fld::NAZWA);
+        line.pkwiu = l.string(fld::KWIU);
+        line.rate = l.string(fld::SVAT);
+        line.mark = l.string(fld::KONTO);
+        line.quantity = l.number(fld::ILOSC);
+        line.net = l.money(fld::WNETTO);
+        line.vat = l.money(fld::VAT);
+        line.gross = l.money(fld::WBRUTTO);
+        take(headers[*at], line);
+    }
+    return true;
+}
+
+bool RegisterReports::printDocuments(TextPrintModule &module, const Selection &s, const QString &title)
+{
+    auto headers = readHeaders(s);
+    if (!headers)
+        return false;
+    if (!readLines(s.registerCode, *headers, [](Header &h, const SummaryLine &l) {
+            h.document.rates.add(l.rate, l.net, l.vat, l.gross);
+        }))
+        return false;
+    RegisterPrintout printout(module, RegisterPrintout::layoutOf(s.registerCode));
+    printout.begin(title, int(headers->size()));
+    for (const Header &h : std::as_const(*headers))
+        printout.add(h.document);
+    printout.end();
+    return true;
+}
+
+bool RegisterReports::printRegister(TextPrintModule &module, const QString &registerCode, const RegisterPeriod &period,
+                                    InvoicingDataModule::DocumentOrder order)
+{
+    error_.clear();
+    if (const QString problem = period.problem(); !problem.isEmpty())
+        return fail(problem);
+    const QString name = registerName(registerCode);
+    if (name.isNull())
+        return fail(QStringLiteral("Nie znaleziono rejestru ") + registerCode);
+    return printDocuments(module, {.registerCode = registerCode, .period = period, .order = order},
+                          RegisterPrintout::periodTitle(name, period.from, period.to));
+}
+
+bool RegisterReports::printMarked(TextPrintModule &module, const QString &registerCode, const QList<Bookmark> &marked)
+{
+    error_.clear();
+    const QString name = registerName(registerCode);
+    if (name.isNull())
+        return fail(QStringLiteral("Nie znaleziono rejestru ") + registerCode);
+    return printDocuments(module, {.registerCode = registerCode, .marked = &marked}, RegisterPrintout::markedTitle(name));
+}
+
+std::optional<RegisterSummary> RegisterReports::summarize(const QString &registerCode, RegisterSummary::Kind kind,
+                                                          const RegisterPeriod &period, qint64 contractorNumber)
+{
+    error_.clear();
+    if (const QString problem = period.problem(); !problem.isEmpty()) {
+        fail(problem);
+        return std::nullopt;
+    }
+    if (registerName(registerCode).isNull()) {
+        fail(QStringLiteral("Nie znaleziono rejestru ") + registerCode);
+        return std::nullopt;
+    }
+    auto headers = readHeaders({.registerCode = registerCode, .period = period, .contractorNumber = contractorNumber});
+    if (!headers)
+        return std::nullopt;
+    RegisterSummary summary(kind);
+    if (kind == RegisterSummary::Kind::Contractors) {
+        for (const Header &h : std::as_const(*headers))
+            summary.addDocument(h.contractorNumber, h.document.shortName, h.document.net, h.document.vat,
+                                h.document.gross);
+        return summary;
+    }
+    if (!readLines(registerCode, *headers, [&](Header &, const SummaryLine &l) { summary.addLine(l); }))
+        return std::nullopt;
+    return summary;
+}
+
+bool RegisterReports::printSummary(TextPrintModule &module, const QString &registerCode, RegisterSummary::Kind kind,
+                                   const RegisterPeriod &period)
+{
+    const auto summary = summarize(registerCode, kind, period);
+    if (!summary)
+        return false;
+    summary->print(module, RegisterPrintout::periodTitle(registerName(registerCode) + RegisterSummary::titleSuffix(kind),
+                                                         period.from, period.to));
+    return true;
+}
+
+bool RegisterReports::printAssortment(TextPrintModule &module, const QString &registerCode, qint64 contractorNumber,
+                                      const RegisterPeriod &period)
+{
+    const auto summary = summarize(registerCode, RegisterSummary::Kind::Materials, period, contractorNumber);
+    if (!summary)
+        return false;
+    const auto c = dm_.contractors.firstValues({fld::NIP, fld::NAZWA1, fld::NAZWA2, fld::UL, fld::KOD, fld::MIEJSC},
+                                               Condition().equal(fld::NR, contractorNumber));
+    QStringList above;
+    if (c && c->size() == 6)
+        above = {(*c)[0].toString(), (*c)[1].toString(), (*c)[2].toString(), (*c)[3].toString(),
+                 (*c)[4].toString() + QStringLiteral("  ") + (*c)[5].toString()};
+    summary->print(module,
+                   RegisterPrintout::periodTitle(QStringLiteral("Zestawienie sprzedaży wg asortymentu"), period.from,
+                                                 period.to),
+                   above);
+    return true;
+}
+
+} // namespace qx
