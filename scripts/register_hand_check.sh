@@ -23,31 +23,27 @@ grosze() { # ten-thousandths to "1234,56"
 }
 
 status=0
-# register, columns of net, VAT and gross in the total row (1-based, as the layouts place them)
-for spec in "AFV 84 95 106" "CFZ 87 98 108"; do
-  read -r rd net vat gross <<<"$spec"
+for rd in AFV CFZ; do
   "$cli" report "$work/firma" --register "$rd" --from 2026.01.01 --to 2026.12.31 --kind rejestr \
     --text "$work/$rd.txt" >/dev/null
-  total=$(grep -a '^|RAZEM ' "$work/$rd.txt" | tail -1)
+  # The last "RAZEM" row: its last three cells are the grand net, VAT and gross.
+  total=$(grep -a '^|RAZEM ' "$work/$rd.txt" | tail -1 | tr -d '\r')
   if [ -z "$total" ]; then
     echo "$rd: no RAZEM row"; status=1; continue
   fi
-  i=0
+  i=3
   for field in NETTO VAT KWOTA; do
-    cols=($net $vat $gross)
-    widths=(10 11 11)
-    [ "$rd" = CFZ ] && widths=(10 9 10)
-    printed=$(echo "${total:$((cols[i] - 1)):${widths[i]}}" | tr -d ' ')
+    printed=$(echo "$total" | awk -F'|' -v i=$i '{ gsub(/ /, "", $(NF - i)); print $(NF - i) }')
     expected=$(grosze "$(sums "total($field)" "$rd" | cut -d. -f1)")
     if [ "$printed" != "$expected" ]; then
       echo "$rd $field: printed $printed, the table holds $expected"; status=1
     else
       echo "$rd $field: $printed"
     fi
-    i=$((i + 1))
+    i=$((i - 1))
   done
   count=$(sums "count(*)" "$rd")
-  rows=$(grep -a -c -E "^\|[0-9]+ *\|" "$work/$rd.txt" || true)
+  rows=$(grep -a -c -E '^\|[0-9]+ *\|' "$work/$rd.txt" || true)
   if [ "$rows" != "$count" ]; then
     echo "$rd: $rows documents printed, $count in the table"; status=1
   fi

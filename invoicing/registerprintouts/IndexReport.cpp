@@ -1,6 +1,9 @@
 #include "invoicing/registerprintouts/IndexReport.h"
 
 #include "foundation/core/Decimal.h"
+#include "foundation/core/Money.h"
+
+#include <QMap>
 
 namespace qx {
 

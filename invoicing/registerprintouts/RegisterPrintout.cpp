@@ -55,11 +55,6 @@ const Places &placesOf(RegisterPrintout::Layout layout)
 
 QString text(const char *s) { return QString::fromUtf8(s); }
 
-// A text written into its column, cut to the column's width so that the frame stays whole.
-QString put(const QString &line, int position, const QString &value, int width)
-{
-    return line::overwrite(line, position, value.left(width));
-}
 
 } // namespace
 
@@ -97,39 +92,83 @@ QString RegisterPrintout::markedTitle(const QString &registerName)
     return registerName + QStringLiteral(" wg oznaczonych pozycji");
 }
 
-QStringList RegisterPrintout::headerLines(Layout layout)
+namespace {
+
+QStringList headerOf(const Places &p, const AmountColumns &columns)
 {
-    const Places &p = placesOf(layout);
-    QStringList lines{line::repeat(u'=', p.width)};
+    QStringList lines{line::repeat(u'=', columns.width(p.width))};
     for (const char *caption : p.captions)
         if (caption)
-            lines << text(caption);
+            lines << columns.line(text(caption));
     return lines;
 }
 
-RegisterPrintout::RegisterPrintout(TextPrintModule &module, Layout layout) : module_(module), layout_(layout) {}
+} // namespace
+
+QStringList RegisterPrintout::headerLines(Layout layout) { return headerOf(placesOf(layout), AmountColumns()); }
+
+void RegisterPrintout::Bounds::add(const RegisterDocument &d)
+{
+    for (const RateAmounts &r : d.rates.entries()) {
+        rateNet.add(r.net);
+        rateVat.add(r.vat);
+    }
+    net.add(d.net);
+    vat.add(d.vat);
+    gross.add(d.gross);
+    ++documents;
+}
+
+RegisterPrintout::RegisterPrintout(TextPrintModule &module, Layout layout, const Bounds &b)
+    : module_(module), layout_(layout)
+{
+    const Places &p = placesOf(layout);
+    const struct {
+        const AmountBound &bound;
+        const char *picture;
+    } columns[] = {{b.rateNet, p.rateNetPicture}, {b.rateVat, p.rateVatPicture}, {b.net, p.netPicture},
+                   {b.vat, p.vatPicture}, {b.gross, p.grossPicture}};
+    int extra = 0;
+    for (const auto &c : columns)
+        extra = qMax(extra, AmountColumns::shortfall(c.bound, QLatin1String(c.picture)));
+    columns_ = AmountColumns({p.rateNet, p.rateVat, p.net, p.vat, p.gross}, extra, 2, AmountColumns::shortfall(b.documents, 3));
+}
+
+QStringList RegisterPrintout::header() const { return headerOf(placesOf(layout_), columns_); }
+
+QString RegisterPrintout::templateLine(const char *l) const { return columns_.line(text(l)); }
+
+// A text written into its column, cut to the column's width so that the frame stays whole.
+QString RegisterPrintout::put(const QString &l, int position, const QString &value, int width) const
+{
+    return line::overwrite(l, columns_.at(position), value.left(width));
+}
+
+QString RegisterPrintout::amount(Money value, int position, const char *picture, const QString &l) const
+{
+    return line::overwrite(l, columns_.at(position), line::picture(value, columns_.picture(QLatin1String(picture))));
+}
 
 void RegisterPrintout::write(const QString &line) { module_.PISZ(QStringLiteral("&G") + line); }
 
 void RegisterPrintout::begin(const QString &title, int documents)
 {
-    const QStringList header = headerLines(layout_);
+    const QStringList lines = header();
     module_.TextNag.clear();
-    for (const QString &l : header)
+    for (const QString &l : lines)
         module_.TextNag << QStringLiteral("&G") + l;
-    module_.START(title, false, documents, int(header.size()), true);
+    module_.START(title, false, documents, int(lines.size()), true);
     // The printout closes its pages itself, after whole documents.
     module_.settings.podzial = false;
-    for (const QString &l : header)
+    for (const QString &l : lines)
         write(l);
 }
 
 QString RegisterPrintout::rateRow(const QString &line, const RateAmounts &rate) const
 {
     const Places &p = placesOf(layout_);
-    QString l = put(line, p.rate, rate.rate, 2);
-    l = line::overwrite(l, p.rateNet, line::picture(rate.net, QLatin1String(p.rateNetPicture)));
-    return line::overwrite(l, p.rateVat, line::picture(rate.vat, QLatin1String(p.rateVatPicture)));
+    const QString l = put(line, p.rate, rate.rate, 2);
+    return amount(rate.vat, p.rateVat, p.rateVatPicture, amount(rate.net, p.rateNet, p.rateNetPicture, l));
 }
 
 void RegisterPrintout::add(const RegisterDocument &d)
@@ -147,23 +186,21 @@ void RegisterPrintout::add(const RegisterDocument &d)
 
     const QList<RateAmounts> &rates = d.rates.entries();
     auto withRate = [&](QString l, int i) { return i < rates.size() ? rateRow(l, rates[i]) : l; };
-    auto withTotals = [&](QString l) {
-        l = line::overwrite(l, p.net, line::picture(d.net, QLatin1String(p.netPicture)));
-        l = line::overwrite(l, p.vat, line::picture(d.vat, QLatin1String(p.vatPicture)));
-        return line::overwrite(l, p.gross, line::picture(d.gross, QLatin1String(p.grossPicture)));
+    auto withTotals = [&](const QString &l) {
+        return amount(d.gross, p.gross, p.grossPicture, amount(d.vat, p.vat, p.vatPicture, amount(d.net, p.net, p.netPicture, l)));
     };
-    const QString row = text(p.row);
+    const QString row = templateLine(p.row);
     int rate = 0;
     if (layout_ == Layout::Sales) {
-        QString l = line::overwrite(row, 2, QString::number(number_));
+        QString l = put(row, 2, QString::number(number_), 20);
         l = put(l, 6, d.registerCode.mid(1, 2), 2);
-        l = line::overwrite(l, 9, QString::number(d.number));
+        l = line::overwrite(l, columns_.at(9), QString::number(d.number));
         l = put(l, 14, d.date, 10);
         l = put(l, 25, d.nip, 13);
         l = put(l, 39, d.shortName.trimmed().isEmpty() ? d.name.left(20) : d.shortName, 20);
         write(withTotals(withRate(l, rate++)));
     } else {
-        QString first = line::overwrite(row, 2, QString::number(number_));
+        QString first = put(row, 2, QString::number(number_), 20);
         first = put(first, 6, d.supplierDocument.left(10), 10);
         first = put(first, 17, d.date, 10);
         first = put(first, 28, d.nip, 13);
@@ -176,7 +213,7 @@ void RegisterPrintout::add(const RegisterDocument &d)
     }
     for (; rate < rates.size(); ++rate)
         write(rateRow(row, rates[rate]));
-    write(text(p.separator));
+    write(templateLine(p.separator));
     module_.Postep();
     if (module_.Linia + pageRates_.size() > module_.settings.maxLiniaDOS)
         closePage();
@@ -185,21 +222,19 @@ void RegisterPrintout::add(const RegisterDocument &d)
 void RegisterPrintout::writeTotals(const QString &totalLine, const RateTable &rates, Money net, Money vat, Money gross)
 {
     const Places &p = placesOf(layout_);
-    QString l = rates.isEmpty() ? totalLine : rateRow(totalLine, rates.entries().first());
-    l = line::overwrite(l, p.net, line::picture(net, QLatin1String(p.netPicture)));
-    l = line::overwrite(l, p.vat, line::picture(vat, QLatin1String(p.vatPicture)));
-    write(line::overwrite(l, p.gross, line::picture(gross, QLatin1String(p.grossPicture))));
+    const QString l = rates.isEmpty() ? totalLine : rateRow(totalLine, rates.entries().first());
+    write(amount(gross, p.gross, p.grossPicture, amount(vat, p.vat, p.vatPicture, amount(net, p.net, p.netPicture, l))));
     for (int i = 1; i < rates.size(); ++i)
-        write(rateRow(text(p.row), rates.entries()[i]));
-    write(line::repeat(u'=', p.width));
+        write(rateRow(templateLine(p.row), rates.entries()[i]));
+    write(line::repeat(u'=', columns_.width(p.width)));
 }
 
 void RegisterPrintout::closePage()
 {
-    writeTotals(text(placesOf(layout_).pageTotal), pageRates_, pageNet_, pageVat_, pageGross_);
+    writeTotals(templateLine(placesOf(layout_).pageTotal), pageRates_, pageNet_, pageVat_, pageGross_);
     module_.PISZ(QStringLiteral("&W"));
     module_.Naglowek();
-    for (const QString &l : headerLines(layout_))
+    for (const QString &l : header())
         write(l);
     pageRates_.clear();
     pageNet_ = pageVat_ = pageGross_ = Money();
@@ -207,7 +242,7 @@ void RegisterPrintout::closePage()
 
 void RegisterPrintout::end()
 {
-    writeTotals(line::overwrite(text(placesOf(layout_).total), 2, QStringLiteral("RAZEM")), totalRates_, totalNet_,
+    writeTotals(line::overwrite(templateLine(placesOf(layout_).total), 2, QStringLiteral("RAZEM")), totalRates_, totalNet_,
                 totalVat_, totalGross_);
     module_.STOP(true);
 }

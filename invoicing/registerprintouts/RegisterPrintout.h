@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/Money.h"
+#include "invoicing/registerprintouts/AmountColumns.h"
 
 #include <QList>
 #include <QString>
@@ -65,7 +66,17 @@ public:
     // The repeated header lines: the rule and the captions.
     static QStringList headerLines(Layout layout);
 
-    RegisterPrintout(TextPrintModule &module, Layout layout);
+    // The largest amounts of the printout's columns (rate net, rate VAT, net, VAT, gross): the
+    // amount columns are made wider when an amount would not fit.
+    struct Bounds {
+        AmountBound rateNet, rateVat, net, vat, gross;
+        qint64 documents = 0;
+        void add(const RegisterDocument &document);
+    };
+
+    RegisterPrintout(TextPrintModule &module, Layout layout, const Bounds &bounds = {});
+    // The header lines as this printout prints them (wider amount columns included).
+    QStringList header() const;
 
     // START with the title and the header lines; documents is the progress maximum.
     void begin(const QString &title, int documents);
@@ -84,9 +95,13 @@ private:
     void writeTotals(const QString &totalLine, const RateTable &rates, Money net, Money vat, Money gross);
     QString rateRow(const QString &line, const RateAmounts &rate) const;
     void closePage();
+    QString templateLine(const char *line) const;
+    QString put(const QString &line, int position, const QString &value, int width) const;
+    QString amount(Money value, int position, const char *picture, const QString &line) const;
 
     TextPrintModule &module_;
     Layout layout_;
+    AmountColumns columns_;
     int number_ = 0;
     RateTable pageRates_;
     RateTable totalRates_;

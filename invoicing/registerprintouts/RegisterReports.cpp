@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 namespace qx {
 
 struct RegisterReports::Header {
@@ -182,7 +185,10 @@ bool RegisterReports::printDocuments(TextPrintModule &module, const Selection &s
             h.document.rates.add(l.rate, l.net, l.vat, l.gross);
         }))
         return false;
-    RegisterPrintout printout(module, RegisterPrintout::layoutOf(s.registerCode));
+    RegisterPrintout::Bounds bounds;
+    for (const Header &h : std::as_const(*headers))
+        bounds.add(h.document);
+    RegisterPrintout printout(module, RegisterPrintout::layoutOf(s.registerCode), bounds);
     printout.begin(title, int(headers->size()));
     for (const Header &h : std::as_const(*headers))
         printout.add(h.document);

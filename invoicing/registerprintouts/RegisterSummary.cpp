@@ -2,6 +2,7 @@
 
 #include "foundation/printing/LineBuilder.h"
 #include "foundation/printing/TextPrintModule.h"
+#include "invoicing/registerprintouts/AmountColumns.h"
 
 #include <algorithm>
 
@@ -41,25 +42,57 @@ const char *kTotal = "|RAZEM                                                    
 
 QString quantityText(const Decimal &quantity) { return quantity.normalized().toString().replace(u'.', u','); }
 
+const QString kNetPicture = QStringLiteral("#######9,99");
+const QString kVatPicture = QStringLiteral("######9,99");
+const QString kGrossPicture = QStringLiteral("#######9,99");
+
 // The values of a row: the quantity right-aligned in its 9 places when there is one, the
 // amounts through their pictures.
-QString withValues(QString l, const RegisterSummary::Group &g)
+QString withValues(const AmountColumns &c, const QString &row, const RegisterSummary::Group &g, int number = 0)
 {
+    QString l = c.line(row);
+    if (number > 0) {
+        l = line::overwrite(l, 2, QString::number(number));
+        l = line::overwrite(l, c.at(6), line::leftFixed(g.key, 56));
+    }
     if (!g.quantity.isZero())
-        l = line::overwrite(l, 63, line::rightFixed(quantityText(g.quantity), 9));
-    l = line::overwrite(l, 73, line::picture(g.net, QStringLiteral("#######9,99")));
-    l = line::overwrite(l, 85, line::picture(g.vat, QStringLiteral("######9,99")));
-    return line::overwrite(l, 96, line::picture(g.gross, QStringLiteral("#######9,99")));
+        l = line::overwrite(l, c.at(63), line::rightFixed(quantityText(g.quantity), 9));
+    l = line::overwrite(l, c.at(73), line::picture(g.net, c.picture(kNetPicture)));
+    l = line::overwrite(l, c.at(85), line::picture(g.vat, c.picture(kVatPicture)));
+    return line::overwrite(l, c.at(96), line::picture(g.gross, c.picture(kGrossPicture)));
 }
+
+// The amount columns made wider when a group's or the total's amount would not fit.
+AmountColumns columnsFor(const QList<RegisterSummary::Group> &groups)
+{
+    AmountBound net, vat, gross;
+    for (const RegisterSummary::Group &g : groups) {
+        net.add(g.net);
+        vat.add(g.vat);
+        gross.add(g.gross);
+    }
+    const int extra = qMax(AmountColumns::shortfall(net, kNetPicture),
+                           qMax(AmountColumns::shortfall(vat, kVatPicture), AmountColumns::shortfall(gross, kGrossPicture)));
+    return AmountColumns({73, 85, 96}, extra, 2, AmountColumns::shortfall(groups.size(), 3));
+}
+
+QStringList headerOf(RegisterSummary::Kind kind, const AmountColumns &c);
 
 } // namespace
 
 QString RegisterSummary::titleSuffix(Kind kind) { return QString::fromUtf8(textOf(kind).title); }
 
-QStringList RegisterSummary::headerLines(Kind kind)
+namespace {
+
+QStringList headerOf(RegisterSummary::Kind kind, const AmountColumns &c)
 {
-    return {line::repeat(u'=', kWidth), QString::fromUtf8(textOf(kind).caption), QLatin1String(kDoubleLine)};
+    return {line::repeat(u'=', c.width(kWidth)), c.line(QString::fromUtf8(textOf(kind).caption)),
+            c.line(QLatin1String(kDoubleLine))};
 }
+
+} // namespace
+
+QStringList RegisterSummary::headerLines(Kind kind) { return headerOf(kind, AmountColumns()); }
 
 void RegisterSummary::add(const QString &identity, const QString &printed, const Decimal &quantity, Money net, Money vat,
                           Money gross)
@@ -133,8 +166,9 @@ QList<RegisterSummary::Group> RegisterSummary::groups() const
 
 void RegisterSummary::print(TextPrintModule &module, const QString &title, const QStringList &linesAbove) const
 {
-    const QStringList header = headerLines(kind_);
     const QList<Group> sorted = groups();
+    const AmountColumns columns = columnsFor(sorted);
+    const QStringList header = headerOf(kind_, columns);
     module.TextNag.clear();
     for (const QString &l : header)
         module.TextNag << QStringLiteral("&G") + l;
@@ -145,14 +179,12 @@ void RegisterSummary::print(TextPrintModule &module, const QString &title, const
         module.PISZ(QStringLiteral("&G") + l);
     int number = 0;
     for (const Group &g : sorted) {
-        QString l = line::overwrite(QLatin1String(kRow), 2, QString::number(++number));
-        l = line::overwrite(l, 6, line::leftFixed(g.key, 56));
-        module.PISZ(QStringLiteral("&G") + withValues(l, g));
+        module.PISZ(QStringLiteral("&G") + withValues(columns, QLatin1String(kRow), g, ++number));
         module.Postep();
     }
-    module.PISZ(QStringLiteral("&G") + QLatin1String(kSeparator));
-    module.PISZ(QStringLiteral("&G") + withValues(QLatin1String(kTotal), total_));
-    module.PISZ(QStringLiteral("&G") + line::repeat(u'=', kWidth));
+    module.PISZ(QStringLiteral("&G") + columns.line(QLatin1String(kSeparator)));
+    module.PISZ(QStringLiteral("&G") + withValues(columns, QLatin1String(kTotal), total_));
+    module.PISZ(QStringLiteral("&G") + line::repeat(u'=', columns.width(kWidth)));
     module.STOP(true);
 }
 

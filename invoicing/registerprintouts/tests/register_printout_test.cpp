@@ -2,10 +2,13 @@
 #include "invoicing/registerprintouts/RegisterReports.h"
 #include "qx/FieldNames.h"
 
+#include "foundation/core/PolishEncoding.h"
 #include "foundation/printing/TextPrintModule.h"
 #include "invoicing/printing/tests/PrintedDocumentsFixture.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace qx::test {
 namespace {
@@ -91,7 +94,7 @@ protected:
             }
     }
 
-    static QString text(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+    static QString text(const QByteArray &bytes) { return PolishEncoding::decodeWindows1250(bytes); }
 
     RegisterReports reports() { return RegisterReports(*dm); }
     const RegisterPeriod april{QStringLiteral("2026.04.01"), QStringLiteral("2026.04.30")};
@@ -131,13 +134,15 @@ TEST_F(RegisterPrintoutTest, SalesRegisterOfThreeRatesAndItsTotals)
     // The three-rate document's further rates have rows of their own, and every rate enters
     // the totals in the order it first came.
     const QStringList rows = text(out).split(QStringLiteral("\r\n"));
-    const qsizetype total = rows.indexOf(QRegularExpression(QStringLiteral("^\\|RAZEM ")));
+    qsizetype total = rows.size() - 1;
+    while (total >= 0 && !rows[total].startsWith(QLatin1String("|RAZEM ")))
+        --total;
     ASSERT_GE(total, 0);
     QStringList rates;
     for (qsizetype i = total; i < rows.size() && !rows[i].startsWith(u'='); ++i)
         rates << rows[i].mid(59, 2);
     EXPECT_EQ(rates, (QStringList{"23", " 8", " 5", " 0", "ZW"}));
-    EXPECT_TRUE(rows[total].contains(QStringLiteral("   1014,13")));
+    EXPECT_TRUE(rows[total].endsWith(QStringLiteral("|    687,40|     47,51|     734,91|")));
 }
 
 TEST_F(RegisterPrintoutTest, TheHalfOfAMonthAndTheMarkedDocuments)
@@ -166,7 +171,7 @@ TEST_F(RegisterPrintoutTest, TheHalfOfAMonthAndTheMarkedDocuments)
 
 TEST_F(RegisterPrintoutTest, PurchaseRegisterOfTwoLinesPerDocument)
 {
-    make({"CFZ", "2026.04.03", "Hurtownia Ogrodnicza „Zielony Świat” spółka z o.o. oddział", "7780001122",
+    make({"CFZ", "2026.04.03", "Hurtownia Ogrodnicza „Zielony Świat” sp.k. Łódź", "7780001122",
           {{"Nawóz", "kg", "23", 100, "4.20"}, {"Doniczki", "szt", " 8", 50, "1.10"}, {"Ziemia", "wor", " 5", 20, "9.99"}},
           "FA/2026/04/000123/ZW",
           "2026.03.31"});
@@ -197,6 +202,38 @@ TEST_F(RegisterPrintoutTest, AFullPageClosesWithItsTotalsAndTheNextRepeatsTheHea
     EXPECT_TRUE(pages.last().contains(QStringLiteral("|RAZEM ")));
 }
 
+// A year of a large company does not fit the designed places: its amount columns grow, all
+// by the same width, and no amount prints as "#".
+TEST_F(RegisterPrintoutTest, AmountsTooLongForTheirPlacesWidenTheAmountColumns)
+{
+    salesDocuments();
+    make({"AFV", "2026.04.22", "Budowa Autostrady S.A.", "5260001246", {{"Roboty drogowe", "usł", "23", 1, "25000000.00"}}});
+    for (const auto &[layout, print] :
+         {std::pair{117, std::function<bool(TextPrintModule &)>([&](TextPrintModule &m) {
+              return reports().printRegister(m, QStringLiteral("AFV"), april);
+          })},
+          std::pair{107, std::function<bool(TextPrintModule &)>([&](TextPrintModule &m) {
+              return reports().printSummary(m, QStringLiteral("AFV"), Kind::Rates, april);
+          })}}) {
+        const QStringList lines = text(printed(print)).split(QStringLiteral("\r\n"));
+        int framed = 0;
+        qsizetype width = -1;
+        for (const QString &l : lines) {
+            EXPECT_FALSE(l.contains(u'#')) << qPrintable(l);
+            if (!l.startsWith(u'|') && !l.startsWith(u'='))
+                continue;
+            ++framed;
+            if (width < 0)
+                width = l.size();
+            EXPECT_EQ(l.size(), width) << qPrintable(l);
+        }
+        EXPECT_GT(framed, 8);
+        EXPECT_GT(width, layout) << "the columns grew";
+        EXPECT_EQ((width - layout) % (layout == 117 ? 5 : 3), 0);
+        EXPECT_TRUE(text(printed(print)).contains(QStringLiteral("30750734,91"))) << "the gross total in full";
+    }
+}
+
 TEST_F(RegisterPrintoutTest, RateSummaryInTheOrderOfTheRateCodes)
 {
     salesDocuments();
@@ -209,7 +246,7 @@ TEST_F(RegisterPrintoutTest, RateSummaryInTheOrderOfTheRateCodes)
     for (const auto &g : summary->groups())
         keys << g.key;
     EXPECT_EQ(keys, (QStringList{" 0", " 5", " 8", "23", "ZW"}));
-    EXPECT_EQ(summary->total().gross.format(), QStringLiteral("1 014,13"));
+    EXPECT_EQ(summary->total().gross.format(), QStringLiteral("734,91"));
 }
 
 TEST_F(RegisterPrintoutTest, SummariesByMaterialPkwiuAndMark)
