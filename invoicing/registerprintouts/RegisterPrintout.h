@@ -74,7 +74,7 @@ public:
         void add(const RegisterDocument &document);
     };
 
-    RegisterPrintout(TextPrintModule &module, Layout layout, const Bounds &bounds = {});
+    RegisterPrintout(TextPrintModule &module, Layout layout, const Bounds &bounds);
     // The header lines as this printout prints them (wider amount columns included).
     QStringList header() const;
 

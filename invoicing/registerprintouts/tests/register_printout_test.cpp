@@ -5,6 +5,7 @@
 #include "foundation/core/PolishEncoding.h"
 #include "foundation/printing/TextPrintModule.h"
 #include "invoicing/printing/tests/PrintedDocumentsFixture.h"
+#include "invoicing/testing/GoldenFile.h"
 
 #include <QFile>
 
@@ -75,23 +76,7 @@ protected:
 
     void expectGolden(const QByteArray &actual, const QString &name)
     {
-        const QString goldenPath = QStringLiteral(QX_REGISTER_PRINTOUT_GOLDEN "/%1.cp1250.txt").arg(name);
-        if (qEnvironmentVariableIntValue("QX_UPDATE_GOLDEN") == 1) {
-            QFile out(goldenPath);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(actual);
-            return;
-        }
-        QFile golden(goldenPath);
-        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << qPrintable(goldenPath);
-        const QByteArray expected = golden.readAll();
-        const QList<QByteArray> a = actual.split('\n'), x = expected.split('\n');
-        for (int i = 0; i < qMax(a.size(), x.size()); ++i)
-            if (a.value(i) != x.value(i)) {
-                ADD_FAILURE() << qPrintable(goldenPath) << " line " << i + 1 << "\n expected: " << x.value(i).toStdString()
-                              << "\n   actual: " << a.value(i).toStdString();
-                return;
-            }
+        expectGoldenFile(actual, QStringLiteral(QX_REGISTER_PRINTOUT_GOLDEN "/%1.cp1250.txt").arg(name));
     }
 
     static QString text(const QByteArray &bytes) { return PolishEncoding::decodeWindows1250(bytes); }
@@ -207,7 +192,7 @@ TEST_F(RegisterPrintoutTest, AFullPageClosesWithItsTotalsAndTheNextRepeatsTheHea
 TEST_F(RegisterPrintoutTest, AmountsTooLongForTheirPlacesWidenTheAmountColumns)
 {
     salesDocuments();
-    make({"AFV", "2026.04.22", "Budowa Autostrady S.A.", "5260001246", {{"Roboty drogowe", "usł", "23", 1, "25000000.00"}}});
+    make({"AFV", "2026.04.22", "Budowa Autostrady S.A.", "5260001246", {{"Roboty drogowe", "usł", "23", 1, "250000000.00"}}});
     for (const auto &[layout, print] :
          {std::pair{117, std::function<bool(TextPrintModule &)>([&](TextPrintModule &m) {
               return reports().printRegister(m, QStringLiteral("AFV"), april);
@@ -230,7 +215,7 @@ TEST_F(RegisterPrintoutTest, AmountsTooLongForTheirPlacesWidenTheAmountColumns)
         EXPECT_GT(framed, 8);
         EXPECT_GT(width, layout) << "the columns grew";
         EXPECT_EQ((width - layout) % (layout == 117 ? 5 : 3), 0);
-        EXPECT_TRUE(text(printed(print)).contains(QStringLiteral("30750734,91"))) << "the gross total in full";
+        EXPECT_TRUE(text(printed(print)).contains(QStringLiteral("307500734,91"))) << "the gross total in full";
     }
 }
 

@@ -106,7 +106,7 @@ TEST_F(RegisterPrintoutsWindowTest, RegisterOfAPeriodReadsTheFilesNotTheMonthSho
     ASSERT_TRUE(totals);
     ASSERT_GT(totals->count, 20);
     EXPECT_EQ(text.count(QStringLiteral("|FV ")), totals->count);
-    const QString grand = text.section(QStringLiteral("|RAZEM "), 1).section(u'\n', 0, 0);
+    const QString grand = text.section(QStringLiteral("|RAZEM "), -1).section(u'\n', 0, 0);
     EXPECT_TRUE(grand.contains(Money::fromUnits(totals->sums[2].toLongLong()).format().remove(u' ')))
         << qPrintable(grand);
 
@@ -148,6 +148,7 @@ TEST_F(RegisterPrintoutsWindowTest, SummaryAndMarkedDocuments)
     // Two rows marked in the grid print as the register of the marked documents.
     PrintModuleWindow::shared().hide();
     ASSERT_GE(window->model()->rowCount(), 2);
+    window->grid()->clearSelection();
     window->grid()->selectionModel()->select(window->model()->index(1, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     window->grid()->selectionModel()->select(window->model()->index(0, 0),
