@@ -90,50 +90,76 @@ std::optional<QList<RegisterReports::Header>> RegisterReports::readHeaders(const
         }
     }
 
+    // The fields of a header the printouts use, in this order.
+    const QStringList fields = {fld::MC, fld::ONR, fld::ONAZ1, fld::RD, fld::NRD, fld::DATA, fld::DATAS,
+                                fld::ONIP, fld::ZBANK, fld::NETTO, fld::VAT, fld::KWOTA};
     QList<Header> headers;
-    auto take = [&] {
+    auto take = [&](const QVariantList &v) {
         Header r;
         RegisterDocument &d = r.document;
-        r.month = h.string(fld::MC);
-        r.contractorNumber = h.string(fld::ONR).trimmed();
+        r.month = v[0].toString();
+        r.contractorNumber = v[1].toString().trimmed();
+        d.name = v[2].toString();
         if (contractor) {
             // The contractor's documents: by its number, or by its name where a document has none.
-            const bool same = r.contractorNumber.isEmpty() ? h.string(fld::ONAZ1) == contractor->first().toString()
+            const bool same = r.contractorNumber.isEmpty() ? d.name == contractor->first().toString()
                                                            : r.contractorNumber.toLongLong() == s.contractorNumber;
             if (!same)
                 return;
         }
-        d.registerCode = h.string(fld::RD);
-        d.number = h.integer(fld::NRD);
-        d.date = h.string(fld::DATA);
-        d.saleDate = h.string(fld::DATAS);
-        d.nip = h.string(fld::ONIP);
-        d.name = h.string(fld::ONAZ1);
+        d.registerCode = v[3].toString();
+        d.number = v[4].toLongLong();
+        d.date = v[5].toString();
+        d.saleDate = v[6].toString();
+        d.nip = v[7].toString();
+        d.supplierDocument = v[8].toString();
+        d.net = Money::fromUnits(v[9].toLongLong());
+        d.vat = Money::fromUnits(v[10].toLongLong());
+        d.gross = Money::fromUnits(v[11].toLongLong());
         d.shortName = r.contractorNumber.isEmpty() ? QString() : shortNames.value(r.contractorNumber.toLongLong());
         if (d.shortName.trimmed().isEmpty())
             d.shortName = d.name;
-        d.supplierDocument = h.string(fld::ZBANK);
-        d.net = h.money(fld::NETTO);
-        d.vat = h.money(fld::VAT);
-        d.gross = h.money(fld::KWOTA);
         headers.append(std::move(r));
+    };
+    auto current = [&] {
+        QVariantList v;
+        v.reserve(fields.size());
+        for (const QString &f : fields)
+            v << h.value(f);
+        return v;
     };
     if (s.marked) {
         for (const Bookmark &b : *s.marked)
             if (h.gotoBookmark(b) && h.string(fld::RD) == s.registerCode)
-                take();
+                take(current());
         return headers;
     }
-    const QVariantList key{s.registerCode, year};
+    const Condition inPeriod = Condition()
+                                   .equal(fld::RD, s.registerCode)
+                                   .equal(fld::ROK, year)
+                                   .atLeast(fld::DATA, s.period.from)
+                                   .atMost(fld::DATA, s.period.to);
     h.setIndex(InvoicingDataModule::indexOfOrder(s.order));
-    h.setRange(key, key);
-    h.setCondition(Condition().atLeast(fld::DATA, s.period.from).atMost(fld::DATA, s.period.to));
-    for (h.first(); !h.eof(); h.next())
-        take();
+    if (s.order == InvoicingDataModule::DocumentOrder::Counterparty) {
+        // Names sort as the window sorts them, by the index's Polish order.
+        h.setCondition(inPeriod);
+        for (h.first(); !h.eof(); h.next())
+            take(current());
+        return headers;
+    }
+    // The other orders are those of the values themselves: one question reads what is printed.
+    const QStringList order = h.indexFields();
+    const auto rows = h.readValues(fields, inPeriod, order);
+    if (!rows) {
+        fail(QStringLiteral("Błąd odczytu bazy : Baza faktur nagłówki ") + h.lastError());
+        return std::nullopt;
+    }
+    for (const QVariantList &v : *rows)
+        take(v);
     return headers;
 }
 
-bool RegisterReports::readLines(const QString &registerCode, QList<Header> &headers,
+bool RegisterReports::readLines(const QString &registerCode, QList<Header> &headers, bool everyField,
                                 const std::function<void(Header &, const SummaryLine &)> &take)
 {
     if (headers.isEmpty())
@@ -154,23 +180,37 @@ bool RegisterReports::readLines(const QString &registerCode, QList<Header> &head
         highest = std::max(highest, k);
         byKey.insert(documentKey(k.first, k.second), i);
     }
-    l.setIndex(QString());
-    l.setRange({registerCode, year, lowest.first, lowest.second}, {registerCode, year, highest.first, highest.second});
-    l.setCondition(Condition().equal(fld::AUTO, 0));
-    for (l.first(); !l.eof(); l.next()) {
-        const auto at = byKey.constFind(documentKey(l.string(fld::MC), l.integer(fld::NRD)));
+    // The months the documents take bound the lines read; the lines come in key order, so a
+    // document's rates are in the order of its lines.
+    QStringList fields = {fld::MC, fld::NRD, fld::SVAT, fld::WNETTO, fld::VAT, fld::WBRUTTO, fld::ILOSC};
+    if (everyField)
+        fields << fld::INDEKS << fld::NAZWA << fld::KWIU << fld::KONTO;
+    const auto rows = l.readValues(fields,
+                                   Condition()
+                                       .equal(fld::RD, registerCode)
+                                       .equal(fld::ROK, year)
+                                       .equal(fld::AUTO, 0)
+                                       .atLeast(fld::MC, lowest.first)
+                                       .atMost(fld::MC, highest.first),
+                                   {fld::RD, fld::ROK, fld::MC, fld::NRD, fld::AUTO, fld::POZ, fld::KOREKTA});
+    if (!rows)
+        return fail(QStringLiteral("Błąd odczytu bazy : Baza faktur pozycje ") + l.lastError());
+    for (const QVariantList &v : *rows) {
+        const auto at = byKey.constFind(documentKey(v[0].toString(), v[1].toLongLong()));
         if (at == byKey.constEnd())
             continue;
         SummaryLine line;
-        line.index = l.string(fld::INDEKS);
-        line.name = l.string(fld::NAZWA);
-        line.pkwiu = l.string(fld::KWIU);
-        line.rate = l.string(fld::SVAT);
-        line.mark = l.string(fld::KONTO);
-        line.quantity = l.number(fld::ILOSC);
-        line.net = l.money(fld::WNETTO);
-        line.vat = l.money(fld::VAT);
-        line.gross = l.money(fld::WBRUTTO);
+        line.rate = v[2].toString();
+        line.net = Money::fromUnits(v[3].toLongLong());
+        line.vat = Money::fromUnits(v[4].toLongLong());
+        line.gross = Money::fromUnits(v[5].toLongLong());
+        line.quantity = v[6].toDouble();
+        if (everyField) {
+            line.index = v[7].toString();
+            line.name = v[8].toString();
+            line.pkwiu = v[9].toString();
+            line.mark = v[10].toString();
+        }
         take(headers[*at], line);
     }
     return true;
@@ -181,7 +221,7 @@ bool RegisterReports::printDocuments(TextPrintModule &module, const Selection &s
     auto headers = readHeaders(s);
     if (!headers)
         return false;
-    if (!readLines(s.registerCode, *headers, [](Header &h, const SummaryLine &l) {
+    if (!readLines(s.registerCode, *headers, false, [](Header &h, const SummaryLine &l) {
             h.document.rates.add(l.rate, l.net, l.vat, l.gross);
         }))
         return false;
@@ -240,7 +280,7 @@ std::optional<RegisterSummary> RegisterReports::summarize(const QString &registe
                                 h.document.gross);
         return summary;
     }
-    if (!readLines(registerCode, *headers, [&](Header &, const SummaryLine &l) { summary.addLine(l); }))
+    if (!readLines(registerCode, *headers, true, [&](Header &, const SummaryLine &l) { summary.addLine(l); }))
         return std::nullopt;
     return summary;
 }

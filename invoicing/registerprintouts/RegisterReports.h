@@ -66,7 +66,7 @@ private:
     };
     struct Header;
     std::optional<QList<Header>> readHeaders(const Selection &selection);
-    bool readLines(const QString &registerCode, QList<Header> &headers,
+    bool readLines(const QString &registerCode, QList<Header> &headers, bool everyField,
                    const std::function<void(Header &, const SummaryLine &)> &take);
     bool printDocuments(TextPrintModule &module, const Selection &selection, const QString &title);
     bool fail(const QString &message);
