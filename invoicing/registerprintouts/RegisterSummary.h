@@ -56,7 +56,7 @@ public:
 
     // The groups sorted by their printed key (ties by the contractor's number).
     QList<Group> groups() const;
-    Group total() const { return total_; }
+    Group grandTotal() const { return total_; }
 
     // START with the title and the header lines, a row per group, "RAZEM", STOP.
     void print(TextPrintModule &module, const QString &title, const QStringList &linesAbove = {}) const;

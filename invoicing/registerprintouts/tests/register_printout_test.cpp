@@ -231,7 +231,7 @@ TEST_F(RegisterPrintoutTest, RateSummaryInTheOrderOfTheRateCodes)
     for (const auto &g : summary->groups())
         keys << g.key;
     EXPECT_EQ(keys, (QStringList{" 0", " 5", " 8", "23", "ZW"}));
-    EXPECT_EQ(summary->total().gross.format(), QStringLiteral("734,91"));
+    EXPECT_EQ(summary->grandTotal().gross.format(), QStringLiteral("734,91"));
 }
 
 TEST_F(RegisterPrintoutTest, SummariesByMaterialPkwiuAndMark)

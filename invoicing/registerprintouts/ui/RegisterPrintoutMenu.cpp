@@ -13,7 +13,7 @@ TextPrintModule &registerPrintModule(InvoicingDataModule &dm) { return DocumentP
 
 MenuEntries registerPrintoutMenuEntries(InvoicingDataModule &dm, QWidget *parent, RegisterPrintoutContext context)
 {
-    const QString menu = QStringLiteral("Ze&stawienia");
+    const QString menu = QStringLiteral("Z&estawienia");
     auto ready = [&dm, context] { return dm.headers.isOpen() && !context.registerCode().isEmpty(); };
     auto summary = [&dm, parent, context, ready](RegisterSummary::Kind kind) {
         return [&dm, parent, context, ready, kind] {
