@@ -273,19 +273,30 @@ TEST(Cli, ACompanyDirectoryThatDoesNotExistIsRefusedOnce)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+namespace {
+
+// A new company in work with one document added from the text given.
+void companyWithDocument(const QString &work, const QByteArray &document)
+{
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    const QString file = work + QStringLiteral("dokument.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(document);
+    }
+    ASSERT_EQ(cli({QStringLiteral("add"), work, file}).exitCode, 0);
+}
+
+} // namespace
+
 TEST(Cli, PrintWritesTheTextPrintoutOfOneDocument)
 {
     qx::test::TempDir dir;
     const QString work = dir.path();
     const QString year = QString::number(QDate::currentDate().year());
-    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
-    const QString document = work + QStringLiteral("dokument.txt");
-    {
-        QFile f(document);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n");
-    }
-    ASSERT_EQ(cli({QStringLiteral("add"), work, document}).exitCode, 0);
+    companyWithDocument(work, "DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString printout = work + QStringLiteral("wydruk.txt");
     const QStringList key = {QStringLiteral("RD=AFV"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=1")};
 
@@ -350,15 +361,9 @@ TEST(Cli, ReportWritesRegistersAndSummaries)
     qx::test::TempDir dir;
     const QString work = dir.path();
     const QString year = QString::number(QDate::currentDate().year());
-    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
-    const QString document = work + QStringLiteral("dokument.txt");
-    {
-        QFile f(document);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n"
-                "NAZWA=Nasiona ILOSC=2 CENA=5.00 SVAT=_8\n");
-    }
-    ASSERT_EQ(cli({QStringLiteral("add"), work, document}).exitCode, 0);
+    companyWithDocument(work, "DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n"
+                              "NAZWA=Nasiona ILOSC=2 CENA=5.00 SVAT=_8\n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString printout = work + QStringLiteral("rejestr.txt");
     const QStringList period = {QStringLiteral("--from"), year + QStringLiteral(".01.01"), QStringLiteral("--to"),
                                 year + QStringLiteral(".12.31")};
