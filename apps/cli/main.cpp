@@ -25,6 +25,10 @@
 //                                               number, net, VAT and gross
 //   fakturnik-cli copy DIR RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ...] [--raise PERCENT]
 //                                               "Kopiuj"; prints each copy likewise
+//   fakturnik-cli report DIR --register RD --from YYYY.MM.DD --to YYYY.MM.DD
+//                        --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text FILE [--encoding ...]
+//                                               the register or a summary of the register's
+//                                               documents of the period as the uncut text file
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
@@ -47,6 +51,7 @@
 #include "invoicing/documentindex/DocumentIndex.h"
 #include "invoicing/printing/GraphicInvoicePrintout.h"
 #include "invoicing/printing/TextInvoicePrintout.h"
+#include "invoicing/registerprintouts/RegisterReports.h"
 #include "invoicing/verification/DatabaseVerification.h"
 #include "foundation/core/Progress.h"
 
@@ -95,7 +100,9 @@ int usage()
              "  fakturnik-cli print KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD --pdf KATALOG\n"
              "  fakturnik-cli weryfikacja KATALOG [--usun] [--napraw] [dr=...] [rok RRRR]\n"
              "  fakturnik-cli convert KATALOG RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ROK=.. NRD=.. ...]\n"
-             "  fakturnik-cli copy KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...] [--raise PROCENT]\n";
+             "  fakturnik-cli copy KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...] [--raise PROCENT]\n"
+             "  fakturnik-cli report KATALOG --register RD --from RRRR.MM.DD --to RRRR.MM.DD\n"
+             "      --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text PLIK [--encoding none|mazovia|852|1250]\n";
     err().flush();
     return 2;
 }
@@ -503,6 +510,35 @@ int printPeriod(const QString &dir, const QString &from, const QString &to, cons
     return 0;
 }
 
+// The Polish letters of a text file named by --encoding; says what is wrong otherwise.
+std::optional<qx::PrintSettings::Pl> encodingOption(const QString &value)
+{
+    const struct {
+        const char *name;
+        qx::PrintSettings::Pl pl;
+    } encodings[] = {{"none", qx::PrintSettings::drBRAK},
+                     {"mazovia", qx::PrintSettings::drMAZOWIA},
+                     {"852", qx::PrintSettings::drLATIN},
+                     {"1250", qx::PrintSettings::drLATIN852}};
+    const auto *e = std::find_if(std::begin(encodings), std::end(encodings),
+                                 [&](const auto &e) { return value.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0; });
+    if (e == std::end(encodings)) {
+        err() << "Nieznane kodowanie: " << value.left(40) << " (dostępne: none, mazovia, 852, 1250)" << Qt::endl;
+        return std::nullopt;
+    }
+    return e->pl;
+}
+
+// The print module writing the uncut text file, as a text printout's file output does.
+void textFileOutput(qx::TextPrintModule &module, const QString &file, qx::PrintSettings::Pl letters)
+{
+    module.settings = qx::PrintSettings::loadUserSettings();
+    module.settings.typWydruku = qx::PrintSettings::drBW;
+    module.settings.bufor = false;
+    module.settings.pl = letters;
+    module.exportFileName = file;
+}
+
 // The printout of one document, found by the szukaj keys: the text printout as the uncut text
 // file, or the graphic printout as a PDF; or the PDFs of a register's documents of a period.
 int print(const QStringList &args)
@@ -536,20 +572,10 @@ int print(const QStringList &args)
             (option == QLatin1String("--from") ? from : option == QLatin1String("--to") ? to : rd) = value;
             continue;
         }
-        const struct {
-            const char *name;
-            qx::PrintSettings::Pl pl;
-        } encodings[] = {{"none", qx::PrintSettings::drBRAK},
-                         {"mazovia", qx::PrintSettings::drMAZOWIA},
-                         {"852", qx::PrintSettings::drLATIN},
-                         {"1250", qx::PrintSettings::drLATIN852}};
-        const auto *e = std::find_if(std::begin(encodings), std::end(encodings),
-                                     [&](const auto &e) { return value.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0; });
-        if (e == std::end(encodings)) {
-            err() << "Nieznane kodowanie: " << value.left(40) << " (dostępne: none, mazovia, 852, 1250)" << Qt::endl;
+        const auto pl = encodingOption(value);
+        if (!pl)
             return 1;
-        }
-        letters = e->pl;
+        letters = *pl;
     }
     if (!file.isEmpty() && !pdf.isEmpty()) {
         err() << "Podaj jeden plik wydruku: --text PLIK albo --pdf PLIK" << Qt::endl;
@@ -613,12 +639,84 @@ int print(const QStringList &args)
         return 0;
     }
     qx::TextPrintModule module;
-    module.settings = qx::PrintSettings::loadUserSettings();
-    module.settings.typWydruku = qx::PrintSettings::drBW;
-    module.settings.bufor = false;
-    module.settings.pl = letters;
-    module.exportFileName = file;
+    textFileOutput(module, file, letters);
     if (!qx::TextInvoicePrintout::print(dm, module, false))
+        return 1;
+    out() << file << Qt::endl;
+    return 0;
+}
+
+// A register or a summary of a register's documents of a period, as the uncut text file.
+int report(const QStringList &args)
+{
+    static const QStringList valued = {QStringLiteral("--register"), QStringLiteral("--from"), QStringLiteral("--to"),
+                                       QStringLiteral("--kind"), QStringLiteral("--text"), QStringLiteral("--encoding")};
+    QMap<QString, QString> options;
+    QStringList others;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (valued.contains(a)) {
+            if (i + 1 >= args.size()) {
+                err() << "Brak wartości opcji " << a << Qt::endl;
+                return 1;
+            }
+            options[a] = args[++i];
+        } else if (a.startsWith(QLatin1String("dr=")))
+            others << a;
+        else {
+            err() << "Nieznany argument: " << a.left(60) << Qt::endl;
+            return 1;
+        }
+    }
+    const QString rd = options.value(QStringLiteral("--register")).trimmed();
+    const QString file = options.value(QStringLiteral("--text"));
+    if (rd.isEmpty() || file.isEmpty()) {
+        err() << "Podaj rejestr i plik: --register RD --text PLIK" << Qt::endl;
+        return 1;
+    }
+    qx::PrintSettings::Pl letters = qx::PrintSettings::drLATIN852;
+    if (options.contains(QStringLiteral("--encoding"))) {
+        const auto pl = encodingOption(options.value(QStringLiteral("--encoding")));
+        if (!pl)
+            return 1;
+        letters = *pl;
+    }
+    using Kind = qx::RegisterSummary::Kind;
+    const struct {
+        const char *name;
+        std::optional<Kind> kind; // none: the register itself
+    } kinds[] = {{"rejestr", std::nullopt},       {"kontrahenci", Kind::Contractors}, {"material", Kind::Materials},
+                 {"pkwiu", Kind::Pkwiu},          {"oznaczenie", Kind::Marks},        {"stawki", Kind::Rates}};
+    const QString kindName = options.value(QStringLiteral("--kind"), QStringLiteral("rejestr"));
+    const auto *kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [&](const auto &k) { return kindName == QLatin1String(k.name); });
+    if (kind == std::end(kinds)) {
+        err() << "Nieznany rodzaj zestawienia: " << kindName.left(40)
+              << " (dostępne: rejestr, kontrahenci, material, pkwiu, oznaczenie, stawki)" << Qt::endl;
+        return 1;
+    }
+    const qx::RegisterPeriod period{options.value(QStringLiteral("--from")), options.value(QStringLiteral("--to"))};
+    if (const QString problem = period.problem(); !problem.isEmpty()) {
+        err() << problem << Qt::endl;
+        return 1;
+    }
+    const QString year = period.from.left(4);
+    auto s = startOn(args[0], QStringList{QStringLiteral("rok"), year} + others);
+    if (!s)
+        return 1;
+    qx::InvoicingDataModule &dm = *s->dataModule;
+    if (dm.context().workingYear != year) {
+        err() << "Brak danych roku " << year << Qt::endl;
+        return 1;
+    }
+    qx::TextPrintModule module;
+    textFileOutput(module, file, letters);
+    // Straight into the file as the lines come: a register of a year is not held in memory.
+    module.settings.bufor = true;
+    qx::RegisterReports reports(dm);
+    const bool ok = kind->kind ? reports.printSummary(module, rd, *kind->kind, period)
+                               : reports.printRegister(module, rd, period);
+    if (!ok)
         return 1;
     out() << file << Qt::endl;
     return 0;
@@ -647,7 +745,7 @@ int main(int argc, char **argv)
     } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
                     {"naprawa", repair},  {"parametr", parameter},  {"add", add},
                     {"print", print},     {"weryfikacja", verify},
-                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy},
+                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy}, {"report", report},
                     {"migrate", qx::cli::migrate}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);

@@ -79,6 +79,9 @@ public:
 
     // The two lines of the system page header for the current page.
     QStringList systemHeaderLines() const;
+    // Writes the system page header of a new page (the page number goes up): for printouts
+    // that break their pages themselves.
+    void Naglowek();
 
     // Run state of the printout.
     QString Tytul;
@@ -110,7 +113,6 @@ private:
     bool StartWydruku();
     void KoniecWydruku();
     void closeOutput();
-    void Naglowek();
     void writeLine(const QString &line);
     void portLine(const QString &line);
     void cleanedLine(const QString &line);

@@ -273,19 +273,30 @@ TEST(Cli, ACompanyDirectoryThatDoesNotExistIsRefusedOnce)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+namespace {
+
+// A new company in work with one document added from the text given.
+void companyWithDocument(const QString &work, const QByteArray &document)
+{
+    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
+    const QString file = work + QStringLiteral("dokument.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(document);
+    }
+    ASSERT_EQ(cli({QStringLiteral("add"), work, file}).exitCode, 0);
+}
+
+} // namespace
+
 TEST(Cli, PrintWritesTheTextPrintoutOfOneDocument)
 {
     qx::test::TempDir dir;
     const QString work = dir.path();
     const QString year = QString::number(QDate::currentDate().year());
-    ASSERT_EQ(cli({QStringLiteral("init"), work}).exitCode, 0);
-    const QString document = work + QStringLiteral("dokument.txt");
-    {
-        QFile f(document);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n");
-    }
-    ASSERT_EQ(cli({QStringLiteral("add"), work, document}).exitCode, 0);
+    companyWithDocument(work, "DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const QString printout = work + QStringLiteral("wydruk.txt");
     const QStringList key = {QStringLiteral("RD=AFV"), QStringLiteral("ROK=") + year, QStringLiteral("NRD=1")};
 
@@ -342,6 +353,78 @@ TEST(Cli, PrintWritesTheTextPrintoutOfOneDocument)
     res = cli(QStringList{QStringLiteral("print"), work} + key);
     EXPECT_EQ(res.exitCode, 1);
     EXPECT_TRUE(res.err.contains(QStringLiteral("Podaj plik wydruku"))) << qPrintable(res.err);
+}
+
+// Registers and summaries of a period as the uncut text file, and what is refused.
+TEST(Cli, ReportWritesRegistersAndSummaries)
+{
+    qx::test::TempDir dir;
+    const QString work = dir.path();
+    const QString year = QString::number(QDate::currentDate().year());
+    companyWithDocument(work, "DOKUMENT      RD=AFV ONAZ1=Kwiaciarnia_Żonkil\nNAZWA=Łopata ILOSC=3 CENA=10.00 SVAT=23\n"
+                              "NAZWA=Nasiona ILOSC=2 CENA=5.00 SVAT=_8\n");
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const QString printout = work + QStringLiteral("rejestr.txt");
+    const QStringList period = {QStringLiteral("--from"), year + QStringLiteral(".01.01"), QStringLiteral("--to"),
+                                year + QStringLiteral(".12.31")};
+    auto report = [&](const QStringList &extra) {
+        QFile::remove(printout);
+        const Result r = cli(QStringList{QStringLiteral("report"), work, QStringLiteral("--text"), printout} + extra);
+        QFile f(printout);
+        f.open(QIODevice::ReadOnly);
+        return std::make_pair(r, QString::fromLatin1(f.readAll()));
+    };
+    {
+        auto [r, text] = report(QStringList{QStringLiteral("--register"), QStringLiteral("AFV")} + period);
+        ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_TRUE(text.contains(QStringLiteral("|1  |FV 1 "))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("|RAZEM ")));
+        EXPECT_TRUE(text.contains(QStringLiteral("|     40,00|      7,70|      47,70|")));
+    }
+    const struct {
+        const char *kind;
+        const char *row;
+    } kinds[] = {{"stawki", "|1  | 8 "}, {"material", "Nasiona"}, {"kontrahenci", "Kwiaciarnia"}, {"pkwiu", "|RAZEM"},
+                 {"oznaczenie", "|RAZEM"}, {"rejestr", "|1  |FV 1 "}};
+    for (const auto &k : kinds) {
+        auto [r, text] = report(QStringList{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--kind"),
+                                            QLatin1String(k.kind)} + period);
+        EXPECT_EQ(r.exitCode, 0) << k.kind << qPrintable(r.err);
+        EXPECT_TRUE(text.contains(QLatin1String(k.row))) << k.kind << qPrintable(text);
+    }
+
+    // Bad periods, kinds and registers: a message, exit code 1 and no file.
+    const struct {
+        QStringList args;
+        const char *message;
+    } bad[] = {
+        {{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--from"), QStringLiteral("2026.1.1"),
+          QStringLiteral("--to"), QStringLiteral("2026.12.31")},
+         "Niepoprawna data okresu: 2026.1.1"},
+        {{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--from"), year + QStringLiteral(".12.31"),
+          QStringLiteral("--to"), year + QStringLiteral(".01.01")},
+         "jest późniejszy niż jego koniec"},
+        {QStringList{QStringLiteral("--register"), QStringLiteral("QQ")} + period, "Nie znaleziono rejestru QQ"},
+        {QStringList{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--kind"), QStringLiteral("miesiace")}
+             + period,
+         "Nieznany rodzaj zestawienia: miesiace"},
+        {period, "Podaj rejestr i plik"},
+        {QStringList{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--encoding"), QStringLiteral("utf-8")}
+             + period,
+         "Nieznane kodowanie: utf-8"},
+    };
+    for (const auto &b : bad) {
+        auto [r, text] = report(b.args);
+        EXPECT_EQ(r.exitCode, 1) << qPrintable(b.args.join(u' '));
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(b.message))) << qPrintable(r.err);
+        EXPECT_FALSE(QFile::exists(printout)) << qPrintable(b.args.join(u' '));
+    }
+    // A file that cannot be made is said and fails the command.
+    const Result r = cli(QStringList{QStringLiteral("report"), work, QStringLiteral("--register"), QStringLiteral("AFV"),
+                                     QStringLiteral("--text"), work + QStringLiteral("brak/rejestr.txt")}
+                         + period);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Błąd otwarcia pliku"))) << qPrintable(r.err);
 }
 
 // The graphic printout as a PDF: of one document, and of every document of a register in a

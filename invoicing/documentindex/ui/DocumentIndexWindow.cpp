@@ -9,6 +9,9 @@
 #include "foundation/store/IndexRepair.h"
 #include "foundation/startup/Session.h"
 #include "foundation/ui/AccessKeys.h"
+#include "foundation/printing/ui/GridSnapshotOfView.h"
+#include "foundation/report/ui/ReportPreviewWindow.h"
+#include "foundation/ui/ColumnChooser.h"
 #include "foundation/ui/CompanyWindow.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
 #include "foundation/ui/GridLayoutStore.h"
@@ -28,6 +31,8 @@
 #include "invoicing/materials/ui/MaterialMenu.h"
 #include "invoicing/payments/ui/PaymentsWindow.h"
 #include "invoicing/printing/ui/DocumentPrintDialog.h"
+#include "invoicing/registerprintouts/IndexReport.h"
+#include "invoicing/registerprintouts/ui/RegisterPrintoutMenu.h"
 #include "invoicing/registers/ui/RegistersMenu.h"
 #include "invoicing/verification/ui/VerificationMenu.h"
 
@@ -271,6 +276,10 @@ void DocumentIndexWindow::buildCentral()
         chooseMonth(id == 13 ? QStringLiteral("13") : text::zeroPadded(id, 2));
     });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DocumentIndexWindow::sortByColumn);
+    grid_->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *columns = new QAction(QStringLiteral("Wybór kolumn"), grid_->horizontalHeader());
+    connect(columns, &QAction::triggered, this, &DocumentIndexWindow::chooseColumns);
+    grid_->horizontalHeader()->addAction(columns);
     connect(grid_, &QAbstractItemView::doubleClicked, this, &DocumentIndexWindow::showDocument);
     connect(grid_, &TableGrid::rowEntered, this, &DocumentIndexWindow::showDocument);
     using Search = bool (DocumentIndex::*)(const QString &);
@@ -313,7 +322,8 @@ void DocumentIndexWindow::buildMenus()
              DocumentPrintDialog::printDocuments(dm_, grid_->markedBookmarks(), this);
              model_->reload();
          },
-         .shortcut = QKeySequence(QKeySequence::Print)},
+         .shortcut = Qt::Key_F9},
+        {.menu = tasks, .caption = QStringLiteral("Wydruk indeksu"), .run = [this] { printIndex(); }},
         // A slip of Esc must not end the program: it asks first.
         {.menu = tasks, .caption = QStringLiteral("Zamknij"), .run = [this] { askToClose(); }, .shortcut = Qt::Key_Escape,
          .separatorBefore = true},
@@ -334,6 +344,10 @@ void DocumentIndexWindow::buildMenus()
                       refillRegisters();
                   }}))
         entries.insert(entries.size() - 1, e);
+    entries += registerPrintoutMenuEntries(dm_, this,
+                                           {.registerCode = [this] { return index_.currentRegister(); },
+                                            .order = [this] { return index_.order(); },
+                                            .marked = [this] { return grid_->markedBookmarks(); }});
     entries += materialMenuEntries(dm_, this);
     entries.append({.menu = dictionaries, .caption = QStringLiteral("Katalog kontrahentów"), .run = [this] { openCatalog(); }});
     entries += dictionaryMenuEntries(dm_, this);
@@ -350,6 +364,7 @@ void DocumentIndexWindow::buildMenus()
         {.menu = tools, .caption = QStringLiteral("Naprawa indeksów"), .run = [this] { repairIndexes(); }},
         {.menu = tools, .caption = QStringLiteral("Dane o firmie"), .run = [this] { companyData(); }},
         {.menu = tools, .caption = QStringLiteral("Zmiana roku"), .run = [this] { changeYear(); }},
+        {.menu = tools, .caption = QStringLiteral("Wybór kolumn"), .run = [this] { chooseColumns(); }},
     };
     const QList<QAction *> actions = addMenuEntries(menuBar(), this, entries);
     auto action = [&](const QString &caption) {
@@ -372,12 +387,12 @@ void DocumentIndexWindow::buildMenus()
     QToolBar *toolbar = addToolBar(QStringLiteral("Narzędzia"));
     toolbar->setMovable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The toolbar's commands in their fixed order, each apart from the next.
     const QList<QList<QAction *>> groups = {
-        {action(QStringLiteral("Nowy dokument")), action(QStringLiteral("Podgląd dokumentu")),
-         action(QStringLiteral("Usuń dokument")), action(QStringLiteral("Drukuj"))},
-        {action(QStringLiteral("Katalog kontrahentów"))},
-        {action(QStringLiteral("Zmiana roku"))},
-        {guide},
+        {action(QStringLiteral("Drukuj"))},           {action(QStringLiteral("Nowy dokument"))},
+        {action(QStringLiteral("Podgląd dokumentu"))}, {action(QStringLiteral("Usuń dokument"))},
+        {action(QStringLiteral("Kopiuj"))},           {action(QStringLiteral("Katalog kontrahentów"))},
+        {action(QStringLiteral("Zmiana roku"))},      {guide},
     };
     for (const QList<QAction *> &group : groups) {
         if (!toolbar->actions().isEmpty())
@@ -726,6 +741,28 @@ void DocumentIndexWindow::companyData()
         window.exec();
     }
     updateStatus();
+}
+
+void DocumentIndexWindow::chooseColumns()
+{
+    ColumnChooser chooser(grid_->horizontalHeader(), this);
+    if (chooser.exec() == QDialog::Accepted)
+        GridLayoutStore::save(grid_->horizontalHeader(), QLatin1String(LayoutFile), DocumentIndexModel::fieldsOfColumns());
+}
+
+report::Report DocumentIndexWindow::indexReport() const
+{
+    return IndexReport::build(snapshotOf(*grid_), registers_->currentText(), dm_.context().today,
+                              {fld::KWOTA, QStringLiteral("DOZAP"), fld::NETTO}, fld::ONIP);
+}
+
+void DocumentIndexWindow::printIndex()
+{
+    if (!dm_.headers.isOpen())
+        return;
+    ReportPreviewWindow preview([this] { return indexReport(); }, this);
+    preview.setFileName(report::pdfFileName(QString::fromUtf8(IndexReport::Title)));
+    preview.exec();
 }
 
 void DocumentIndexWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/report/Report.h"
 #include "foundation/ui/TableModel.h"
 #include "invoicing/documentindex/DocumentIndex.h"
 
@@ -68,6 +69,11 @@ public:
     void askContractorGroup();
     // "Rozliczenie zapłaty" of the current document.
     void openPayments();
+    // "Wybór kolumn": the columns shown, kept in the grid's layout file at once.
+    void chooseColumns();
+    // "Wydruk indeksu": the grid as the report "Zestawienie z rejestru", in the preview.
+    void printIndex();
+    report::Report indexReport() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

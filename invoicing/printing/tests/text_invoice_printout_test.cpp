@@ -3,6 +3,7 @@
 
 #include "foundation/printing/TextPrintModule.h"
 #include "invoicing/printing/tests/PrintedDocumentsFixture.h"
+#include "invoicing/testing/GoldenFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -32,25 +33,7 @@ protected:
             QFile printed(module.exportFileName);
             ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
             const QByteArray actual = printed.readAll();
-            const QString goldenPath = QStringLiteral(QX_TEXT_PRINTOUT_GOLDEN "/%1.%2.txt").arg(name, QLatin1String(e.suffix));
-            if (qEnvironmentVariableIntValue("QX_UPDATE_GOLDEN") == 1) {
-                QFile out(goldenPath);
-                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-                out.write(actual);
-                continue;
-            }
-            QFile golden(goldenPath);
-            ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << qPrintable(goldenPath);
-            const QByteArray expected = golden.readAll();
-            if (actual != expected) {
-                const QList<QByteArray> a = actual.split('\n'), x = expected.split('\n');
-                for (int i = 0; i < qMax(a.size(), x.size()); ++i)
-                    if (a.value(i) != x.value(i)) {
-                        ADD_FAILURE() << qPrintable(goldenPath) << " line " << i + 1 << "\n expected: "
-                                      << x.value(i).toStdString() << "\n   actual: " << a.value(i).toStdString();
-                        break;
-                    }
-            }
+            expectGoldenFile(actual, QStringLiteral(QX_TEXT_PRINTOUT_GOLDEN "/%1.%2.txt").arg(name, QLatin1String(e.suffix)));
         }
     }
 };

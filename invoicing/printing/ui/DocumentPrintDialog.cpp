@@ -28,17 +28,6 @@ bool printable(const QString &registerCode)
     return !registerCode.isEmpty() && GraphicInvoicePrintout::printable(registerCode.at(0));
 }
 
-TextPrintModule &printModule(InvoicingDataModule &dm)
-{
-    TextPrintModule &module = PrintModuleWindow::shared().module();
-    module.context.companyShortName = dm.company.string(fld::SKROT);
-    module.context.programTitle = QApplication::applicationDisplayName();
-    module.context.today = dm.context().today;
-    module.context.userName = dm.context().userName;
-    module.context.makerName = QStringLiteral("QX");
-    PrintModuleWindow::shared().setLogo(QImage(QDir(dm.context().companyDirectory).filePath(QStringLiteral("logo.bmp"))));
-    return module;
-}
 
 // The graphic printout of the current document as it is when asked for.
 ReportPreviewWindow::Source currentDocument(InvoicingDataModule &dm, bool duplicate)
@@ -77,6 +66,18 @@ bool printWithoutPreview(InvoicingDataModule &dm, bool duplicate)
 }
 
 } // namespace
+
+TextPrintModule &DocumentPrintDialog::printModule(InvoicingDataModule &dm)
+{
+    TextPrintModule &module = PrintModuleWindow::shared().module();
+    module.context.companyShortName = dm.company.string(fld::SKROT);
+    module.context.programTitle = QApplication::applicationDisplayName();
+    module.context.today = dm.context().today;
+    module.context.userName = dm.context().userName;
+    module.context.makerName = QStringLiteral("QX");
+    PrintModuleWindow::shared().setLogo(QImage(QDir(dm.context().companyDirectory).filePath(QStringLiteral("logo.bmp"))));
+    return module;
+}
 
 DocumentPrintDialog::DocumentPrintDialog(QWidget *parent) : QDialog(parent)
 {

@@ -10,6 +10,7 @@ class QCheckBox;
 namespace qx {
 
 class InvoicingDataModule;
+class TextPrintModule;
 
 // "Ustawienie parametrów wydruku dokumentu.": asked before a document is printed, with
 // "Drukuj duplikat"; one dialog for the program's life, so the check box keeps its state.
@@ -36,6 +37,8 @@ public:
     // The sales editor's "Wydruk dokumentu": the graphic printout of the current document in
     // the preview, whatever the print module's output, after the dialog said "&Drukuj".
     static void previewCurrent(InvoicingDataModule &dm, QWidget *parent);
+    // The program's print module, its page header naming the company, program, day and user.
+    static TextPrintModule &printModule(InvoicingDataModule &dm);
 
 private:
     QCheckBox *duplicate_;
