@@ -11,7 +11,16 @@ trap 'rm -rf "$work"' EXIT
 "$cli" demo "$work/firma" --documents "$documents" --rok 2026 --seed 7 >/dev/null
 
 # Money is kept in ten-thousandths of a złoty; the printout shows it rounded to the grosz.
+# With QX_SERWER the tables are on a PostgreSQL server, asked with its own client.
 sums() {
+  if [ -n "${QX_SERWER:-}" ]; then
+    local prefix expression
+    prefix=$(sed -n 's/^Przedrostek=//p' "$work/firma/SERWER.INI")
+    expression=$(echo "$1" | sed -E 's/total\(([A-Z]+)\)/coalesce(sum("\1"), 0)/')
+    psql "$QX_SERWER" -X -q -At -c "SET search_path TO \"${prefix:+$prefix/}2026/FIN\"" \
+      -c "SELECT $expression FROM \"NAGFAKS\" WHERE \"RD\" = '$2' AND \"DATA\" BETWEEN '2026.01.01' AND '2026.12.31';"
+    return
+  fi
   sqlite3 "$work/firma/2026/FIN/NAGFAKS.DB" \
     "SELECT $1 FROM NAGFAKS WHERE RD = '$2' AND DATA BETWEEN '2026.01.01' AND '2026.12.31';"
 }

@@ -165,6 +165,7 @@ bool prepareServer(QSqlDatabase &db, const QString &schema, bool create, QString
     q.exec(QStringLiteral("SET client_min_messages = warning"));
     if (helpers) {
         if (!q.exec(QStringLiteral("SELECT to_regprocedure('qx.otworz(text,boolean)') IS NOT NULL "
+                                   "AND to_regprocedure('qx.opis(text)') IS NOT NULL "
                                    "AND to_regprocedure('qx.ifnull(anycompatible,anycompatible)') IS NOT NULL"))
             || !q.next()) {
             if (error)

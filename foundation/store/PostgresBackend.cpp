@@ -334,15 +334,15 @@ public:
     bool readDefinition(const QSqlDatabase &db, const QString &table, TableDef &def, QString *error) const override
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT opis FROM %1 WHERE tabela = ? AND to_regclass(quote_ident(tabela)) IS NOT NULL")
-                      .arg(kDescriptions));
+        // Asked so that nothing fails: a failed statement would spoil a transaction under way.
+        q.prepare(QStringLiteral("SELECT %1.opis(?::text)").arg(kHelpers));
         q.addBindValue(table);
         if (!q.exec()) {
             if (error)
                 *error = q.lastError().databaseText();
             return false;
         }
-        if (!q.next()) {
+        if (!q.next() || q.value(0).isNull()) {
             if (error)
                 *error = QStringLiteral("Brak tabeli %1 na serwerze").arg(table);
             return false;
@@ -456,6 +456,17 @@ QStringList serverHelperSetup()
         QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(kHelpers),
         QStringLiteral("CREATE OR REPLACE FUNCTION %1.ifnull(a anycompatible, b anycompatible) RETURNS anycompatible "
                        "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS 'SELECT coalesce(a, b)'")
+            .arg(kHelpers),
+        QStringLiteral("CREATE OR REPLACE FUNCTION %1.opis(tabela text) RETURNS text LANGUAGE plpgsql STABLE AS $qx$\n"
+                       "DECLARE wynik text;\n"
+                       "BEGIN\n"
+                       "  IF to_regclass(quote_ident(current_schema()) || '._qx_opisy') IS NULL\n"
+                       "     OR to_regclass(quote_ident(current_schema()) || '.' || quote_ident(tabela)) IS NULL THEN\n"
+                       "    RETURN NULL;\n"
+                       "  END IF;\n"
+                       "  EXECUTE format('SELECT opis FROM %I._qx_opisy WHERE tabela = $1', current_schema()) INTO wynik USING tabela;\n"
+                       "  RETURN wynik;\n"
+                       "END $qx$")
             .arg(kHelpers),
         QStringLiteral("CREATE OR REPLACE FUNCTION %1.otworz(tabela text, wylacznie boolean) RETURNS void "
                        "LANGUAGE plpgsql AS $qx$\n"

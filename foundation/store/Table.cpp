@@ -551,7 +551,7 @@ QString Table::rangeWhere(QVariantList &binds, RangeSide skip, int *equalPrefix)
     if (equalPrefix)
         *equalPrefix = 0;
     if (range_ && range_->matchesNothing)
-        return QStringLiteral("0");
+        return QStringLiteral("1 = 0");
     QString condition;
     if (!sqlFilter_.isEmpty()) {
         condition = QLatin1Char('(') + sqlFilter_ + QLatin1Char(')');
@@ -1573,7 +1573,7 @@ std::optional<QString> Table::conditionSql(const Condition &where, QVariantList 
             QStringList ids;
             for (qint64 id : t.records)
                 ids << QString::number(id);
-            parts << (ids.isEmpty() ? QStringLiteral("0")
+            parts << (ids.isEmpty() ? QStringLiteral("1 = 0")
                                     : rowId() + QStringLiteral(" IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')'));
             continue;
         }
@@ -1602,7 +1602,7 @@ std::optional<QString> Table::conditionSql(const Condition &where, QVariantList 
             break;
         case Condition::Op::OneOf:
             if (t.values.isEmpty()) {
-                parts << QStringLiteral("0");
+                parts << QStringLiteral("1 = 0");
             } else {
                 parts << column + QStringLiteral(" IN (") + placeholders(t.values.size()) + QLatin1Char(')');
                 for (const QVariant &v : t.values)
