@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
   libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libxml2-utils sqlite3 libsqlite3-dev
+  libxml2-utils libxml2-dev libqrencode-dev zbar-tools sqlite3 libsqlite3-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
 )
 

@@ -15,9 +15,6 @@
 
 namespace qx::cli {
 
-namespace {
-
-
 // The documents named on the command line, each by RD=.. ROK=.. [MC=..] NRD=.. (a new RD= begins
 // the next); the other arguments stay in rest. Nothing, and the reason said, when a key is
 // incomplete or the keys are of different years.
@@ -67,12 +64,6 @@ std::optional<QList<DocumentKey>> keysOf(const QStringList &args, QStringList *r
     return keys;
 }
 
-// The data module started on DIR in the year of the documents.
-struct Started {
-    AppContext context;
-    std::unique_ptr<InvoicingDataModule> dataModule;
-};
-
 std::unique_ptr<Started> startOn(const QString &dir, const QString &year, const QStringList &others)
 {
     auto s = std::make_unique<Started>();
@@ -91,6 +82,8 @@ std::unique_ptr<Started> startOn(const QString &dir, const QString &year, const 
     }
     return s;
 }
+
+namespace {
 
 // The number and totals of a document as on file, as `add` prints them.
 void printDocument(InvoicingDataModule &dm, const DocumentKey &key)

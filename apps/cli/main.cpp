@@ -25,9 +25,16 @@
 //                                               number, net, VAT and gross
 //   fakturnik-cli copy DIR RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ...] [--raise PERCENT]
 //                                               "Kopiuj"; prints each copy likewise
+//   fakturnik-cli jpk-fa DIR --register RD --from YYYY.MM.DD --to YYYY.MM.DD [--wersja 1|4] FILE
+//                                               the audit file JPK_FA of a register's period
+//   fakturnik-cli ksef-xml DIR RD=.. ROK=.. [MC=..] NRD=.. FILE
+//                                               the document's e-invoice (FA(3))
+//   fakturnik-cli ksef-import DIR --register RD FILE...
+//                                               suppliers' e-invoices as purchase documents
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
+#include "apps/cli/ExchangeCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
 #include "foundation/core/RegionalFormats.h"
@@ -92,7 +99,10 @@ int usage()
              "  fakturnik-cli print KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD --pdf KATALOG\n"
              "  fakturnik-cli weryfikacja KATALOG [--usun] [--napraw] [dr=...] [rok RRRR]\n"
              "  fakturnik-cli convert KATALOG RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ROK=.. NRD=.. ...]\n"
-             "  fakturnik-cli copy KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...] [--raise PROCENT]\n";
+             "  fakturnik-cli copy KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...] [--raise PROCENT]\n"
+             "  fakturnik-cli jpk-fa KATALOG --register RD --from RRRR.MM.DD --to RRRR.MM.DD [--wersja 1|4] PLIK\n"
+             "  fakturnik-cli ksef-xml KATALOG RD=.. ROK=.. [MC=..] NRD=.. PLIK\n"
+             "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n";
     err().flush();
     return 2;
 }
@@ -600,7 +610,9 @@ int main(int argc, char **argv)
     } commands[] = {{"init", init},       {"demo", demo},           {"info", info},
                     {"naprawa", repair},  {"parametr", parameter},  {"add", add},
                     {"print", print},     {"weryfikacja", verify},
-                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy}};
+                    {"convert", qx::cli::convert}, {"copy", qx::cli::copy},
+                    {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
+                    {"ksef-import", qx::cli::ksefImport}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

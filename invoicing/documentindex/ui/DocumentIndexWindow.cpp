@@ -66,7 +66,7 @@ const Column kColumns[] = {
     {"ONAZ1", "ODBIORCA", 260}, {"KWOTA", "", 100},          {"WALUTA", "", 70},
     {"DOZAP", "DO ZAPŁATY", 100}, {"TERMINZ", "TERMIN ZAP.", 100}, {"DATAZ", "DATA ZAPŁATY", 110},
     {"NETTO", "", 100},         {"ZNAZ1", "DOSTAWA", 200},   {"NRDZ2", "Numer faktury", 110},
-    {"ZBANK", "NR ZAKUPU/NR RACH.", 170},
+    {"ZBANK", "NR ZAKUPU/NR RACH.", 170}, {"KSEF", "NR KSeF", 270},
 };
 constexpr int kDozapColumn = 6;
 constexpr int kDeliveryColumn = 10;
@@ -296,6 +296,11 @@ void DocumentIndexWindow::buildCentral()
         if (paidLabel_)
             paidLabel_->setText(dm_.headers.isEmpty() ? QString() : dm_.headers.money(fld::KWOTAZ).format());
     });
+}
+
+void DocumentIndexWindow::addMenuEntries(const MenuEntries &entries)
+{
+    qx::addMenuEntries(menuBar(), this, entries);
 }
 
 void DocumentIndexWindow::buildMenus()
