@@ -80,7 +80,7 @@ TEST_F(KsefTest, RoundTripGivesTheSameLinesAndTotals)
                        "NAZWA=Śruba ILOSC=3 CENA=10.00 SVAT=23\nNAZWA=Chleb ILOSC=2 CENA=3.50 SVAT=_8\n"
                        "NAZWA=Kurs ILOSC=1 CENA=100.00 SVAT=ZW\n"));
     const Money net = dm->headers.money(fld::NETTO), vat = dm->headers.money(fld::VAT), gross = dm->headers.money(fld::KWOTA);
-    const QString file = writeCurrent(QStringLiteral("5250001090-20260310-0100001AF629-00.xml"));
+    const QString file = writeCurrent(QStringLiteral("5250001090-20260310-0100001AF629-19.xml"));
     ASSERT_FALSE(file.isEmpty()) << lastError.toStdString();
     QString error;
     const auto read = KsefInvoiceReader::readFile(file, &error);
@@ -100,7 +100,14 @@ TEST_F(KsefTest, RoundTripGivesTheSameLinesAndTotals)
     // The supplier is in the catalog now.
     Table catalog;
     ASSERT_TRUE(catalog.open(dm->contractors.filePath()));
-    EXPECT_TRUE(catalog.locate({fld::NIP}, {QStringLiteral("5250001090")}, Table::DigitsOnly) || catalog.recordCount() > 0);
+    EXPECT_EQ(catalog.count(Condition().equal(fld::NIP, QStringLiteral("5250001090"))).value_or(0), 1);
+    // A second file of the same supplier adds no second contractor.
+    ASSERT_TRUE(KsefInvoiceReader::import(*dm, QStringLiteral("CFZ"), *read, &error)) << error.toStdString();
+    EXPECT_EQ(catalog.count(Condition().equal(fld::NIP, QStringLiteral("5250001090"))).value_or(0), 1);
+    // The KSeF number came with the file's name; the document is accepted with its date.
+    EXPECT_EQ(dm->headers.string(fld::KSEF), QStringLiteral("5250001090-20260310-0100001AF629-19"));
+    EXPECT_EQ(dm->headers.string(fld::DATAKSEF), QStringLiteral("2026.03.10"));
+    EXPECT_EQ(KsefState::stageOf(dm->headers), KsefState::Stage::Accepted);
 }
 
 TEST_F(KsefTest, FilesThatFailTheSchemaOrDoNotAddUpLeaveNothing)

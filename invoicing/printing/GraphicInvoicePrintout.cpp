@@ -428,16 +428,16 @@ Band Builder::summary() const
 // KSeF number under it ("OFFLINE" until the system gives one), the link beside it.
 Band Builder::verificationBand() const
 {
-    Band b(Band::Detail, 40.0);
+    Band b(Band::Detail, 30.0);
     const QString link = GraphicInvoicePrintout::verificationLink(d);
-    b.picture({2.1, 2.0, 32.0, 32.0}, qrCodeImage(link));
-    b.text({0.0, 34.2, 36.2, 4.0}, blank(d.KSEF) ? QStringLiteral("OFFLINE") : d.KSEF, sans(6.5, true), Centre);
-    b.text({38.0, 4.0, 150.0, 5.0}, QStringLiteral("Faktura w Krajowym Systemie e-Faktur (KSeF)"), serif(10, true), Left);
-    b.text({38.0, 10.0, 150.0, 5.0},
+    b.picture({4.1, 0.5, 25.0, 25.0}, qrCodeImage(link));
+    b.text({0.0, 25.8, 33.2, 3.5}, blank(d.KSEF) ? QStringLiteral("OFFLINE") : d.KSEF, sans(4.8, blank(d.KSEF)), Centre);
+    b.text({36.0, 2.0, 150.0, 5.0}, QStringLiteral("Faktura w Krajowym Systemie e-Faktur (KSeF)"), serif(10, true), Left);
+    b.text({36.0, 7.5, 150.0, 5.0},
            blank(d.KSEF) ? QStringLiteral("Numer KSeF nie został jeszcze nadany.") : QStringLiteral("Numer KSeF: ") + d.KSEF,
            serif(10), Left);
-    b.text({38.0, 16.0, 150.0, 5.0}, QStringLiteral("Zeskanuj kod, aby sprawdzić fakturę:"), serif(9), Left);
-    b.growingText({38.0, 21.0, 150.0, 5.0}, link, sans(7));
+    b.text({36.0, 13.0, 150.0, 5.0}, QStringLiteral("Zeskanuj kod, aby sprawdzić fakturę:"), serif(9), Left);
+    b.growingText({36.0, 18.0, 150.0, 5.0}, link, sans(7));
     return b;
 }
 

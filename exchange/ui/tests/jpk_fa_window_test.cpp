@@ -38,3 +38,73 @@ TEST(CalendarWindow, AddsDaysAndWritesBack)
 
 } // namespace
 } // namespace qx
+
+#include "exchange/tests/ExchangeFixture.h"
+#include "foundation/core/Messages.h"
+
+#include <QFile>
+
+namespace qx::test {
+namespace {
+
+// The action as the main window runs it: the period ("Tak" or "Przerwij"), the file name, the
+// file written and "Koniec".
+class JpkFaAction : public ExchangeFixture {
+protected:
+    ExchangeWindowHooks hooks(bool yes, const QString &file)
+    {
+        return {.askSaveFile = [file](const QString &proposed) {
+                    EXPECT_EQ(proposed, QStringLiteral("JPK_FA.xml"));
+                    return file;
+                },
+                .askOpenFiles = {},
+                .askPeriod =
+                    [yes](PeriodDialog &d) {
+                        d.fromField()->setText(QStringLiteral("2026/03/01"));
+                        d.toField()->setText(QStringLiteral("2026/03/31"));
+                        return yes;
+                    },
+                .afterImport = {}};
+    }
+};
+
+TEST_F(JpkFaAction, WritesTheFileOfTheChosenRegisterAndSaysKoniec)
+{
+    add(QStringLiteral("DOKUMENT      RD=AFV DATA=2026.03.10 ONIP=7740001454\nNAZWA=Towar ILOSC=1 CENA=10.00 SVAT=23\n"));
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    ScriptedMessages messages;
+    ScopedMessageSink sink(&messages);
+    const QString file = dir.file(QStringLiteral("JPK_FA.xml"));
+
+    runJpkFa(*dm, nullptr, hooks(false, file));
+    EXPECT_FALSE(QFile::exists(file)) << "Przerwij ends the action silently";
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    runJpkFa(*dm, nullptr, hooks(true, file));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Koniec")});
+    EXPECT_EQ(schemaErrors(file, QStringLiteral("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd")), QString());
+
+    // A month without invoices: the reason, no "Koniec", the earlier file kept.
+    messages.clear();
+    auto empty = hooks(true, file);
+    empty.askPeriod = [](PeriodDialog &d) {
+        d.fromField()->setText(QStringLiteral("2026/05/01"));
+        d.toField()->setText(QStringLiteral("2026/05/31"));
+        return true;
+    };
+    runJpkFa(*dm, nullptr, empty);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(schemaErrors(file, QStringLiteral("jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd")), QString());
+}
+
+TEST_F(JpkFaAction, MenuOffersTheThreeCommands)
+{
+    QStringList captions;
+    for (const MenuEntry &e : exchangeMenuEntries(*dm, nullptr))
+        captions << e.caption;
+    EXPECT_EQ(captions, (QStringList{"JPK_FA", "E-faktura KSeF (XML)", "Import e-faktur KSeF"}));
+}
+
+} // namespace
+} // namespace qx::test
