@@ -3,6 +3,7 @@
 
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Progress.h"
+#include "exchange/XmlValues.h"
 #include "foundation/core/TextHelpers.h"
 #include "foundation/store/Table.h"
 #include "invoicing/data/InvoicingDataModule.h"
@@ -19,6 +20,11 @@
 namespace qx {
 
 namespace {
+
+using xmlvalue::amount;
+using xmlvalue::isoDate;
+using xmlvalue::isNip;
+using xmlvalue::joined;
 
 // What differs between the two versions: namespaces, codes and the elements one has and the
 // other has not.
@@ -81,38 +87,7 @@ const RateValue kRateValues[] = {
 
 QString rateKey(const QString &rate) { return text::removeSpaces(rate).toUpper(); }
 
-QString amount(Money m) { return m.round2().formatPlain(); }
-
-QString digitsOnly(const QString &s)
-{
-    QString d;
-    for (const QChar c : s)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
-
-QString isoDate(const QString &stored)
-{
-    return stored.mid(0, 4) + QLatin1Char('-') + stored.mid(5, 2) + QLatin1Char('-') + stored.mid(8, 2);
-}
-
 QDate dateOf(const QString &stored) { return QDate::fromString(stored.trimmed(), QStringLiteral("yyyy.MM.dd")); }
-
-bool isNip(const QString &digits)
-{
-    static const QRegularExpression nip(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
-    return nip.match(digits).hasMatch();
-}
-
-QString joined(const QStringList &parts, const QString &separator)
-{
-    QStringList kept;
-    for (const QString &p : parts)
-        if (!p.trimmed().isEmpty())
-            kept << p.trimmed();
-    return kept.join(separator);
-}
 
 // Writes an element with its text; an optional one only when the text is not empty.
 class Xml {
@@ -201,7 +176,7 @@ struct Writer {
         Xml &id = v.regonAndPost ? etd : x;
         x.start(QStringLiteral("Podmiot1"));
         x.start(QStringLiteral("IdentyfikatorPodmiotu"));
-        id.text(QStringLiteral("NIP"), digitsOnly(company.nip));
+        id.text(QStringLiteral("NIP"), text::digitsOnly(company.nip));
         id.text(QStringLiteral("PelnaNazwa"), company.fullName());
         if (v.regonAndPost && (company.regon.size() == 9 || company.regon.size() == 14))
             id.text(QStringLiteral("REGON"), company.regon);
@@ -253,8 +228,8 @@ struct Writer {
                                                   QStringLiteral("  ")));
         x.text(QStringLiteral("P_3C"), joined({company.nazwa1, company.nazwa2}, QStringLiteral("  ")));
         x.text(QStringLiteral("P_3D"), company.address());
-        x.text(QStringLiteral("P_4B"), digitsOnly(company.nip));
-        const QString buyer = digitsOnly(h.string(fld::ONIP));
+        x.text(QStringLiteral("P_4B"), text::digitsOnly(company.nip));
+        const QString buyer = text::digitsOnly(h.string(fld::ONIP));
         if (v.number == 1 ? isNip(buyer) : !buyer.isEmpty())
             x.text(QStringLiteral("P_5B"), buyer);
         const QDate issued = dateOf(data), sold = dateOf(h.string(fld::DATAS));
@@ -358,7 +333,7 @@ QString JpkFaWriter::missingCompanyData(InvoicingDataModule &dm, int version)
     const Company c = Company::read(dm.company);
     const Version *v = versionOf(version);
     QStringList missing;
-    if (!isNip(digitsOnly(c.nip)))
+    if (!isNip(text::digitsOnly(c.nip)))
         missing << QStringLiteral("NIP firmy (10 cyfr)");
     if (c.fullName().isEmpty())
         missing << QStringLiteral("nazwa firmy");
@@ -374,7 +349,7 @@ QString JpkFaWriter::missingCompanyData(InvoicingDataModule &dm, int version)
     for (const auto &f : fields)
         if (f.needed && f.value.isEmpty())
             missing << QString::fromUtf8(f.caption);
-    if (c.urzad.size() != 4 || digitsOnly(c.urzad) != c.urzad)
+    if (c.urzad.size() != 4 || text::digitsOnly(c.urzad) != c.urzad)
         missing << QStringLiteral("numer urzędu skarbowego (4 cyfry)");
     return missing.isEmpty() ? QString() : QStringLiteral("Uzupełnij dane o firmie: ") + missing.join(QStringLiteral(", "));
 }

@@ -1,6 +1,7 @@
 #include "exchange/KsefInvoiceWriter.h"
 #include "qx/FieldNames.h"
 
+#include "exchange/XmlValues.h"
 #include "foundation/core/TextHelpers.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/KsefState.h"
@@ -18,6 +19,10 @@ namespace qx {
 
 namespace {
 
+using xmlvalue::amount;
+using xmlvalue::isNip;
+using xmlvalue::joined;
+
 const KsefInvoiceWriter::Rate kRates[] = {
     {"23", "23", "P_13_1", "P_14_1"}, {"22", "22", "P_13_1", "P_14_1"}, {"8", "8", "P_13_2", "P_14_2"},
     {"7", "7", "P_13_2", "P_14_2"},   {"5", "5", "P_13_3", "P_14_3"},   {"4", "4", "P_13_4", "P_14_4"},
@@ -27,34 +32,6 @@ const KsefInvoiceWriter::Rate kRates[] = {
 
 // The order of the sums in the schema.
 const char *const kSumOrder[] = {"P_13_1", "P_13_2", "P_13_3", "P_13_4", "P_13_6_1", "P_13_7", "P_13_8", "P_13_10"};
-
-QString amount(Money m) { return m.round2().formatPlain(); }
-
-QString iso(const QString &stored) { return QDate::fromString(stored.trimmed(), QStringLiteral("yyyy.MM.dd")).toString(Qt::ISODate); }
-
-QString digitsOnly(const QString &s)
-{
-    QString d;
-    for (const QChar c : s)
-        if (c.isDigit())
-            d += c;
-    return d;
-}
-
-QString joined(const QStringList &parts, const QString &separator)
-{
-    QStringList kept;
-    for (const QString &p : parts)
-        if (!p.trimmed().isEmpty())
-            kept << p.trimmed();
-    return kept.join(separator);
-}
-
-bool isNip(const QString &digits)
-{
-    static const QRegularExpression nip(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
-    return nip.match(digits).hasMatch();
-}
 
 class Xml {
 public:
@@ -122,9 +99,9 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
     const QString rd = d.RD;
     const bool correction = DocumentKinds::is(rd, &DocumentKind::correction);
     const bool advance = d.SPZ.trimmed() == QStringLiteral("Faktura zaliczkowa");
-    if (!isNip(digitsOnly(d.NIP)))
+    if (!isNip(text::digitsOnly(d.NIP)))
         return fail(QStringLiteral("Uzupełnij dane o firmie: NIP firmy (10 cyfr)"));
-    if (iso(d.DATA).isEmpty())
+    if (xmlvalue::isoDate(d.DATA).isEmpty())
         return fail(QStringLiteral("Niepoprawna data wystawienia dokumentu: ") + d.DATA);
     if (d.number.trimmed().isEmpty())
         return fail(QStringLiteral("Dokument nie ma numeru"));
@@ -137,6 +114,7 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
     if (foreign && d.L1.units() <= 0)
         return fail(QStringLiteral("Dokument w walucie %1 nie ma kursu").arg(d.WALUTA.trimmed()));
     auto money = [&](Money zloty) { return amount(foreign ? printout::inCurrency(zloty, d.L1) : zloty); };
+    const QString rate = QString::number(double(d.L1.units()) / Money::UnitsPerZloty, 'f', 4);
 
     // Sums by rate group, in złoty.
     QHash<QString, std::pair<Money, Money>> sums;
@@ -171,7 +149,7 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
 
     x.start("Podmiot1");
     x.start("DaneIdentyfikacyjne");
-    x.text("NIP", digitsOnly(d.NIP));
+    x.text("NIP", text::digitsOnly(d.NIP));
     x.text("Nazwa", joined({d.NAZWA1, d.NAZWA2}, QStringLiteral(" ")));
     x.end();
     x.start("Adres");
@@ -188,7 +166,7 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
 
     x.start("Podmiot2");
     x.start("DaneIdentyfikacyjne");
-    const QString buyerNip = digitsOnly(d.ONIP);
+    const QString buyerNip = text::digitsOnly(d.ONIP);
     if (isNip(buyerNip))
         x.text("NIP", buyerNip);
     else if (!text::removeSpaces(d.ONIP).isEmpty())
@@ -212,10 +190,10 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
 
     x.start("Fa");
     x.text("KodWaluty", foreign ? text::removeSpaces(d.WALUTA).toUpper() : QStringLiteral("PLN"));
-    x.text("P_1", iso(d.DATA));
+    x.text("P_1", xmlvalue::isoDate(d.DATA));
     x.text("P_2", d.number.trimmed());
-    if (!iso(d.DATAS).isEmpty() && d.DATAS.trimmed() != d.DATA.trimmed())
-        x.text("P_6", iso(d.DATAS));
+    if (!xmlvalue::isoDate(d.DATAS).isEmpty() && d.DATAS.trimmed() != d.DATA.trimmed())
+        x.text("P_6", xmlvalue::isoDate(d.DATAS));
     for (const char *net : kSumOrder) {
         const auto it = sums.constFind(QLatin1String(net));
         if (it == sums.cend())
@@ -233,7 +211,7 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
     }
     x.text("P_15", money(d.KWOTA));
     if (foreign && advance)
-        x.text("KursWalutyZ", QString::number(double(d.L1.units()) / Money::UnitsPerZloty, 'f', 4));
+        x.text("KursWalutyZ", rate);
     x.start("Adnotacje");
     x.text("P_16", d.B2 ? QStringLiteral("1") : QStringLiteral("2"));
     x.text("P_17", QStringLiteral("2"));
@@ -259,36 +237,46 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
     if (correction) {
         x.optional("PrzyczynaKorekty", d.TYT2);
         x.start("DaneFaKorygowanej");
-        x.text("DataWystFaKorygowanej", iso(d.correctedDate));
+        x.text("DataWystFaKorygowanej", xmlvalue::isoDate(d.correctedDate));
         x.text("NrFaKorygowanej", d.correctedNumber);
         x.text("NrKSeFN", QStringLiteral("1"));
         x.end();
     }
-    if (!advance) {
+    // The lines: of the invoice, or of the order an advance invoice is paid for.
+    struct LineElements {
+        const char *line, *number, *name, *unit, *quantity, *price, *net, *vat, *rate;
+    };
+    const LineElements invoiceLine{"FaWiersz", "NrWierszaFa", "P_7", "P_8A", "P_8B", "P_9A", "P_11", "P_11Vat", "P_12"};
+    const LineElements orderLine{"ZamowienieWiersz", "NrWierszaZam", "P_7Z", "P_8AZ", "P_8BZ", "P_9AZ", "P_11NettoZ", "P_11VatZ", "P_12Z"};
+    auto writeLines = [&](const LineElements &e) {
         int n = 0;
         for (const TextInvoice::Line &l : d.lines) {
-            x.start("FaWiersz");
-            x.text("NrWierszaFa", QString::number(++n));
-            x.optional("P_7", l.NAZWA);
-            x.optional("Indeks", l.INDEKS);
-            x.optional("PKWiU", l.KWIU);
-            x.optional("P_8A", l.JM);
-            x.text("P_8B", printout::quantityText(l.ILOSC).replace(u',', u'.'));
-            x.text("P_9A", foreign ? amount(printout::inCurrency(l.CENA, d.L1)) : amount(l.CENA));
-            x.text("P_11", money(l.WNETTO));
-            x.text("P_11Vat", money(l.VAT));
-            x.text("P_12", QLatin1String(rateOf(l.SVAT)->value));
-            if (foreign)
-                x.text("KursWaluty", QString::number(double(d.L1.units()) / Money::UnitsPerZloty, 'f', 4));
-            if (correction && l.KOREKTA.trimmed().isEmpty())
+            x.start(e.line);
+            x.text(e.number, QString::number(++n));
+            x.optional(e.name, l.NAZWA);
+            if (!advance) {
+                x.optional("Indeks", l.INDEKS);
+                x.optional("PKWiU", l.KWIU);
+            }
+            x.optional(e.unit, l.JM);
+            x.text(e.quantity, printout::quantityText(l.ILOSC).replace(u',', u'.'));
+            x.text(e.price, foreign ? amount(printout::inCurrency(l.CENA, d.L1)) : amount(l.CENA));
+            x.text(e.net, money(l.WNETTO));
+            x.text(e.vat, money(l.VAT));
+            x.text(e.rate, QLatin1String(rateOf(l.SVAT)->value));
+            if (!advance && foreign)
+                x.text("KursWaluty", rate);
+            if (correction && !advance && l.KOREKTA.trimmed().isEmpty())
                 x.text("StanPrzed", QStringLiteral("1"));
             x.end();
         }
-    }
+    };
+    if (!advance)
+        writeLines(invoiceLine);
     x.start("Platnosc");
-    if (!iso(d.TERMINZ).isEmpty()) {
+    if (!xmlvalue::isoDate(d.TERMINZ).isEmpty()) {
         x.start("TerminPlatnosci");
-        x.text("Termin", iso(d.TERMINZ));
+        x.text("Termin", xmlvalue::isoDate(d.TERMINZ));
         x.end();
     }
     if (const int form = paymentForm(d.SPZ); form > 0) {
@@ -308,19 +296,7 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
     if (advance) {
         x.start("Zamowienie");
         x.text("WartoscZamowienia", money(d.KWOTA));
-        int n = 0;
-        for (const TextInvoice::Line &l : d.lines) {
-            x.start("ZamowienieWiersz");
-            x.text("NrWierszaZam", QString::number(++n));
-            x.optional("P_7Z", l.NAZWA);
-            x.optional("P_8AZ", l.JM);
-            x.text("P_8BZ", printout::quantityText(l.ILOSC).replace(u',', u'.'));
-            x.text("P_9AZ", foreign ? amount(printout::inCurrency(l.CENA, d.L1)) : amount(l.CENA));
-            x.text("P_11NettoZ", money(l.WNETTO));
-            x.text("P_11VatZ", money(l.VAT));
-            x.text("P_12Z", QLatin1String(rateOf(l.SVAT)->value));
-            x.end();
-        }
+        writeLines(orderLine);
         x.end();
     }
     x.end(); // Fa

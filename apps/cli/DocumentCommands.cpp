@@ -64,6 +64,22 @@ std::optional<QList<DocumentKey>> keysOf(const QStringList &args, QStringList *r
     return keys;
 }
 
+std::optional<std::pair<QDate, QDate>> periodOf(const QString &from, const QString &to)
+{
+    const QDate first = QDate::fromString(from, QStringLiteral("yyyy.MM.dd"));
+    const QDate last = QDate::fromString(to, QStringLiteral("yyyy.MM.dd"));
+    if (!first.isValid() || !last.isValid()) {
+        err() << "Nieprawidłowa data okresu: podaj --from RRRR.MM.DD --to RRRR.MM.DD" << Qt::endl;
+        return std::nullopt;
+    }
+    if (first > last || first.year() != last.year()) {
+        err() << "Nieprawidłowy okres: " << from << " - " << to << " (początek nie później niż koniec, oba w jednym roku)"
+              << Qt::endl;
+        return std::nullopt;
+    }
+    return std::pair{first, last};
+}
+
 std::unique_ptr<Started> startOn(const QString &dir, const QString &year, const QStringList &others)
 {
     auto s = std::make_unique<Started>();

@@ -4,6 +4,7 @@
 #include "invoicing/corrections/DocumentConversion.h"
 #include "invoicing/data/InvoicingDataModule.h"
 
+#include <QDate>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -35,6 +36,10 @@ struct Started {
     std::unique_ptr<InvoicingDataModule> dataModule;
 };
 std::unique_ptr<Started> startOn(const QString &dir, const QString &year, const QStringList &others);
+
+// The period of --from and --to (YYYY.MM.DD, the start not after the end, both in one year);
+// nothing, and the reason said, when it is not one.
+std::optional<std::pair<QDate, QDate>> periodOf(const QString &from, const QString &to);
 
 // The line every command that makes a document prints: its printed number, net, VAT and
 // gross amounts, separated by tabs.

@@ -40,17 +40,10 @@ int jpkFa(const QStringList &args)
     if (!takeOption(rest, QStringLiteral("--register"), &rd) || !takeOption(rest, QStringLiteral("--from"), &from)
         || !takeOption(rest, QStringLiteral("--to"), &to) || !takeOption(rest, QStringLiteral("--wersja"), &version))
         return 1;
-    const QDate first = QDate::fromString(from, QStringLiteral("yyyy.MM.dd"));
-    const QDate last = QDate::fromString(to, QStringLiteral("yyyy.MM.dd"));
-    if (!first.isValid() || !last.isValid()) {
-        err() << "Nieprawidłowa data okresu: podaj --from RRRR.MM.DD --to RRRR.MM.DD" << Qt::endl;
+    const auto period = periodOf(from, to);
+    if (!period)
         return 1;
-    }
-    if (first > last || first.year() != last.year()) {
-        err() << "Nieprawidłowy okres: " << from << " - " << to << " (początek nie później niż koniec, oba w jednym roku)"
-              << Qt::endl;
-        return 1;
-    }
+    const auto [first, last] = *period;
     if (rd.trimmed().isEmpty()) {
         err() << "Podaj rejestr: --register RD" << Qt::endl;
         return 1;

@@ -405,17 +405,10 @@ int add(const QStringList &args)
 int printPeriod(const QString &dir, const QString &from, const QString &to, const QString &rd, const QString &folder,
                 const QStringList &others)
 {
-    const QDate first = QDate::fromString(from, QStringLiteral("yyyy.MM.dd"));
-    const QDate last = QDate::fromString(to, QStringLiteral("yyyy.MM.dd"));
-    if (!first.isValid() || !last.isValid()) {
-        err() << "Nieprawidłowa data okresu: podaj --from RRRR.MM.DD --to RRRR.MM.DD" << Qt::endl;
+    const auto period = qx::cli::periodOf(from, to);
+    if (!period)
         return 1;
-    }
-    if (first > last || first.year() != last.year()) {
-        err() << "Nieprawidłowy okres: " << from << " - " << to << " (początek nie później niż koniec, oba w jednym roku)"
-              << Qt::endl;
-        return 1;
-    }
+    const QDate first = period->first;
     if (rd.trimmed().isEmpty()) {
         err() << "Podaj rejestr: --register RD" << Qt::endl;
         return 1;

@@ -1,5 +1,6 @@
 #include "foundation/startup/LayoutUpgrade.h"
 
+#include "foundation/startup/TableFiles.h"
 #include "foundation/store/Table.h"
 
 #include <QFile>
@@ -8,17 +9,6 @@
 namespace qx {
 
 namespace {
-
-void removeWithCompanions(const QString &filePath)
-{
-    for (const char *suffix : {"-wal", "-shm", ""})
-        QFile::remove(filePath + QLatin1String(suffix));
-}
-
-bool hasCompanions(const QString &filePath)
-{
-    return QFileInfo::exists(filePath + QStringLiteral("-wal")) || QFileInfo::exists(filePath + QStringLiteral("-shm"));
-}
 
 bool fail(QString *error, const QString &reason)
 {
@@ -68,12 +58,12 @@ bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, QString *e
         backupPath = backupFilePath(basePath) + QString::number(n);
     if (QFileInfo::exists(newPath)) {
         // A working file of an interrupted run is ours: the data is still in the old file.
-        removeWithCompanions(newPath);
+        removeTableFile(newPath);
         if (QFileInfo::exists(newPath))
             return fail(error, intro + QStringLiteral("nie można usunąć pliku roboczego ") + newPath);
     }
     auto failBeforeSwap = [&](const QString &reason) {
-        removeWithCompanions(newPath);
+        removeTableFile(newPath);
         return fail(error, intro + reason + QStringLiteral("\nDane pozostały bez zmian."));
     };
     QString why;
@@ -83,29 +73,15 @@ bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, QString *e
         Table source, target;
         if (!source.open(fileName))
             return failBeforeSwap(source.lastError());
-        if (!target.open(newPath) || !target.beginTransaction())
+        if (!target.open(newPath))
             return failBeforeSwap(target.lastError());
-        QStringList common;
-        for (const FieldDef &f : source.fields())
-            if (target.hasField(f.name))
-                common << f.name;
-        bool ok = true;
-        for (source.first(); ok && !source.eof(); source.next()) {
-            target.insert();
-            for (const QString &f : std::as_const(common))
-                target.setValue(f, source.value(f));
-            ok = target.post();
-        }
-        if (ok)
-            ok = target.commitTransaction();
-        else
-            target.rollbackTransaction();
-        if (!ok)
-            return failBeforeSwap(QStringLiteral("nie można przepisać rekordu: ") + target.lastError());
+        QString reason;
+        if (!appendRecords(source, target, {}, {}, &reason))
+            return failBeforeSwap(QStringLiteral("nie można przepisać rekordu: ") + reason);
     }
     // Files a cursor still holds open keep their -wal and -shm companions: renaming under another
     // program would lose its writes.
-    if (hasCompanions(fileName) || hasCompanions(newPath))
+    if (tableFileInUse(fileName) || tableFileInUse(newPath))
         return failBeforeSwap(QStringLiteral("plik bazy jest otwarty w innym programie. "
                                              "Proszę zamknąć pozostałe programy i uruchomić program ponownie."));
     if (!rename_(fileName, backupPath))
@@ -119,7 +95,7 @@ bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, QString *e
     }
     // The new table is in place: the old file and its structure file go; the structure file is
     // written again for the new layout when the table is next opened.
-    removeWithCompanions(backupPath);
+    removeTableFile(backupPath);
     QFile::remove(basePath + QStringLiteral(".STR"));
     return true;
 }

@@ -356,7 +356,7 @@ void DocumentIndexWindow::buildMenus()
         {.menu = tools, .caption = QStringLiteral("Dane o firmie"), .run = [this] { companyData(); }},
         {.menu = tools, .caption = QStringLiteral("Zmiana roku"), .run = [this] { changeYear(); }},
     };
-    const QList<QAction *> actions = addMenuEntries(menuBar(), this, entries);
+    const QList<QAction *> actions = qx::addMenuEntries(menuBar(), this, entries);
     auto action = [&](const QString &caption) {
         for (int i = 0; i < entries.size(); ++i)
             if (entries[i].caption == caption)
