@@ -374,9 +374,9 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
     if (!headers.open(dm.headers.filePath()) || !lines.open(dm.lines.filePath())
         || !registers.open(dm.registers.filePath()))
         return fail(QStringLiteral("Błąd otwarcia bazy faktur: ") + headers.lastError() + lines.lastError());
-    const auto mask = registers.firstValue(QStringLiteral("WZOR"), Condition::key({QStringLiteral("RD")}, {o.registerCode}));
-    if (!mask)
+    if (!registers.findKey({o.registerCode}))
         return fail(QStringLiteral("Nie ma rejestru %1").arg(o.registerCode));
+    const QString mask = registers.string(fld::WZOR);
     const QString year = dm.context().workingYear;
     headers.setRange({o.registerCode, year}, {o.registerCode, year});
     lines.setRange({o.registerCode, year}, {o.registerCode, year});
@@ -387,7 +387,7 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
 
     QXmlStreamWriter w(&out);
     QXmlStreamWriter rows(&spoolFile);
-    Writer wr{dm, o, *v, Company::read(dm.company), mask->toString()};
+    Writer wr{dm, o, *v, Company::read(dm.company), mask};
     wr.writer = &w;
     wr.spool = &rows;
     const QString ns = QLatin1String(v->ns);

@@ -267,7 +267,8 @@ bool KsefInvoiceReader::import(InvoicingDataModule &dm, const QString &registerC
                                           {fld::JM, l.unit},
                                           {fld::SVAT, rateCode(l.rate)},
                                           {fld::ILOSC, QString::number(l.quantity, 'g', 15)},
-                                          {fld::CENA, l.price.formatPlain()},
+                                          // The line is calculated from its value, so it keeps
+                                          // the file's; the unit price follows from it.
                                           {fld::WNETTO, l.net.formatPlain()}};
         if (!rest.isEmpty()) // the whole name stays with the line
             line.append({fld::FF, l.name});

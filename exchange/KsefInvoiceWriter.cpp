@@ -260,7 +260,9 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
             }
             x.optional(e.unit, l.JM);
             x.text(e.quantity, printout::quantityText(l.ILOSC).replace(u',', u'.'));
-            x.text(e.price, foreign ? amount(printout::inCurrency(l.CENA, d.L1)) : amount(l.CENA));
+            // The unit price the line's value comes from: after its discount, when it has one.
+            const Money price = l.BON.isZero() ? l.CENA : l.L1;
+            x.text(e.price, foreign ? amount(printout::inCurrency(price, d.L1)) : amount(price));
             x.text(e.net, money(l.WNETTO));
             x.text(e.vat, money(l.VAT));
             x.text(e.rate, QLatin1String(rateOf(l.SVAT)->value));

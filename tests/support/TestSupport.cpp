@@ -11,7 +11,7 @@ TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/qx-test-XXXXXX")) 
 QString sharedDir()
 {
     const QString env = qEnvironmentVariable("QX_SHARED_DIR");
-    return env.isEmpty() ? QStringLiteral("../shared") : env;
+    return env.isEmpty() ? QStringLiteral(QX_DEFAULT_SHARED_DIR) : env;
 }
 
 QString schemaErrors(const QString &xmlFile, const QString &schema)
