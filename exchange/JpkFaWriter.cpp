@@ -87,7 +87,15 @@ const RateValue kRateValues[] = {
 
 QString rateKey(const QString &rate) { return text::removeSpaces(rate).toUpper(); }
 
-QDate dateOf(const QString &stored) { return QDate::fromString(stored.trimmed(), QStringLiteral("yyyy.MM.dd")); }
+// "RRRR.MM.DD" read by position (the date parser is slow for a year of documents).
+QDate dateOf(const QString &stored)
+{
+    if (stored.size() != 10 || stored.at(4) != u'.' || stored.at(7) != u'.')
+        return {};
+    bool y = false, m = false, d = false;
+    const QDate date(stored.left(4).toInt(&y), stored.mid(5, 2).toInt(&m), stored.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
 
 // Writes an element with its text; an optional one only when the text is not empty.
 class Xml {
@@ -385,8 +393,22 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
     if (!spoolFile.open())
         return fail(QStringLiteral("Nie można utworzyć pliku roboczego: ") + spoolFile.errorString());
 
-    QXmlStreamWriter w(&out);
-    QXmlStreamWriter rows(&spoolFile);
+    // Both writers fill text buffers that go to their files in large pieces: the stream writer
+    // would otherwise write every piece of markup to the device on its own.
+    QString text, rowText;
+    QXmlStreamWriter w(&text);
+    QXmlStreamWriter rows(&rowText);
+    bool written = true;
+    auto flush = [&](bool always) {
+        if (always || text.size() > (1 << 15)) {
+            written = written && out.write(text.toUtf8()) >= 0;
+            text.clear();
+        }
+        if (always || rowText.size() > (1 << 15)) {
+            written = written && spoolFile.write(rowText.toUtf8()) >= 0;
+            rowText.clear();
+        }
+    };
     Writer wr{dm, o, *v, Company::read(dm.company), mask};
     wr.writer = &w;
     wr.spool = &rows;
@@ -394,7 +416,8 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
     Xml x(w, ns);
     Xml r(rows, QString()); // rows sit inside the root, whose default namespace is theirs
 
-    w.writeStartDocument();
+    // The declaration names the encoding the buffers are written in.
+    out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     w.writeNamespace(QLatin1String(v->etd), QStringLiteral("etd"));
     w.writeDefaultNamespace(ns);
     x.start(QStringLiteral("JPK"));
@@ -417,12 +440,15 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
         }
         const QString mc = headers.string(fld::MC);
         const qint64 nrd = headers.integer(fld::NRD);
-        auto before = [&]() {
+        // The key of the line under the cursor, read once per step; <0, 0, >0 against the header.
+        auto compared = [&]() {
+            if (lines.eof())
+                return 1;
             const int c = QString::compare(lines.string(fld::MC), mc);
-            return c < 0 || (c == 0 && lines.integer(fld::NRD) < nrd);
+            return c != 0 ? c : lines.integer(fld::NRD) < nrd ? -1 : lines.integer(fld::NRD) > nrd ? 1 : 0;
         };
-        auto same = [&]() { return lines.string(fld::MC) == mc && lines.integer(fld::NRD) == nrd; };
-        while (!lines.eof() && before())
+        int at = compared();
+        for (; at < 0; at = compared())
             lines.next();
         if (date < o.from || date > o.to)
             continue;
@@ -430,7 +456,7 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
         const bool foreign = v->currencyPerInvoice && printout::foreignCurrency(headers.string(fld::WALUTA));
         const Money rate = headers.money(fld::L1);
         InvoiceSums sums;
-        for (; !lines.eof() && same(); lines.next()) {
+        for (; at == 0; lines.next(), at = compared()) {
             if (lines.integer(fld::AUTO) != 0)
                 continue; // a payment entry
             const QString svat = lines.string(fld::SVAT);
@@ -445,6 +471,7 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
             sum.rowsNet += foreign ? printout::inCurrency(net, rate) : net;
         }
         wr.invoice(x, headers, number, sums);
+        flush(false);
         ++sum.invoices;
         sum.invoicesGross += foreign ? printout::inCurrency(headers.money(fld::KWOTA), rate) : headers.money(fld::KWOTA);
     }
@@ -467,9 +494,9 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
         x.end();
     }
     // The rows, spooled while the invoices were written, go in after them.
-    if (!spoolFile.flush() || !spoolFile.seek(0))
-        return fail(QStringLiteral("Błąd pliku roboczego: ") + spoolFile.errorString());
-    w.writeCharacters(QString()); // closes the last start tag so the rows follow whole elements
+    flush(true);
+    if (!written || !spoolFile.flush() || !spoolFile.seek(0))
+        return fail(QStringLiteral("Błąd zapisu pliku: ") + out.errorString() + spoolFile.errorString());
     while (!spoolFile.atEnd()) {
         const QByteArray chunk = spoolFile.read(1 << 16);
         if (out.write(chunk) != chunk.size())
@@ -481,7 +508,8 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
     x.end();
     x.end();
     w.writeEndDocument();
-    if (w.hasError() || rows.hasError())
+    flush(true);
+    if (!written || w.hasError() || rows.hasError())
         return fail(QStringLiteral("Błąd zapisu pliku: ") + out.errorString());
     return sum;
 }
