@@ -38,6 +38,7 @@ CalendarWindow::CalendarWindow(QLineEdit *field, QWidget *parent) : QDialog(pare
     auto *layout = new QVBoxLayout(this);
     calendar_ = new QCalendarWidget(this);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    calendar_->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
     layout->addWidget(calendar_);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("+"), this));

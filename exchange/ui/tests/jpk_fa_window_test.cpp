@@ -108,3 +108,25 @@ TEST_F(JpkFaAction, MenuOffersTheThreeCommands)
 
 } // namespace
 } // namespace qx::test
+
+#include "foundation/ui/Screenshot.h"
+
+namespace qx::test {
+namespace {
+
+TEST(ExchangeWindows, Screenshots)
+{
+    const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR");
+    if (target.isEmpty())
+        GTEST_SKIP() << "QX_SCREENSHOT_DIR not set";
+    PeriodDialog period(QDate(2026, 6, 30));
+    period.show();
+    EXPECT_TRUE(saveScreenshot(&period, target + QStringLiteral("/jpk-fa-okres.png")));
+    CalendarWindow calendar(period.toField());
+    calendar.days()->setText(QStringLiteral("14"));
+    calendar.show();
+    EXPECT_TRUE(saveScreenshot(&calendar, target + QStringLiteral("/jpk-fa-kalendarz.png")));
+}
+
+} // namespace
+} // namespace qx::test
