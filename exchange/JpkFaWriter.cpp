@@ -205,7 +205,7 @@ struct Writer {
         x.end();
     }
 
-    // The number of a corrected invoice as printed; the Part's year/month/number when that
+    // The number of a corrected invoice as printed; number/month/year from NRDZ1 when that
     // document is not on file.
     std::pair<QString, QString> correctedNumberAndPeriod(const Table &h)
     {

@@ -81,7 +81,7 @@ TEST_F(JpkFaTest, ThreeRatesExemptLineAndSpecialCharactersValidateInBothVersions
         EXPECT_TRUE(xml.contains(QStringLiteral("<LiczbaWierszyFaktur>4</LiczbaWierszyFaktur>")));
         EXPECT_TRUE(xml.contains(QStringLiteral("<LiczbaFaktur>1</LiczbaFaktur>")));
         EXPECT_FALSE(xml.contains(QStringLiteral("ZalPodatek")));
-        EXPECT_FALSE(xml.contains(QStringLiteral("Doredov")));
+        EXPECT_EQ(xml.count(QRegularExpression(QStringLiteral("<Faktura[ >]"))), 1) << "the invoice element is Faktura";
         EXPECT_FALSE(QRegularExpression(QStringLiteral("<[A-Za-z_0-9:]+></")).match(xml).hasMatch()) << "an empty element";
     }
 }
