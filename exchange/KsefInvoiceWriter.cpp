@@ -239,7 +239,13 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
         x.start("DaneFaKorygowanej");
         x.text("DataWystFaKorygowanej", xmlvalue::isoDate(d.correctedDate));
         x.text("NrFaKorygowanej", d.correctedNumber);
-        x.text("NrKSeFN", QStringLiteral("1"));
+        // The corrected invoice's KSeF number when it has one; otherwise it was not in KSeF.
+        if (KsefState::isValidNumber(d.correctedKsef)) {
+            x.text("NrKSeF", QStringLiteral("1"));
+            x.text("NrKSeFFaKorygowanej", d.correctedKsef);
+        } else {
+            x.text("NrKSeFN", QStringLiteral("1"));
+        }
         x.end();
     }
     // The lines: of the invoice, or of the order an advance invoice is paid for.

@@ -60,11 +60,16 @@ TEST_F(KsefTest, InvoiceCorrectionAdvanceAndCurrencyValidate)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(dm->headers.string(fld::SKROTKSEF), KsefState::fileHash(f.readAll()));
 
+    // The corrected invoice was accepted by KSeF: the correction names its number.
+    const QString number = QStringLiteral("5250001090-20260311-0100001AF629-") + KsefState::checksum(QStringLiteral("5250001090-20260311-0100001AF629"));
+    QString why;
+    ASSERT_TRUE(KsefState::setAccepted(dm->headers, number, QStringLiteral("2026.03.11"), &why)) << why.toStdString();
     add(QStringLiteral("KOREKTA       RD=BFV DATA=2026.03.15 TYT2=Rabat NRDZ1=2026031\nPOZ=1 ILOSC=1\n"));
     const QString correction = writeCurrent(QStringLiteral("korekta.xml"));
     ASSERT_FALSE(correction.isEmpty()) << lastError.toStdString();
     EXPECT_TRUE(textOf(correction).contains(QStringLiteral("<RodzajFaktury>KOR</RodzajFaktury>")));
     EXPECT_TRUE(textOf(correction).contains(QStringLiteral("<StanPrzed>1</StanPrzed>")));
+    EXPECT_TRUE(textOf(correction).contains(QStringLiteral("<NrKSeFFaKorygowanej>") + number + QStringLiteral("</NrKSeFFaKorygowanej>")));
 
     add(QStringLiteral("DOKUMENT      RD=AFV DATA=2026.04.01 ONIP=7740001454 SPZ=Faktura_zaliczkowa\n"
                        "NAZWA=Zaliczka ILOSC=1 CENA=1000.00 SVAT=23\n"));

@@ -25,6 +25,8 @@ const StageCode kStages[] = {
 
 } // namespace
 
+QStringList KsefState::ownFields() { return {fld::KSEF, fld::DATAKSEF, fld::STANKSEF, fld::SKROTKSEF}; }
+
 QString KsefState::code(Stage stage)
 {
     for (const StageCode &s : kStages)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace qx {
 
@@ -47,6 +48,10 @@ public:
     static Stage stageOf(const Table &header);
     // Writes the hash of the file made for sending; the stage stays NotSent.
     static bool setFileHash(Table &header, const QString &hash);
+    // The header fields that belong to one document alone: a correction, a copy or a conversion
+    // never takes them from the document it is made from.
+    static QStringList ownFields();
+
     // A number typed into the editor (an invoice sent through the tax office's own application):
     // a valid one makes the document accepted, dated by the number's own date when no date is
     // given; an invalid one is refused and the field emptied.

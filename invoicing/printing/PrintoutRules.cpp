@@ -79,7 +79,8 @@ std::optional<CorrectedDocuments::Found> CorrectedDocuments::find(const Table &h
     const auto mask = files->registers.firstValue(QStringLiteral("WZOR"), Condition::key({QStringLiteral("RD")}, {rd}));
     if (!mask || mask->isNull())
         return std::nullopt;
-    return Found{rd[0], NumberMask::decode(mask->toString(), files->headers), files->headers.string(fld::DATA)};
+    return Found{rd[0], NumberMask::decode(mask->toString(), files->headers), files->headers.string(fld::DATA),
+                 files->headers.hasField(fld::KSEF) ? files->headers.string(fld::KSEF).trimmed() : QString()};
 }
 
 } // namespace qx::printout

@@ -46,6 +46,7 @@ public:
         QChar kind;
         QString number; // as printed
         QString date;   // "RRRR.MM.DD"
+        QString ksef;   // its KSeF number, "" when it has none
     };
 
     explicit CorrectedDocuments(InvoicingDataModule &dm);

@@ -747,6 +747,7 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
             d.correctedKind = corrected->kind;
             d.correctedNumber = corrected->number;
             d.correctedDate = corrected->date;
+            d.correctedKsef = corrected->ksef;
         }
     }
     return d;

@@ -37,7 +37,7 @@ struct TextInvoice {
     QString number;
     QString numberMask; // the register's WZOR
     QChar correctedKind;
-    QString correctedNumber, correctedDate;
+    QString correctedNumber, correctedDate, correctedKsef;
     // Register.
     bool registerPerLineVat = false; // L3
     bool registerEu = false;         // L4
