@@ -14,7 +14,7 @@ QString cachedDemoCompany(int documents, int seed)
     QString cache = qEnvironmentVariable("QX_BENCH_CACHE");
     if (cache.isEmpty())
         cache = QStringLiteral("/tmp/qx-bench-cache");
-    const QString dir = QStringLiteral("%1/demo-v1-%2-seed%3/").arg(cache).arg(documents).arg(seed);
+    const QString dir = QStringLiteral("%1/demo-v2-%2-seed%3/").arg(cache).arg(documents).arg(seed);
     if (QFileInfo::exists(dir + QStringLiteral("FIRMA.DB")))
         return dir;
     // Generated beside and renamed into place, so an interrupted run leaves no half company.

@@ -15,9 +15,6 @@
 
 namespace qx::cli {
 
-namespace {
-
-
 // The documents named on the command line, each by RD=.. ROK=.. [MC=..] NRD=.. (a new RD= begins
 // the next); the other arguments stay in rest. Nothing, and the reason said, when a key is
 // incomplete or the keys are of different years.
@@ -67,11 +64,21 @@ std::optional<QList<DocumentKey>> keysOf(const QStringList &args, QStringList *r
     return keys;
 }
 
-// The data module started on DIR in the year of the documents.
-struct Started {
-    AppContext context;
-    std::unique_ptr<InvoicingDataModule> dataModule;
-};
+std::optional<std::pair<QDate, QDate>> periodOf(const QString &from, const QString &to)
+{
+    const QDate first = QDate::fromString(from, QStringLiteral("yyyy.MM.dd"));
+    const QDate last = QDate::fromString(to, QStringLiteral("yyyy.MM.dd"));
+    if (!first.isValid() || !last.isValid()) {
+        err() << "Nieprawidłowa data okresu: podaj --from RRRR.MM.DD --to RRRR.MM.DD" << Qt::endl;
+        return std::nullopt;
+    }
+    if (first > last || first.year() != last.year()) {
+        err() << "Nieprawidłowy okres: " << from << " - " << to << " (początek nie później niż koniec, oba w jednym roku)"
+              << Qt::endl;
+        return std::nullopt;
+    }
+    return std::pair{first, last};
+}
 
 std::unique_ptr<Started> startOn(const QString &dir, const QString &year, const QStringList &others)
 {
@@ -91,6 +98,8 @@ std::unique_ptr<Started> startOn(const QString &dir, const QString &year, const 
     }
     return s;
 }
+
+namespace {
 
 // The number and totals of a document as on file, as `add` prints them.
 void printDocument(InvoicingDataModule &dm, const DocumentKey &key)

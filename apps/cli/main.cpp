@@ -29,9 +29,16 @@
 //                        --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text FILE [--encoding ...]
 //                                               the register or a summary of the register's
 //                                               documents of the period as the uncut text file
+//   fakturnik-cli jpk-fa DIR --register RD --from YYYY.MM.DD --to YYYY.MM.DD [--wersja 1|4] FILE
+//                                               the audit file JPK_FA of a register's period
+//   fakturnik-cli ksef-xml DIR RD=.. ROK=.. [MC=..] NRD=.. FILE
+//                                               the document's e-invoice (FA(3))
+//   fakturnik-cli ksef-import DIR --register RD FILE...
+//                                               suppliers' e-invoices as purchase documents
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
+#include "apps/cli/ExchangeCommands.h"
 #include "apps/cli/ServerCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
@@ -102,7 +109,10 @@ int usage()
              "  fakturnik-cli convert KATALOG RD=.. ROK=.. [MC=..] NRD=.. [RD=.. ROK=.. NRD=.. ...]\n"
              "  fakturnik-cli copy KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...] [--raise PROCENT]\n"
              "  fakturnik-cli report KATALOG --register RD --from RRRR.MM.DD --to RRRR.MM.DD\n"
-             "      --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text PLIK [--encoding none|mazovia|852|1250]\n";
+             "      --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text PLIK [--encoding none|mazovia|852|1250]\n"
+             "  fakturnik-cli jpk-fa KATALOG --register RD --from RRRR.MM.DD --to RRRR.MM.DD [--wersja 1|4] PLIK\n"
+             "  fakturnik-cli ksef-xml KATALOG RD=.. ROK=.. [MC=..] NRD=.. PLIK\n"
+             "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n";
     err().flush();
     return 2;
 }
@@ -449,17 +459,10 @@ int add(const QStringList &args)
 int printPeriod(const QString &dir, const QString &from, const QString &to, const QString &rd, const QString &folder,
                 const QStringList &others)
 {
-    const QDate first = QDate::fromString(from, QStringLiteral("yyyy.MM.dd"));
-    const QDate last = QDate::fromString(to, QStringLiteral("yyyy.MM.dd"));
-    if (!first.isValid() || !last.isValid()) {
-        err() << "Nieprawidłowa data okresu: podaj --from RRRR.MM.DD --to RRRR.MM.DD" << Qt::endl;
+    const auto period = qx::cli::periodOf(from, to);
+    if (!period)
         return 1;
-    }
-    if (first > last || first.year() != last.year()) {
-        err() << "Nieprawidłowy okres: " << from << " - " << to << " (początek nie później niż koniec, oba w jednym roku)"
-              << Qt::endl;
-        return 1;
-    }
+    const QDate first = period->first;
     if (rd.trimmed().isEmpty()) {
         err() << "Podaj rejestr: --register RD" << Qt::endl;
         return 1;
@@ -746,7 +749,8 @@ int main(int argc, char **argv)
                     {"naprawa", repair},  {"parametr", parameter},  {"add", add},
                     {"print", print},     {"weryfikacja", verify},
                     {"convert", qx::cli::convert}, {"copy", qx::cli::copy}, {"report", report},
-                    {"migrate", qx::cli::migrate}};
+                    {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
+                    {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

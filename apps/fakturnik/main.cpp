@@ -1,5 +1,6 @@
 #include "foundation/ui/ProgramLauncher.h"
 #include "invoicing/data/InvoicingDataModule.h"
+#include "exchange/ui/JpkFaWindow.h"
 #include "invoicing/documentindex/ui/DocumentIndexWindow.h"
 
 #include <QTimer>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     program.makeMainWindow = [](qx::DataModule &dataModule) -> std::unique_ptr<QMainWindow> {
         auto window = std::make_unique<qx::DocumentIndexWindow>(static_cast<qx::InvoicingDataModule &>(dataModule));
         qx::DocumentIndexWindow *shown = window.get();
+        shown->addMenuEntries(qx::exchangeMenuEntries(static_cast<qx::InvoicingDataModule &>(dataModule), shown));
         // The command line's word acts once the window is on the screen.
         QTimer::singleShot(0, shown, [shown] { shown->handleCommandLine(); });
         return window;

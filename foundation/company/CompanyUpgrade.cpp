@@ -2,6 +2,7 @@
 
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
+#include "foundation/startup/TableFiles.h"
 #include "foundation/store/Table.h"
 
 #include <QDir>
@@ -72,18 +73,6 @@ const MovedValue kMovedValues[] = {
 // something else (a bank address, a tax office, a capital), so the new fields of the same
 // name start empty instead of carrying that text.
 const char *const kMovedAway[] = {"ZAPAS1", "ZAPAS2", "ZAPAS3", "ARCHDATA", "ARCHDNI"};
-
-void removeWithCompanions(const QString &filePath)
-{
-    for (const char *suffix : {"-wal", "-shm", ""})
-        QFile::remove(filePath + QLatin1String(suffix));
-}
-
-bool hasCompanions(const QString &filePath)
-{
-    return QFileInfo::exists(filePath + QStringLiteral("-wal"))
-        || QFileInfo::exists(filePath + QStringLiteral("-shm"));
-}
 
 void report(const QString &fileName, const QString &reason, bool oldDataInPlace = true)
 {
@@ -157,7 +146,7 @@ bool CompanyUpgrade::operator()(Table &table, const QString &basePath) const
     }
 
     auto failBeforeSwap = [&](const QString &reason) {
-        removeWithCompanions(newPath);
+        removeTableFile(newPath);
         if (!table.isOpen())
             table.open(fileName);
         report(fileName, reason);
@@ -166,7 +155,7 @@ bool CompanyUpgrade::operator()(Table &table, const QString &basePath) const
 
     // A working file left by an interrupted run is ours: the data is still in the old file.
     if (QFileInfo::exists(newPath)) {
-        removeWithCompanions(newPath);
+        removeTableFile(newPath);
         if (QFileInfo::exists(newPath))
             return failBeforeSwap(QStringLiteral("Nie można usunąć pliku roboczego ") + newPath);
     }
@@ -204,7 +193,7 @@ bool CompanyUpgrade::operator()(Table &table, const QString &basePath) const
     // mean another cursor or program still has the file open, and renaming under it would lose
     // its writes.
     table.close();
-    if (hasCompanions(fileName) || hasCompanions(newPath))
+    if (tableFileInUse(fileName) || tableFileInUse(newPath))
         return failBeforeSwap(QStringLiteral("Plik bazy jest otwarty w innym programie. "
                                              "Proszę zamknąć pozostałe programy i uruchomić program ponownie."));
 
@@ -224,7 +213,7 @@ bool CompanyUpgrade::operator()(Table &table, const QString &basePath) const
 
     // The new table is in place: the old file and its structure file go, so the structure file
     // is written again for the new layout.
-    removeWithCompanions(backupPath);
+    removeTableFile(backupPath);
     QFile::remove(basePath + QStringLiteral(".STR"));
     if (!table.open(fileName)) {
         report(fileName, table.lastError(), false);

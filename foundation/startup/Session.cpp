@@ -1,4 +1,5 @@
 #include "foundation/startup/Session.h"
+#include "foundation/startup/TableFiles.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/store/StructureFile.h"
@@ -203,30 +204,50 @@ bool copyStructure(Table &source, const QString &newFilePath, bool copyAndBlank,
         all.setIndex(source.indexName());
     const QStringList blanks = fieldsToBlank.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     const QString firstKeyField = source.indexFields().value(0);
-
-    bool ok = target.beginTransaction();
-    for (all.first(); !all.eof() && ok; all.next()) {
-        if (copyFirstKey && !copyAndBlank) {
-            if (firstKeyField.isEmpty() || all.string(firstKeyField).trimmed() != QStringLiteral("0"))
-                continue;
-        }
-        target.insert();
-        for (const FieldDef &f : all.fields()) {
-            if (!target.hasField(f.name))
-                continue;
-            const bool blank = copyAndBlank && blanks.contains(f.name, Qt::CaseInsensitive);
-            target.setValue(f.name, blank ? QVariant() : all.value(f.name));
-        }
-        ok = target.post();
-    }
-    if (ok)
-        ok = target.commitTransaction();
-    else
-        target.rollbackTransaction();
+    auto take = [&]() {
+        return !copyFirstKey || copyAndBlank
+            || (!firstKeyField.isEmpty() && all.string(firstKeyField).trimmed() == QStringLiteral("0"));
+    };
+    QString reason;
+    const bool ok = appendRecords(all, target, copyAndBlank ? blanks : QStringList(), take, &reason);
     if (!ok)
-        showSaveError(target.lastError());
+        showSaveError(reason);
     target.close();
     return ok;
+}
+
+bool appendRecords(Table &from, Table &to, const QStringList &blanks, const std::function<bool()> &take, QString *error)
+{
+    bool ok = to.beginTransaction();
+    for (from.first(); !from.eof() && ok; from.next()) {
+        if (take && !take())
+            continue;
+        to.insert();
+        for (const FieldDef &f : from.fields()) {
+            if (!to.hasField(f.name))
+                continue;
+            to.setValue(f.name, blanks.contains(f.name, Qt::CaseInsensitive) ? QVariant() : from.value(f.name));
+        }
+        ok = to.post();
+    }
+    if (ok)
+        ok = to.commitTransaction();
+    else
+        to.rollbackTransaction();
+    if (!ok && error)
+        *error = to.lastError();
+    return ok;
+}
+
+void removeTableFile(const QString &filePath)
+{
+    for (const char *suffix : {"-wal", "-shm", ""})
+        QFile::remove(filePath + QLatin1String(suffix));
+}
+
+bool tableFileInUse(const QString &filePath)
+{
+    return QFileInfo::exists(filePath + QStringLiteral("-wal")) || QFileInfo::exists(filePath + QStringLiteral("-shm"));
 }
 
 } // namespace qx

@@ -1,4 +1,5 @@
 #include "invoicing/corrections/DocumentSnapshot.h"
+#include "invoicing/documents/KsefState.h"
 #include "qx/FieldNames.h"
 
 #include "foundation/store/Condition.h"
@@ -96,6 +97,11 @@ void DocumentSnapshot::copyInto(Table &table, const Fields &fields, const QStrin
             continue;
         table.setValue(name, v);
     }
+}
+
+void DocumentSnapshot::copyHeaderInto(Table &table, const QStringList &except) const
+{
+    copyInto(table, header, except + KsefState::ownFields());
 }
 
 } // namespace qx

@@ -40,7 +40,9 @@ struct DocumentSnapshot {
     // Sets every field of fields but those named in except into the table's current record
     // (in edit or insert state); a field the table lacks, or a value it cannot take, is skipped.
     static void copyInto(Table &table, const Fields &fields, const QStringList &except);
-    void copyHeaderInto(Table &table, const QStringList &except) const { copyInto(table, header, except); }
+    // The header's fields but those named: a document made from another never takes the other's
+    // place in the e-invoice system (its KSeF number, state and file hash).
+    void copyHeaderInto(Table &table, const QStringList &except) const;
 };
 
 } // namespace qx

@@ -7,6 +7,7 @@
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Messages.h"
 #include "foundation/core/TextHelpers.h"
+#include "foundation/startup/LayoutUpgrade.h"
 #include "invoicing/registers/DocumentKinds.h"
 #include "invoicing/data/InvoicingDefaults.h"
 #include "invoicing/data/InvoicingTables.h"
@@ -201,6 +202,11 @@ void InvoicingDataModule::openYearTables()
         }
         open(registerLookup_, fin("RD"));
     }
+    // Headers written before the e-invoice fields get them now, before any cursor opens the file.
+    for (Table *t : {&headers, &registerHeaders, &headerLookup_})
+        t->close();
+    if (QString why; !LayoutUpgrade().run(fin("NAGFAKS"), InvoicingTables::headers(), &why))
+        showError(why);
     if (open(headers, fin("NAGFAKS"), QStringLiteral("Baza faktur nagłówki"))) {
         open(registerHeaders, fin("NAGFAKS"));
         open(headerLookup_, fin("NAGFAKS"));

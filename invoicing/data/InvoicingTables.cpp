@@ -79,7 +79,15 @@ TableDef InvoicingTables::headers()
         .alpha(QStringLiteral("A3"), 10)
         .logical(QStringLiteral("B1"))
         .logical(QStringLiteral("B2"))
-        .logical(QStringLiteral("B3"));
+        .logical(QStringLiteral("B3"))
+        // The e-invoice: its KSeF number and the date it was given, the state of its sending
+        // (KsefState) and the SHA-256 (Base64URL) of the XML file sent or received, which the
+        // verification link on the printout names. Added after the original layout: an older
+        // file gets them through LayoutUpgrade when the year is opened.
+        .alpha(QStringLiteral("KSEF"), 35)
+        .alpha(QStringLiteral("DATAKSEF"), 10)
+        .alpha(QStringLiteral("STANKSEF"), 1)
+        .alpha(QStringLiteral("SKROTKSEF"), 44);
     // The secondary indexes continue with the document key so that equal leading values keep
     // the registers' order.
     t.primary(QStringLiteral("RD;ROK;MC;NRD;AUTO"))

@@ -1,4 +1,5 @@
 #include "invoicing/documents/InvoiceRules.h"
+#include "invoicing/documents/KsefState.h"
 #include "qx/FieldNames.h"
 
 #include "invoicing/data/InvoicingTables.h"
@@ -304,6 +305,7 @@ void InvoiceRules::install(InvoicingDataModule &dm)
         {fld::Kwotazal, done([&dm] { advanceChanged(dm); })},
         {fld::WALUTA, [&dm] { return CurrencyRate::currencyChanged(dm); }},
         {fld::L1, [&dm] { return CurrencyRate::rateChanged(dm); }},
+        {fld::KSEF, [&dm] { return KsefState::numberTyped(dm.headers); }},
     };
     for (const HeaderRule &r : headerRules)
         dm.headers.addChangeRule(r.field, quietly(r.rule));

@@ -3,7 +3,9 @@
 #include "foundation/core/TextHelpers.h"
 #include "foundation/printing/LineBuilder.h"
 #include "invoicing/data/InvoicingDataModule.h"
+#include "invoicing/documents/KsefState.h"
 #include "invoicing/printing/PrintoutRules.h"
+#include "invoicing/printing/QrCode.h"
 
 #include <QImageReader>
 
@@ -115,6 +117,8 @@ public:
         r.add(titleBlock());
         for (const TextInvoice::Line &l : d.lines)
             r.add(lineBand(l));
+        if (!GraphicInvoicePrintout::verificationLink(d).isEmpty())
+            r.add(verificationBand());
         r.add(summary());
         return r;
     }
@@ -126,6 +130,7 @@ private:
     Band lineBand(const TextInvoice::Line &l) const;
     Band summary() const;
     Band pageFooter() const;
+    Band verificationBand() const;
 
     const TextInvoice &d;
     const GraphicInvoicePrintout::Options &o;
@@ -419,6 +424,23 @@ Band Builder::summary() const
     return b;
 }
 
+// The e-invoice's verification code ("KOD I") under the lines: the QR code of the link, the
+// KSeF number under it ("OFFLINE" until the system gives one), the link beside it.
+Band Builder::verificationBand() const
+{
+    Band b(Band::Detail, 30.0);
+    const QString link = GraphicInvoicePrintout::verificationLink(d);
+    b.picture({4.1, 0.5, 25.0, 25.0}, qrCodeImage(link));
+    b.text({0.0, 25.8, 33.2, 3.5}, blank(d.KSEF) ? QStringLiteral("OFFLINE") : d.KSEF, sans(4.8, blank(d.KSEF)), Centre);
+    b.text({36.0, 2.0, 150.0, 5.0}, QStringLiteral("Faktura w Krajowym Systemie e-Faktur (KSeF)"), serif(10, true), Left);
+    b.text({36.0, 7.5, 150.0, 5.0},
+           blank(d.KSEF) ? QStringLiteral("Numer KSeF nie został jeszcze nadany.") : QStringLiteral("Numer KSeF: ") + d.KSEF,
+           serif(10), Left);
+    b.text({36.0, 13.0, 150.0, 5.0}, QStringLiteral("Zeskanuj kod, aby sprawdzić fakturę:"), serif(9), Left);
+    b.growingText({36.0, 18.0, 150.0, 5.0}, link, sans(7));
+    return b;
+}
+
 Band Builder::pageFooter() const
 {
     Band b(Band::PageFooter, 4.5);
@@ -450,6 +472,11 @@ QString GraphicInvoicePrintout::title(const TextInvoice &doc)
     else if (kind == u'X')
         prefix = QStringLiteral("Faktura VAT marża ");
     return prefix + u' ' + doc.number;
+}
+
+QString GraphicInvoicePrintout::verificationLink(const TextInvoice &doc)
+{
+    return KsefState::verificationLink(doc.NIP, doc.DATA, doc.SKROTKSEF);
 }
 
 QString GraphicInvoicePrintout::subtitle(const TextInvoice &doc)

@@ -30,6 +30,10 @@ public:
     static QString title(const TextInvoice &doc);
     static QString subtitle(const TextInvoice &doc);
 
+    // The e-invoice's verification link ("KOD I"), printed as a QR code under the lines; "" for
+    // a document whose XML file has not been written (or received).
+    static QString verificationLink(const TextInvoice &doc);
+
     // The VAT table: one row per rate in the order the rates first occur, then the totals.
     struct VatRow {
         QString rate;

@@ -665,6 +665,10 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
     d.VAT = h.money(fld::VAT);
     d.NRK = s("NRK");
     d.B2 = h.value(fld::B2).toBool();
+    if (h.hasField(fld::KSEF)) {
+        d.KSEF = s("KSEF").trimmed();
+        d.SKROTKSEF = s("SKROTKSEF").trimmed();
+    }
 
     const Bookmark at = dm.lines.bookmark();
     for (dm.lines.first(); !dm.lines.eof(); dm.lines.next()) {
@@ -677,6 +681,7 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
         l.NAZWA = t.string(fld::NAZWA);
         l.JM = t.string(fld::JM);
         l.SVAT = t.string(fld::SVAT);
+        l.DEK = t.string(fld::DEK);
         l.FF = t.string(fld::FF);
         l.KWIU = t.string(fld::KWIU);
         l.INDEKS = t.string(fld::INDEKS);
@@ -738,28 +743,11 @@ TextInvoice TextInvoice::read(InvoicingDataModule &dm)
 
     // A correction names the document it corrects: year, month and number in NRDZ1.
     if (isOneOf(d.kind(), "BS")) {
-        const QString key = s("NRDZ1");
-        const QString year = key.left(4);
-        const QString month = key.mid(4, 2).trimmed();
-        const qint64 number = text::removeSpaces(key.mid(6)).toLongLong();
-        QString rd = d.RD;
-        if (!h.value(fld::B1).toBool() && !rd.isEmpty()) {
-            const QChar first = rd[0];
-            rd[0] = first == u'B' ? u'A' : first == u'D' ? u'C' : first == u'S' ? u'R' : first;
-        }
-        Table headers(QStringLiteral("NAGFAKS"));
-        Table registers(QStringLiteral("RD"));
-        if (number > 0 && dm.openOfYear(headers, QStringLiteral("NAGFAKS"), year)
-            && dm.openOfYear(registers, QStringLiteral("RD"), year)
-            && headers.locate({QStringLiteral("RD"), QStringLiteral("ROK"), QStringLiteral("MC"), QStringLiteral("NRD")},
-                              {rd, year, month, number})) {
-            if (const auto mask = registers.firstValue(QStringLiteral("WZOR"), Condition::key({QStringLiteral("RD")}, {rd}))) {
-                if (!mask->isNull()) {
-                    d.correctedKind = rd[0];
-                    d.correctedNumber = NumberMask::decode(mask->toString(), headers);
-                    d.correctedDate = headers.string(fld::DATA);
-                }
-            }
+        if (const auto corrected = printout::CorrectedDocuments(dm).find(h)) {
+            d.correctedKind = corrected->kind;
+            d.correctedNumber = corrected->number;
+            d.correctedDate = corrected->date;
+            d.correctedKsef = corrected->ksef;
         }
     }
     return d;

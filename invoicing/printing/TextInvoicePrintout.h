@@ -17,7 +17,7 @@ class TextPrintModule;
 struct TextInvoice {
     struct Line {
         int POZ = 0;
-        QString RD, NAZWA, JM, SVAT, FF, KWIU, INDEKS, KOREKTA;
+        QString RD, NAZWA, JM, SVAT, FF, KWIU, INDEKS, KOREKTA, DEK;
         double ILOSC = 0;
         Money CENA, BON, WNETTO, VAT, WBRUTTO, L1, L2, WWALUTA;
         bool vatBlank = false; // the line's VAT field is empty
@@ -29,13 +29,15 @@ struct TextInvoice {
     QString WALUTA, UWAGI, FF, ODBIERA, WYSTAWIA, NRK;
     Money KWOTA, KWOTAZ, KWOTAZAL, L1, VAT;
     bool B2 = false;
+    // The e-invoice: the KSeF number and the hash of the XML file (none before it is written).
+    QString KSEF, SKROTKSEF;
     QList<Line> lines;
     // The number printed after the title, and the corrected document of a correction
     // ("" when it is not found): its kind, printed number and date.
     QString number;
     QString numberMask; // the register's WZOR
     QChar correctedKind;
-    QString correctedNumber, correctedDate;
+    QString correctedNumber, correctedDate, correctedKsef;
     // Register.
     bool registerPerLineVat = false; // L3
     bool registerEu = false;         // L4

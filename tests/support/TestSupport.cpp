@@ -2,6 +2,8 @@
 
 #include "foundation/store/ServerStore.h"
 
+#include <QProcess>
+
 #include <QDir>
 #include <QUuid>
 
@@ -27,7 +29,22 @@ TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/qx-test-XXXXXX")) 
 QString sharedDir()
 {
     const QString env = qEnvironmentVariable("QX_SHARED_DIR");
-    return env.isEmpty() ? QStringLiteral("../shared") : env;
+    return env.isEmpty() ? QStringLiteral(QX_DEFAULT_SHARED_DIR) : env;
+}
+
+QString schemaErrors(const QString &xmlFile, const QString &schema)
+{
+    const QString schemas = QDir(sharedDir()).absoluteFilePath(QStringLiteral("schemas"));
+    QProcess lint;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XML_CATALOG_FILES"), schemas + QStringLiteral("/catalog.xml"));
+    lint.setProcessEnvironment(env);
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                           schemas + QLatin1Char('/') + schema, xmlFile});
+    if (!lint.waitForFinished(120000))
+        return QStringLiteral("xmllint did not run: ") + lint.errorString();
+    const QString said = QString::fromUtf8(lint.readAllStandardError());
+    return lint.exitCode() == 0 ? QString() : said.isEmpty() ? QStringLiteral("xmllint failed") : said;
 }
 
 QString sourceDir()

@@ -45,4 +45,9 @@ QString sharedDir();
 // Root of the source tree (fixtures under tests/data).
 QString sourceDir();
 
+// What xmllint says of an XML file checked offline against an official schema of the shared
+// folder (schema given below schemas/, e.g. "jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd"): "" when
+// it validates, otherwise the messages.
+QString schemaErrors(const QString &xmlFile, const QString &schema);
+
 } // namespace qx::test

@@ -956,6 +956,7 @@ bool Generator::writeCompany(QString *error)
         {"GMINA", u("Łódź")},
         {"POWIAT", u("Łódź")},
         {"WOJEWODZTWO", u("łódzkie")},
+        {"ZAPAS1", QStringLiteral("1008")}, // the tax office: Pierwszy Urząd Skarbowy Łódź-Bałuty
         {"EMAIL", QStringLiteral("biuro@hurtownia-demo.pl")},
         {"WWW", QStringLiteral("www.hurtownia-demo.pl")},
         {"BANK", companyBank_},

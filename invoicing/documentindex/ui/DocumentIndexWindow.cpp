@@ -71,7 +71,7 @@ const Column kColumns[] = {
     {"ONAZ1", "ODBIORCA", 260}, {"KWOTA", "", 100},          {"WALUTA", "", 70},
     {"DOZAP", "DO ZAPŁATY", 100}, {"TERMINZ", "TERMIN ZAP.", 100}, {"DATAZ", "DATA ZAPŁATY", 110},
     {"NETTO", "", 100},         {"ZNAZ1", "DOSTAWA", 200},   {"NRDZ2", "Numer faktury", 110},
-    {"ZBANK", "NR ZAKUPU/NR RACH.", 170},
+    {"ZBANK", "NR ZAKUPU/NR RACH.", 170}, {"KSEF", "NR KSeF", 270},
 };
 constexpr int kDozapColumn = 6;
 constexpr int kDeliveryColumn = 10;
@@ -307,6 +307,11 @@ void DocumentIndexWindow::buildCentral()
     });
 }
 
+void DocumentIndexWindow::addMenuEntries(const MenuEntries &entries)
+{
+    qx::addMenuEntries(menuBar(), this, entries);
+}
+
 void DocumentIndexWindow::buildMenus()
 {
     // The main window's own commands, then what each feature offers, in the order shown.
@@ -366,7 +371,7 @@ void DocumentIndexWindow::buildMenus()
         {.menu = tools, .caption = QStringLiteral("Zmiana roku"), .run = [this] { changeYear(); }},
         {.menu = tools, .caption = QStringLiteral("Wybór kolumn"), .run = [this] { chooseColumns(); }},
     };
-    const QList<QAction *> actions = addMenuEntries(menuBar(), this, entries);
+    const QList<QAction *> actions = qx::addMenuEntries(menuBar(), this, entries);
     auto action = [&](const QString &caption) {
         for (int i = 0; i < entries.size(); ++i)
             if (entries[i].caption == caption)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/report/Report.h"
+#include "foundation/ui/MenuEntries.h"
+
 #include "foundation/ui/TableModel.h"
 #include "invoicing/documentindex/DocumentIndex.h"
 
@@ -53,6 +55,9 @@ public:
 
     // Runs the command word of the command line once the window shows.
     void handleCommandLine();
+    // Commands of the libraries above the invoicing one (the exchange files), added to the
+    // menus by the program.
+    void addMenuEntries(const MenuEntries &entries);
     void chooseRegister(const QString &code);
     void chooseMonth(const QString &month);
     void deleteDocument();

@@ -289,7 +289,8 @@ QLineEdit *InvoiceEditorWindow::lineEdit(const QString &field, int maxWidth)
     // The exchange rate has four decimals.
     headerForm_->bind(field, edit,
                       {.moneyDecimals = field == QLatin1String("L1") ? 4 : 2,
-                       .shownOnly = field == QLatin1String("NRD") || field == QLatin1String("KWOTAZ")});
+                       .shownOnly = field == QLatin1String("NRD") || field == QLatin1String("KWOTAZ")
+                           || field == QLatin1String("DATAKSEF")});
     return edit;
 }
 
@@ -415,6 +416,15 @@ QWidget *InvoiceEditorWindow::buildHeader()
                             dictionaryButton(QStringLiteral("TYT1"), int(DictionaryListWindow::Kind::DeliveryMethods))));
     form->addRow(QStringLiteral("Numer zamówienia :"), lineEdit(fld::NRZAM));
     form->addRow(QStringLiteral("Uwagi :"), lineEdit(fld::TYT2));
+    // The e-invoice: the KSeF number (typed when the invoice was sent through the tax office's
+    // application, or taken from a received file) and its date.
+    auto *ksef = new QWidget(this);
+    auto *ksefRow = new QHBoxLayout(ksef);
+    ksefRow->setContentsMargins(0, 0, 0, 0);
+    ksefRow->addWidget(lineEdit(fld::KSEF, 290));
+    ksefRow->addWidget(new QLabel(QStringLiteral("z dnia :"), this));
+    ksefRow->addWidget(lineEdit(fld::DATAKSEF, 90));
+    form->addRow(QStringLiteral("Numer KSeF :"), ksef);
 
     money->addRow(text(c.bank), lineEdit(fld::ZBANK));
     if (mode_ == Mode::Sales) {

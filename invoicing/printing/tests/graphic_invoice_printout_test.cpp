@@ -267,6 +267,45 @@ QString writePlain(const TextInvoice &d, const TempDir &dir, const QString &name
     return file;
 }
 
+// The e-invoice's verification code: printed only once the XML file's hash is kept, its QR code
+// holding the link, the KSeF number under it ("OFFLINE" until there is one). The page is turned
+// into a picture and the code read back by zbarimg, as a phone would read it.
+TEST_F(GraphicInvoicePdfTest, VerificationCodeOfAnEInvoice)
+{
+    ASSERT_TRUE(session->create(QStringLiteral("AT")));
+    buyer();
+    line({"Łopata ogrodowa", "szt", "23", 3, "45.50"});
+    EXPECT_FALSE(pdfText(writeCurrent(QStringLiteral("bez.pdf"))).contains(QStringLiteral("KSeF")));
+
+    const QString hash = QStringLiteral("UtQp9Gpc51y-u3xApZjIjgkpZ01js-J8KflSPW8WzIE");
+    ASSERT_TRUE(dm->headers.edit());
+    dm->headers.setValue(fld::SKROTKSEF, hash);
+    ASSERT_TRUE(dm->headers.post());
+    const TextInvoice doc = current();
+    const QString link = GraphicInvoicePrintout::verificationLink(doc);
+    EXPECT_TRUE(link.endsWith(QStringLiteral("/invoice/5260250274/") + QDate::fromString(doc.DATA, QStringLiteral("yyyy.MM.dd")).toString(QStringLiteral("dd-MM-yyyy")) + u'/' + hash))
+        << link.toStdString();
+    const struct {
+        const char *number;
+        const char *label;
+    } cases[] = {{"", "OFFLINE"}, {"5265877635-20250826-0100001AF629-AF", "5265877635-20250826-0100001AF629-AF"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(dm->headers.edit());
+        dm->headers.setValue(fld::KSEF, QLatin1String(c.number));
+        ASSERT_TRUE(dm->headers.post());
+        const QString file = writeCurrent(QStringLiteral("kod.pdf"));
+        EXPECT_TRUE(pdfText(file).contains(QLatin1String(c.label))) << c.label;
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), file, dir.file(QStringLiteral("kod"))});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        QProcess scan;
+        scan.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), dir.file(QStringLiteral("kod.png"))});
+        ASSERT_TRUE(scan.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), link);
+    }
+}
+
 TEST(GraphicInvoicePrintoutTest, TheVatTableGrowsWithTheRates)
 {
     TempDir dir;
