@@ -240,8 +240,9 @@ bool IndexRepair::repairTable(const QString &basePath, QString *why, const Table
     if (ServerStore::locate(basePath + QStringLiteral(".DB"))) {
         // A server's indexes and rules are built from the description it keeps: they are built
         // again in place.
-        if (!exec(StoreInternals::database(table), QStringLiteral("REINDEX TABLE %1").arg(quotedName(real.name)), &reason))
-            return failed(reason);
+        QSqlQuery reindex(StoreInternals::database(table));
+        if (!reindex.exec(QStringLiteral("REINDEX TABLE %1").arg(quotedName(real.name))))
+            return failed(reindex.lastError().databaseText());
         if (done)
             *done = QStringLiteral("odtworzono indeksy: %1, reguły: %2").arg(real.indexes.size()).arg(real.uniqueNumbers.size());
         return true;

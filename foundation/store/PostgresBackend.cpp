@@ -185,7 +185,9 @@ public:
 
     bool prepare(const QString &sql) override
     {
-        query_.setForwardOnly(true);
+        // Not forward-only: the driver would then read row by row, and any other statement on
+        // the connection (a look-up while a cursor reads its batch) would cut the rows off.
+        query_.setForwardOnly(false);
         // Sums of whole numbers come as exact decimals: read as text, made numbers below.
         query_.setNumericalPrecisionPolicy(QSql::HighPrecision);
         return query_.prepare(sql) || fail();

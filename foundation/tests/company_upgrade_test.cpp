@@ -196,6 +196,7 @@ public:
 
 TEST_F(CompanyUpgradeTest, OldLayoutGetsEveryFieldAndEveryValueWhereItBelongs)
 {
+    QX_SKIP_ON_SERVER("an old company file rebuilt beside itself and swapped in");
     createOld();
     ASSERT_TRUE(session.openTable(company, base, QStringLiteral("Brak danych o firmie")));
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
@@ -319,6 +320,7 @@ const FailureCase kFailures[] = {
 
 TEST_P(CompanyUpgradeFailureTest, OldTableStaysWholeAndTheUserIsTold)
 {
+    QX_SKIP_ON_SERVER("an old company file rebuilt beside itself and swapped in");
     const FailureCase &c = kFailures[GetParam()];
     SCOPED_TRACE(c.name);
     createOld();
@@ -362,6 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, CompanyUpgradeFailureTest,
 
 TEST_F(CompanyUpgradeTest, LeftoversOfAnInterruptedRunDoNotStopIt)
 {
+    QX_SKIP_ON_SERVER("an old company file rebuilt beside itself and swapped in");
     createOld();
     // A half-written working file is ours; a backup may be the only copy of something, so it
     // is kept and the new backup takes another name.

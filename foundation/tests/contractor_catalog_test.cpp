@@ -120,7 +120,7 @@ TEST_F(ContractorCatalogTest, NewContractorTakesOneMoreThanTheHighestNumber)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         catalog.close();
-        QFile::remove(dir.file(QStringLiteral("KONTRAHI.DB")));
+        Table::dropTable(dir.file(QStringLiteral("KONTRAHI.DB")));
         ASSERT_TRUE(Table::create(dir.file(QStringLiteral("KONTRAHI.DB")), FoundationTables::contractors()));
         ASSERT_TRUE(catalog.open(dir.file(QStringLiteral("KONTRAHI.DB"))));
         for (qint64 nr : c.present)

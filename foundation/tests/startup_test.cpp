@@ -98,7 +98,7 @@ TEST_F(StartupTest, CompanyDirectoryFromCommandLineOrCompanyRecord)
         ASSERT_TRUE(dm.start()) << c.what << qPrintable(messages.texts().join(QLatin1Char('|')));
         EXPECT_EQ(QDir(ctx.companyDirectory).canonicalPath(), QDir(company).canonicalPath()) << c.what;
         EXPECT_TRUE(dm.parameters.isOpen()) << c.what;
-        EXPECT_TRUE(QFile::exists(company + QStringLiteral("2026/FIN/SOPIS.DB"))) << c.what;
+        EXPECT_TRUE(Table::tableExists(company + QStringLiteral("2026/FIN/SOPIS.DB"))) << c.what;
     }
 }
 

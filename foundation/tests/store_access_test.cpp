@@ -131,6 +131,7 @@ TEST_F(AccessTest, StructureFileIsWrittenOnceByteForByte)
 
 TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
 {
+    QX_SKIP_ON_SERVER("the indexes and rules of a table file, read with SQLite's own statements");
     {
         Table t;
         ASSERT_TRUE(session.openTable(t, base, QStringLiteral("Opisy")));
@@ -162,6 +163,7 @@ TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
 // rules (triggers) a program described for it, and says what it did.
 TEST_F(AccessTest, IndexRepairRestoresTheDescribedTriggers)
 {
+    QX_SKIP_ON_SERVER("the indexes and rules of a table file, read with SQLite's own statements");
     const TableDef described = sampleDef().trigger(
         QStringLiteral("CREATE TRIGGER sopis_nr BEFORE INSERT ON %T WHEN NEW.NR < 0 BEGIN SELECT RAISE(ABORT, 'ujemny'); END"));
     const QString ruled = dir.path() + QStringLiteral("REGULY");
@@ -190,6 +192,7 @@ TEST_F(AccessTest, IndexRepairRestoresTheDescribedTriggers)
 // from its rows and keeps the damaged file beside it.
 TEST_F(AccessTest, IndexRepairRebuildsADamagedIndexFromTheRows)
 {
+    QX_SKIP_ON_SERVER("the indexes and rules of a table file, read with SQLite's own statements");
     constexpr int kRows = 3000;
     qint64 indexRoot = 0;
     qint64 pageSize = 0;
@@ -269,6 +272,7 @@ TEST_F(AccessTest, IndexRepairRefusesMissingOrTamperedStructureFiles)
 
 TEST_F(AccessTest, ReadOnlyTableIsOfferedTheAttributeChange)
 {
+    QX_SKIP_ON_SERVER("a table file's permission bits");
     const QString file = base + QStringLiteral(".DB");
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     ASSERT_TRUE(isReadOnlyFile(file));
@@ -463,6 +467,8 @@ TEST_F(AccessTest, TwoProgramsAppendingAtOnceLoseNothing)
     Table t;
     ASSERT_TRUE(t.open(file));
     EXPECT_EQ(t.recordCount(), 300);
+    if (test::onServer())
+        return; // the server keeps its own files whole
     auto integrity = StoreInternals::scalar(t, QStringLiteral("PRAGMA integrity_check"));
     ASSERT_TRUE(integrity);
     EXPECT_EQ(integrity->toString(), QStringLiteral("ok"));
@@ -470,6 +476,7 @@ TEST_F(AccessTest, TwoProgramsAppendingAtOnceLoseNothing)
 
 TEST_F(AccessTest, ABusyTableWaitsBrieflyThenReports)
 {
+    QX_SKIP_ON_SERVER("a table file's write lock held by another program");
     const int saved = Connection::busyTimeout();
     Connection::setBusyTimeout(300);
     Table t;

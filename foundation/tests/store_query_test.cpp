@@ -283,6 +283,7 @@ TEST_F(StoreQueryTest, ABulkLoadChecksTheNumbersOnceAndPutsTheRuleBack)
 // store would see other values than before.
 TEST(StoreFastRead, ValuesComeAsTheQtDriverGivesThem)
 {
+    QX_SKIP_ON_SERVER("SQLite's C interface against its Qt driver");
     test::TempDir dir;
     const QString path = dir.file(QStringLiteral("T.DB"));
     const TableDef def = TableDef(QStringLiteral("T"))

@@ -73,7 +73,7 @@ std::optional<QList<RegisterReports::Header>> RegisterReports::readHeaders(const
     const QString path = dm_.finPathOfYear(QStringLiteral("NAGFAKS"), year) + QStringLiteral(".DB");
     Table h;
     // A missing file is said, never made.
-    if (!QFileInfo::exists(path) || !dm_.openOfYear(h, QStringLiteral("NAGFAKS"), year)) {
+    if (!Table::tableExists(path) || !dm_.openOfYear(h, QStringLiteral("NAGFAKS"), year)) {
         fail(QStringLiteral("Błąd otwarcia bazy : Baza faktur nagłówki ") + path);
         return std::nullopt;
     }
@@ -167,7 +167,7 @@ bool RegisterReports::readLines(const QString &registerCode, QList<Header> &head
     const QString year = dm_.context().workingYear;
     const QString path = dm_.finPathOfYear(QStringLiteral("POZFAKS"), year) + QStringLiteral(".DB");
     Table l;
-    if (!QFileInfo::exists(path) || !dm_.openOfYear(l, QStringLiteral("POZFAKS"), year))
+    if (!Table::tableExists(path) || !dm_.openOfYear(l, QStringLiteral("POZFAKS"), year))
         return fail(QStringLiteral("Błąd otwarcia bazy : Baza faktur pozycje ") + path);
     // The lines are read once, in key order, over the span of keys the documents take.
     QHash<QString, int> byKey;

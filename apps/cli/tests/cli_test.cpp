@@ -21,7 +21,7 @@ TEST(Cli, InitMakesATreeThatStartsAndAnswers)
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     for (const QString &file : QStringList{QStringLiteral("FIRMA.DB"), QStringLiteral("fakturnik.DB"), QStringLiteral("VAT.DB"),
                                 QStringLiteral("BAZA/PARAMETRY.DB"), year + QStringLiteral("/FIN/SOPIS.DB")})
-        EXPECT_TRUE(QFile::exists(work + file)) << qPrintable(file);
+        EXPECT_TRUE(qx::Table::tableExists(work + file)) << qPrintable(file);
 
     r = cli({QStringLiteral("info"), work});
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);

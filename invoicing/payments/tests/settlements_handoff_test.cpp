@@ -139,8 +139,8 @@ TEST_F(SettlementsHandOffTest, WithoutTheProgramNothingIsWritten)
     QFile::remove(dir.file(QStringLiteral("Rema.exe")));
     document(QStringLiteral("AT"), QStringLiteral("K1"));
     EXPECT_FALSE(SettlementsHandOff::run(*dm, false));
-    EXPECT_FALSE(QFileInfo::exists(dekretFile()));
-    EXPECT_FALSE(QFileInfo::exists(indeksFile()));
+    EXPECT_FALSE(Table::tableExists(dekretFile()));
+    EXPECT_FALSE(Table::tableExists(indeksFile()));
     EXPECT_EQ(dm->headers.string(fld::DATAZ), QString());
     EXPECT_TRUE(messages.messages().empty());
 }
@@ -154,7 +154,7 @@ TEST_F(SettlementsHandOffTest, BlankContractorIsRefusedWithAMessage)
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("Brak poprawnego numeru kontrahenta, pozycja nie zostanie zaksięgowana w rozrachunkach !!!"));
     EXPECT_EQ(messages.messages()[0].title, QStringLiteral("Błąd kontrahneta!  "));
-    EXPECT_FALSE(QFileInfo::exists(dekretFile()));
+    EXPECT_FALSE(Table::tableExists(dekretFile()));
     EXPECT_EQ(dm->headers.string(fld::DATAZ), QString());
 }
 
@@ -163,7 +163,7 @@ TEST_F(SettlementsHandOffTest, FullyPaidDocumentIsNotHandedOver)
     document(QStringLiteral("AT"), QStringLiteral("K1"));
     ASSERT_TRUE(session->setHeaderMoney(fld::KWOTAZ, money("36.90")));
     EXPECT_FALSE(SettlementsHandOff::run(*dm, false));
-    EXPECT_FALSE(QFileInfo::exists(dekretFile()));
+    EXPECT_FALSE(Table::tableExists(dekretFile()));
 }
 
 TEST_F(SettlementsHandOffTest, SalesAndPurchaseRecordsGoToTheirSides)
@@ -183,7 +183,7 @@ TEST_F(SettlementsHandOffTest, SalesAndPurchaseRecordsGoToTheirSides)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rd);
-        QFile::remove(dekretFile());
+        Table::dropTable(dekretFile());
         document(QLatin1String(c.rd), QStringLiteral("K1"));
         messages.clear();
         ASSERT_TRUE(SettlementsHandOff::run(*dm, c.purchase)) << qPrintable(messages.texts().join(QLatin1Char('|')));

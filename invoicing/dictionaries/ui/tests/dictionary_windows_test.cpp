@@ -199,7 +199,7 @@ TEST_F(DictionaryWindowsTest, ButtonsTakeWhatIsTypedInTheOpenCell)
     };
     for (const auto &c : cases) {
         tables.clear();
-        QFile::remove(dir.file(QStringLiteral("SPRZE.DB")));
+        Table::dropTable(dir.file(QStringLiteral("SPRZE.DB")));
         Table &t = table(InvoicingTables::salesMarks(), names({QStringLiteral("KRAJ")}));
         DictionaryListWindow window(t, DictionaryListWindow::Kind::SalesMarks);
         show(window);
@@ -239,7 +239,7 @@ TEST_F(DictionaryWindowsTest, DeleteAsksFirst)
     };
     for (const auto &c : cases) {
         tables.clear();
-        QFile::remove(dir.file(QStringLiteral("SPRZE.DB")));
+        Table::dropTable(dir.file(QStringLiteral("SPRZE.DB")));
         Table &t = table(InvoicingTables::salesMarks(), names({QStringLiteral("A"), QStringLiteral("B")}));
         DictionaryListWindow window(t, DictionaryListWindow::Kind::SalesMarks);
         messages.clear();
