@@ -137,7 +137,7 @@ TEST_F(StartupTest, MissingTablesStopTheProgramWithAClearMessage)
         EXPECT_TRUE(messages.messages().back().text.startsWith(QStringLiteral("Błąd sterownika BDE.")));
     }
     makeTree();
-    QFile::remove(dir.file(QStringLiteral("fakturnik.DB")));
+    Table::dropTable(dir.file(QStringLiteral("fakturnik.DB")));
     messages.clear();
     AppContext ctx = contextFor(QDate(2026, 5, 5));
     DataModule dm(ctx);
@@ -293,8 +293,8 @@ TEST_F(StartupTest, SettingsDefaultsAreFilledAtStart)
 TEST_F(StartupTest, MissingParameterStoreAndDescriptionsAreCreated)
 {
     makeTree();
-    QFile::remove(dir.file(QStringLiteral("BAZA/PARAMETRY.DB")));
-    QFile::remove(dir.file(QStringLiteral("2026/FIN/SOPIS.DB")));
+    Table::dropTable(dir.file(QStringLiteral("BAZA/PARAMETRY.DB")));
+    Table::dropTable(dir.file(QStringLiteral("2026/FIN/SOPIS.DB")));
     AppContext ctx = contextFor(QDate(2026, 7, 1));
     DataModule dm(ctx);
     ASSERT_TRUE(dm.start());
