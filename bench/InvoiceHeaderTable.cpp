@@ -1,4 +1,6 @@
 #include "bench/InvoiceHeaderTable.h"
+
+#include "foundation/store/ServerStore.h"
 #include "qx/FieldNames.h"
 
 #include "foundation/core/Dates.h"
@@ -273,6 +275,11 @@ QString InvoiceHeaderTable::ensureCached(const QString &cacheDir, qint64 records
         *error = QStringLiteral("Nie można utworzyć katalogu %1").arg(part);
         return {};
     }
+    // On a server a folder's tables are found by its place unless the folder names the server
+    // itself: named here, they go with the folder when it is renamed.
+    if (const auto server = ServerStore::defaultServer();
+        server && !ServerStore::writeSettings(part, {*server, QStringLiteral("bench-%1-%2").arg(kDataVersion).arg(records)}, error))
+        return {};
     if (!generate(part + QStringLiteral("/NAGFAKS.DB"), records, error))
         return {};
     if (!QDir().rename(part, dir)) {

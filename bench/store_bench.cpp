@@ -6,6 +6,7 @@
 #include "bench/InvoiceHeaderTable.h"
 #include "foundation/store/IndexColumns.h"
 #include "foundation/store/Table.h"
+#include "foundation/store/ServerStore.h"
 #include "foundation/store/StoreInternals.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,9 @@ QString g_path;
 qint64 g_records = 0;
 
 const QString kTable = QLatin1String(InvoiceHeaderTable::kName);
+// The hidden row id: a file's own, or the column a server table keeps for it.
+QString rowIdColumn() { return ServerStore::defaultServer() ? QStringLiteral("_rowid") : QStringLiteral("rowid"); }
+
 // The ordering columns of an index of the table, then rowid, as ORDER BY text.
 QString orderOf(const QString &indexName)
 {
@@ -38,14 +42,14 @@ QString orderOf(const QString &indexName)
     QStringList columns;
     for (const QString &c : indexColumns(def, *index))
         columns << quotedName(c);
-    return (columns << QStringLiteral("rowid")).join(QLatin1Char(','));
+    return (columns << rowIdColumn()).join(QLatin1Char(','));
 }
 // The indexes are built over generated order columns (see IndexColumns.h): "_V_F" for the
 // primary index, "_K_F" (folded sort key) for text in a named index. Plain SQL uses the same
 // columns to get the indexes.
 const QString kPrimaryOrder = orderOf(QString());
 // The same order within one register and month.
-const QString kRangeOrder = QStringLiteral("\"_V_NRD\",\"_V_AUTO\",rowid");
+QString rangeOrder() { return QStringLiteral("\"_V_NRD\",\"_V_AUTO\",") + rowIdColumn(); }
 // The contractor-name index of the headers.
 const QString kNameIndex = QStringLiteral("Oinx");
 const QString kNameOrder = orderOf(kNameIndex);
@@ -324,7 +328,7 @@ void rangePlain(benchmark::State &state)
         if (!runQuery(state, q,
                       QStringLiteral("SELECT %1 FROM \"%2\" WHERE \"_V_RD\"=? AND \"_V_ROK\"=? "
                                      "AND \"_V_MC\"=? ORDER BY %3")
-                          .arg(kReadColumns, kTable, kRangeOrder),
+                          .arg(kReadColumns, kTable, rangeOrder()),
                       kRangeKey))
             return;
         while (q.next())
@@ -334,8 +338,8 @@ void rangePlain(benchmark::State &state)
 }
 
 const QString kRangeWhere = QStringLiteral("\"_V_RD\"=? AND \"_V_ROK\"=? AND \"_V_MC\"=?");
-void rangeC(benchmark::State &state) { scanC(state, kRangeOrder, false, kRangeWhere, kRangeKey, rangeCount()); }
-void rangeCAll(benchmark::State &state) { scanC(state, kRangeOrder, true, kRangeWhere, kRangeKey, rangeCount()); }
+void rangeC(benchmark::State &state) { scanC(state, rangeOrder(), false, kRangeWhere, kRangeKey, rangeCount()); }
+void rangeCAll(benchmark::State &state) { scanC(state, rangeOrder(), true, kRangeWhere, kRangeKey, rangeCount()); }
 
 // --- 4. key seek ------------------------------------------------------------------------------------
 
@@ -344,7 +348,7 @@ QList<QVariantList> sampleKeys(const Table &t)
 {
     QList<QVariantList> keys;
     QSqlQuery q(StoreInternals::database(t));
-    q.prepare(QStringLiteral("SELECT \"RD\",\"ROK\",\"MC\",\"NRD\",\"AUTO\" FROM \"%1\" WHERE rowid=?").arg(kTable));
+    q.prepare(QStringLiteral("SELECT \"RD\",\"ROK\",\"MC\",\"NRD\",\"AUTO\" FROM \"%1\" WHERE %2=?").arg(kTable, rowIdColumn()));
     quint64 seed = 12345;
     for (int i = 0; i < 4096; ++i) {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
