@@ -50,14 +50,14 @@ bool execOrReport(QSqlQuery &q)
 // A yearly register with `count` numbered documents, written with plain SQL in one transaction.
 bool addRegister(InvoicingDataModule &dm, const QString &code, qint64 count, qint64 &nextAuto)
 {
-    if (!StoreInternals::scalar(dm.registers, QStringLiteral("INSERT INTO RD (RD, NAZWA, WZOR, NR, L1, L2, L3, L4) "
+    if (!StoreInternals::scalar(dm.registers, QStringLiteral("INSERT INTO \"RD\" (\"RD\", \"NAZWA\", \"WZOR\", \"NR\", \"L1\", \"L2\", \"L3\", \"L4\") "
                                             "VALUES (?, ?, '[NRD]/[ROK]', ?, 1, 0, 1, 0)"),
                              {code, QString(QStringLiteral("Rejestr ") + code), count}))
         return false;
     if (!dm.headers.beginTransaction())
         return false;
     QSqlQuery q(StoreInternals::database(dm.headers));
-    q.prepare(QStringLiteral("INSERT INTO NAGFAKS (RD, ROK, MC, NRD, AUTO, DATA, ONAZ1, KWOTA) "
+    q.prepare(QStringLiteral("INSERT INTO \"NAGFAKS\" (\"RD\", \"ROK\", \"MC\", \"NRD\", \"AUTO\", \"DATA\", \"ONAZ1\", \"KWOTA\") "
                              "VALUES (?, ?, '', ?, ?, ?, ?, ?)"));
     for (qint64 n = 1; n <= count; ++n) {
         q.addBindValue(code);
