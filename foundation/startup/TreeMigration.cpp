@@ -111,6 +111,14 @@ std::optional<TreeMigration::TableCheck> copyTable(const QString &source, const 
     return after;
 }
 
+// A hidden working folder beside the company folder (same disk), of this run: ".firma.serwer-123/".
+QString besideFolder(const QString &root, const QString &purpose)
+{
+    const QFileInfo folder(QDir::cleanPath(root));
+    return slashed(folder.absolutePath()) + QLatin1Char('.') + folder.fileName() + QLatin1Char('.') + purpose
+        + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
+}
+
 QString stamp() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")); }
 
 } // namespace
@@ -187,9 +195,7 @@ std::optional<TreeMigration::Report> TreeMigration::toServer(const QString &fold
         return std::nullopt;
     // The copies are made through a folder of their own that names the server, so the company
     // folder keeps working from its files until every copy is checked.
-    const QString staging = slashed(QFileInfo(QDir::cleanPath(root)).absolutePath()) + QLatin1Char('.')
-        + QFileInfo(QDir::cleanPath(root)).fileName() + QStringLiteral(".serwer-")
-        + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
+    const QString staging = besideFolder(root, QStringLiteral("serwer"));
     QDir(staging).removeRecursively();
     const ServerStore::Settings settings{server, QString()};
     if (!QDir().mkpath(staging) || !ServerStore::writeSettings(staging, settings, error))
@@ -236,9 +242,7 @@ std::optional<TreeMigration::Report> TreeMigration::toFiles(const QString &folde
         return std::nullopt;
     // The files are made in a folder beside the company's (no server named there) and moved in
     // once every copy is checked.
-    const QString staging = slashed(QFileInfo(QDir::cleanPath(root)).absolutePath()) + QLatin1Char('.')
-        + QFileInfo(QDir::cleanPath(root)).fileName() + QStringLiteral(".pliki-")
-        + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('/');
+    const QString staging = besideFolder(root, QStringLiteral("pliki"));
     QDir(staging).removeRecursively();
     if (ServerStore::defaultServer()) {
         fail(error, QStringLiteral("Przeniesienie do plików nie działa, gdy QX_SERWER wskazuje serwer dla każdego katalogu."));

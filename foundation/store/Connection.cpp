@@ -1,6 +1,7 @@
 #include "foundation/store/Connection.h"
 
 #include "foundation/store/Backend.h"
+#include "foundation/store/IndexColumns.h"
 
 #include <QAtomicInteger>
 #include <QMutex>
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <functional>
 
 namespace qx {
 
@@ -218,6 +220,37 @@ QString connectionFailure(const ServerAddress &a, const QSqlError &e)
         .arg(a.url(), e.databaseText().isEmpty() ? e.text() : e.databaseText().trimmed());
 }
 
+// A connection of its own for one errand on a server (creating a database, listing a company's
+// tables): false, with the reason, when the server cannot be reached.
+bool withServer(const ServerAddress &address, const std::function<void(QSqlDatabase &)> &errand, QString *error)
+{
+    const Backend &backend = Backend::postgres();
+    const QString name = QStringLiteral("qx-errand-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    bool reached = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
+        applyAddress(db, address, backend.connectOptions(g_busyTimeoutMs));
+        reached = db.open();
+        if (reached)
+            errand(db);
+        else if (error)
+            *error = connectionFailure(address, db.lastError());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reached;
+}
+
+// What a server connection runs as it opens (and opens again): its folder's schema first.
+QStringList serverSetup(const Backend &backend, const ServerTable &where, Connection::Mode mode)
+{
+    QStringList setup = backend.connectionSetup(g_busyTimeoutMs);
+    setup.prepend(serverSearchPath(where.schema));
+    if (mode == Connection::Mode::Exclusive)
+        setup += backend.exclusiveSetup(where.table);
+    return setup;
+}
+
 } // namespace
 
 std::shared_ptr<Connection> Connection::openOnServer(const ServerTable &where, Mode mode, QString *error,
@@ -263,11 +296,7 @@ std::shared_ptr<Connection> Connection::openOnServer(const ServerTable &where, M
     {
         QSqlDatabase db = conn->database();
         ready = prepareServer(db, where.schema, create, &why);
-        QStringList setup = backend.connectionSetup(g_busyTimeoutMs);
-        setup.prepend(serverSearchPath(where.schema));
-        if (mode == Mode::Exclusive)
-            setup += backend.exclusiveSetup(where.table);
-        for (const QString &sql : std::as_const(setup))
+        for (const QString &sql : serverSetup(backend, where, mode))
             ready = ready && exec(db, sql, &why);
     }
     if (!ready) {
@@ -282,83 +311,54 @@ std::shared_ptr<Connection> Connection::openOnServer(const ServerTable &where, M
 
 bool Connection::createServerDatabase(const ServerAddress &address, QString *error)
 {
-    const Backend &backend = Backend::postgres();
-    const QString name = QStringLiteral("qx-create-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    bool ok = false;
-    {
-        // The company's own database first: it may be there already (made by the server's keeper).
-        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
-        applyAddress(db, address, backend.connectOptions(g_busyTimeoutMs));
-        if (db.open()) {
-            ok = true;
-        } else {
-            const QSqlError refused = db.lastError();
-            applyAddress(db, address.withDatabase(QStringLiteral("postgres")), backend.connectOptions(g_busyTimeoutMs));
-            if (!db.open()) {
-                if (error)
-                    *error = connectionFailure(address, refused);
-            } else {
-                QSqlQuery q(db);
-                ok = q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
-                                .arg(backend.quoted(address.database)));
-                if (!ok && error)
-                    *error = QStringLiteral("Nie można utworzyć bazy %1 na serwerze: %2")
-                                 .arg(address.database, q.lastError().databaseText().trimmed());
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
+    // The company's own database first: it may be there already (made by the server's keeper).
+    QString refused;
+    if (withServer(address, [](QSqlDatabase &) {}, &refused))
+        return true;
+    bool made = false;
+    const bool reached = withServer(address.withDatabase(QStringLiteral("postgres")), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        made = q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                          .arg(quotedName(address.database)));
+        if (!made && error)
+            *error = QStringLiteral("Nie można utworzyć bazy %1 na serwerze: %2")
+                         .arg(address.database, q.lastError().databaseText().trimmed());
+    }, nullptr);
+    if (!reached && error)
+        *error = refused;
+    return made;
 }
 
 std::optional<QStringList> Connection::serverTables(const ServerStore::Settings &settings, QString *error)
 {
-    const Backend &backend = Backend::postgres();
-    const QString name = QStringLiteral("qx-list-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     std::optional<QStringList> found;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(backend.driverName(), name);
-        applyAddress(db, settings.address, backend.connectOptions(g_busyTimeoutMs));
-        if (!db.open()) {
+    withServer(settings.address, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT nspname FROM pg_namespace WHERE to_regclass(quote_ident(nspname) || "
+                                   "'._qx_opisy') IS NOT NULL ORDER BY nspname COLLATE \"C\""))) {
             if (error)
-                *error = connectionFailure(settings.address, db.lastError());
-        } else {
-            QSqlQuery q(db);
-            QStringList schemas;
-            if (q.exec(QStringLiteral("SELECT nspname FROM pg_namespace WHERE to_regclass(quote_ident(nspname) || "
-                                      "'._qx_opisy') IS NOT NULL ORDER BY nspname COLLATE \"C\""))) {
-                while (q.next())
-                    schemas << q.value(0).toString();
-                found = QStringList();
-            } else if (error) {
                 *error = q.lastError().databaseText();
-            }
-            const QString prefix = settings.prefix;
-            for (const QString &schema : std::as_const(schemas)) {
-                QString folder;
-                if (prefix.isEmpty())
-                    folder = schema == QLatin1String(".") ? QString() : schema;
-                else if (schema == prefix)
-                    folder = QString();
-                else if (schema.startsWith(prefix + QLatin1Char('/')))
-                    folder = schema.mid(prefix.size() + 1);
-                else
-                    continue;
-                if (!q.exec(QStringLiteral("SELECT tabela FROM %1._qx_opisy ORDER BY tabela").arg(backend.quoted(schema)))) {
-                    if (error)
-                        *error = q.lastError().databaseText();
-                    found.reset();
-                    break;
-                }
-                while (q.next())
-                    *found << (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + q.value(0).toString()
-                                  + QStringLiteral(".DB");
-            }
+            return;
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+        QStringList schemas;
+        while (q.next())
+            schemas << q.value(0).toString();
+        QStringList tables;
+        for (const QString &schema : std::as_const(schemas)) {
+            const auto folder = ServerStore::folderOf(settings, schema);
+            if (!folder)
+                continue;
+            if (!q.exec(QStringLiteral("SELECT tabela FROM %1._qx_opisy ORDER BY tabela").arg(quotedName(schema)))) {
+                if (error)
+                    *error = q.lastError().databaseText();
+                return;
+            }
+            while (q.next())
+                tables << (folder->isEmpty() ? QString() : *folder + QLatin1Char('/')) + q.value(0).toString()
+                              + QStringLiteral(".DB");
+        }
+        found = tables;
+    }, error);
     return found;
 }
 
@@ -386,10 +386,7 @@ bool Connection::reopen(QString *error)
             *error = connectionFailure(server_->server, db.lastError());
         return false;
     }
-    QStringList setup = backend_->connectionSetup(g_busyTimeoutMs);
-    setup.prepend(serverSearchPath(server_->schema));
-    if (mode_ == Mode::Exclusive)
-        setup += backend_->exclusiveSetup(server_->table);
+    QStringList setup = serverSetup(*backend_, *server_, mode_);
     for (auto it = sharedHolds_.cbegin(); it != sharedHolds_.cend(); ++it)
         for (int i = 0; i < it.value(); ++i)
             setup << backend_->sharedOpen(it.key());

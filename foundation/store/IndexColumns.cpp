@@ -13,6 +13,11 @@ QString quotedName(const QString &name)
         + QLatin1Char('"');
 }
 
+QString quotedLiteral(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
 GeneratedColumn orderColumn(const FieldDef &field, bool namedIndex)
 {
     const QString column = quotedName(field.name);
@@ -88,8 +93,7 @@ QStringList uniqueNumberTriggers(const TableDef &def, const UniqueNumberRule &ru
     same << QStringLiteral("_V_%1 <> %2").arg(rule.selfField, orEmpty(rule.selfField));
     const QString when = QStringLiteral("%1 > 0 AND EXISTS (SELECT 1 FROM %T WHERE %2)")
                              .arg(orEmpty(rule.numberField), same.join(QStringLiteral(" AND ")));
-    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, '%1'); END")
-                              .arg(QString(rule.message).replace(QLatin1Char('\''), QStringLiteral("''")));
+    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, %1); END").arg(quotedLiteral(rule.message));
     const QString changed = (rule.keyFields + QStringList{rule.numberField}).join(QStringLiteral(", "));
     return {QStringLiteral("CREATE TRIGGER %1_insert BEFORE INSERT ON %T WHEN ").arg(rule.name) + when + raise,
             QStringLiteral("CREATE TRIGGER %1_update BEFORE UPDATE OF %2 ON %T WHEN ").arg(rule.name, changed) + when

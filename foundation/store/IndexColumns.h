@@ -19,6 +19,8 @@ struct GeneratedColumn {
 };
 
 QString quotedName(const QString &name);
+// Text as an SQL string literal ('it''s').
+QString quotedLiteral(const QString &text);
 // The generated column a field is ordered by in an index (primary or named).
 GeneratedColumn orderColumn(const FieldDef &field, bool namedIndex);
 // The ordering columns of an index, or empty with error when a field does not exist.

@@ -28,11 +28,6 @@ const QString kHelpers = QStringLiteral("qx");
 // The message of a number given twice, raised by the rule under this code.
 const QString kRuleState = QStringLiteral("QX001");
 
-QString literal(const QString &text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
-
 QString columnType(const FieldDef &f)
 {
     switch (f.type) {
@@ -142,7 +137,7 @@ QStringList uniqueNumberSql(const TableDef &def, const UniqueNumberRule &rule)
                        "  RETURN NEW;\n"
                        "END $qx$")
             .arg(function, orEmpty(rule.numberField), table, same.join(QStringLiteral(" AND ")), kRuleState,
-                 literal(rule.message)),
+                 quotedLiteral(rule.message)),
         QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %3()")
             .arg(quotedName(rule.name + QStringLiteral("_insert")), table, function),
         QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %4()")
@@ -269,15 +264,15 @@ public:
 
     QStringList exclusiveSetup(const QString &table) const override
     {
-        return {QStringLiteral("SELECT %1.otworz(%2, true)").arg(kHelpers, literal(table))};
+        return {QStringLiteral("SELECT %1.otworz(%2, true)").arg(kHelpers, quotedLiteral(table))};
     }
     QString sharedOpen(const QString &table) const override
     {
-        return QStringLiteral("SELECT %1.otworz(%2, false)").arg(kHelpers, literal(table));
+        return QStringLiteral("SELECT %1.otworz(%2, false)").arg(kHelpers, quotedLiteral(table));
     }
     QString sharedClose(const QString &table) const override
     {
-        return QStringLiteral("SELECT pg_advisory_unlock_shared(hashtext(current_schema()), hashtext(%1))").arg(literal(table));
+        return QStringLiteral("SELECT pg_advisory_unlock_shared(hashtext(current_schema()), hashtext(%1))").arg(quotedLiteral(table));
     }
 
     QStringList beginWrite() const override
@@ -326,10 +321,10 @@ public:
             }
         for (const UniqueNumberRule &r : def.uniqueNumbers)
             list += uniqueNumberSql(def, r);
-        list << QStringLiteral("DELETE FROM %1 WHERE tabela = %2").arg(kDescriptions, literal(def.name))
+        list << QStringLiteral("DELETE FROM %1 WHERE tabela = %2").arg(kDescriptions, quotedLiteral(def.name))
              << QStringLiteral("INSERT INTO %1 (tabela, opis) VALUES (%2, %3)")
-                    .arg(kDescriptions, literal(def.name),
-                         literal(QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))));
+                    .arg(kDescriptions, quotedLiteral(def.name),
+                         quotedLiteral(QString::fromUtf8(QJsonDocument(toJson(def)).toJson(QJsonDocument::Compact))));
         return list;
     }
 
@@ -378,7 +373,7 @@ public:
         if (q.exec())
             while (q.next())
                 statements << QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(q.value(0).toString());
-        statements << QStringLiteral("DELETE FROM %1 WHERE tabela = %2").arg(kDescriptions, literal(table))
+        statements << QStringLiteral("DELETE FROM %1 WHERE tabela = %2").arg(kDescriptions, quotedLiteral(table))
                    << QStringLiteral("COMMIT");
         for (const QString &sql : std::as_const(statements))
             if (!q.exec(sql)) {

@@ -10,6 +10,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qx {
 
 namespace {
@@ -108,10 +111,11 @@ std::optional<ServerAddress> ServerAddress::fromUrl(const QString &text, QString
                         .arg(text));
         return std::nullopt;
     }
+    const QString noPassword = QStringLiteral("Adres serwera nie może zawierać hasła: program go nie zapisuje. "
+                                              "Hasło podaj w pliku haseł serwera (~/.pgpass) albo w pliku usług "
+                                              "(service=...).");
     if (!url.password().isEmpty()) {
-        fail(error, QStringLiteral("Adres serwera nie może zawierać hasła: program go nie zapisuje. "
-                                   "Hasło podaj w pliku haseł serwera (~/.pgpass) albo w pliku usług "
-                                   "(service=...)."));
+        fail(error, noPassword);
         return std::nullopt;
     }
     ServerAddress a;
@@ -119,24 +123,24 @@ std::optional<ServerAddress> ServerAddress::fromUrl(const QString &text, QString
     a.port = url.port(0);
     a.user = url.userName();
     a.database = url.path().mid(1);
+    // The parameters the server's own tools take in an address, as we keep them.
+    static const struct {
+        const char *name;
+        QString ServerAddress::*field;
+    } kTextParameters[] = {{"host", &ServerAddress::host},       {"user", &ServerAddress::user},
+                           {"dbname", &ServerAddress::database}, {"service", &ServerAddress::service},
+                           {"sslmode", &ServerAddress::sslMode}};
     const QUrlQuery query(url);
     for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
         const QString key = item.first.toLower();
-        if (key == QLatin1String("host"))
-            a.host = item.second;
-        else if (key == QLatin1String("port"))
+        const auto known = std::find_if(std::begin(kTextParameters), std::end(kTextParameters),
+                                        [&key](const auto &p) { return key == QLatin1String(p.name); });
+        if (known != std::end(kTextParameters)) {
+            a.*(known->field) = item.second;
+        } else if (key == QLatin1String("port")) {
             a.port = item.second.toInt();
-        else if (key == QLatin1String("user"))
-            a.user = item.second;
-        else if (key == QLatin1String("dbname"))
-            a.database = item.second;
-        else if (key == QLatin1String("service"))
-            a.service = item.second;
-        else if (key == QLatin1String("sslmode"))
-            a.sslMode = item.second;
-        else if (key == QLatin1String("password")) {
-            fail(error, QStringLiteral("Adres serwera nie może zawierać hasła: program go nie zapisuje. "
-                                       "Hasło podaj w pliku haseł serwera (~/.pgpass)."));
+        } else if (key == QLatin1String("password")) {
+            fail(error, noPassword);
             return std::nullopt;
         } else {
             fail(error, QStringLiteral("Nieznany parametr adresu serwera: %1").arg(item.first));
@@ -204,6 +208,24 @@ std::optional<ServerAddress> ServerStore::defaultServer()
     return address;
 }
 
+QString ServerStore::schemaOf(const Settings &settings, const QString &folder)
+{
+    if (!settings.prefix.isEmpty())
+        return folder.isEmpty() ? settings.prefix : settings.prefix + QLatin1Char('/') + folder;
+    return folder.isEmpty() ? QStringLiteral(".") : folder; // "." is the company folder itself
+}
+
+std::optional<QString> ServerStore::folderOf(const Settings &settings, const QString &schema)
+{
+    if (settings.prefix.isEmpty())
+        return schema == QLatin1String(".") ? QString() : schema;
+    if (schema == settings.prefix)
+        return QString();
+    if (schema.startsWith(settings.prefix + QLatin1Char('/')))
+        return schema.mid(settings.prefix.size() + 1);
+    return std::nullopt;
+}
+
 std::optional<ServerTable> ServerStore::locate(const QString &filePath)
 {
     const QFileInfo file(filePath);
@@ -212,12 +234,8 @@ std::optional<ServerTable> ServerStore::locate(const QString &filePath)
     QStringList below; // folders between the company folder and the table, outermost first
     for (int level = 0; level < 5; ++level) {
         if (auto settings = cachedSettings(folder.absolutePath())) {
-            QString schema = below.join(QLatin1Char('/'));
-            if (!settings->prefix.isEmpty())
-                schema = schema.isEmpty() ? settings->prefix : settings->prefix + QLatin1Char('/') + schema;
-            else if (schema.isEmpty())
-                schema = QStringLiteral("."); // the company folder itself
-            return ServerTable{settings->address, folder.absolutePath(), schema, table};
+            return ServerTable{settings->address, folder.absolutePath(), schemaOf(*settings, below.join(QLatin1Char('/'))),
+                               table};
         }
         below.prepend(folder.dirName());
         if (!folder.cdUp())

@@ -51,6 +51,12 @@ public:
     static std::optional<Settings> settingsOf(const QString &folder, QString *error = nullptr);
     static bool writeSettings(const QString &folder, const Settings &settings, QString *error = nullptr);
 
+    // The schema that keeps a folder of the company (its path below the company folder, "" for
+    // the company folder itself), and back: the folder a schema keeps, nothing for a schema
+    // that is not this company's.
+    static QString schemaOf(const Settings &settings, const QString &folder);
+    static std::optional<QString> folderOf(const Settings &settings, const QString &schema);
+
     // The server table behind a table file's path: the nearest folder above it (itself
     // included, at most four levels up) whose settings name a server; nothing for a file.
     static std::optional<ServerTable> locate(const QString &filePath);

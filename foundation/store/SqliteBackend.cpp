@@ -20,7 +20,6 @@ namespace {
 
 const QString kIndexTable = QStringLiteral("_qx_indexes");
 
-QString literal(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 inline QVariant columnValue(sqlite3_stmt *stmt, int column)
 {
@@ -272,7 +271,7 @@ public:
                 return {};
             list << sql
                  << QStringLiteral("INSERT INTO %1 VALUES (%2, %3)")
-                        .arg(kIndexTable, literal(ix.name), literal(ix.fields.join(QLatin1Char(';'))));
+                        .arg(kIndexTable, quotedLiteral(ix.name), quotedLiteral(ix.fields.join(QLatin1Char(';'))));
         }
         list += supportIndexSql(def);
         for (const QString &trigger : def.triggers)

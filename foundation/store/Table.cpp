@@ -218,7 +218,7 @@ bool Table::tableExists(const QString &filePath)
         return QFileInfo::exists(filePath);
     QString err;
     auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
-    return conn && conn->backend().tableExists(conn->database(), QFileInfo(filePath).completeBaseName());
+    return conn && conn->backend().tableExists(conn->database(), tableNameOf(filePath));
 }
 
 bool Table::dropTable(const QString &filePath, QString *error)
@@ -234,7 +234,7 @@ bool Table::dropTable(const QString &filePath, QString *error)
     }
     QString err;
     auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
-    if (!conn || !conn->backend().dropTable(conn->database(), QFileInfo(filePath).completeBaseName(), &err)) {
+    if (!conn || !conn->backend().dropTable(conn->database(), tableNameOf(filePath), &err)) {
         if (error)
             *error = err;
         return false;
@@ -248,7 +248,7 @@ bool Table::isWritableTable(const QString &filePath)
         return !QFileInfo::exists(filePath) || (QFile::permissions(filePath) & QFileDevice::WriteOwner);
     QString err;
     auto conn = Connection::open(filePath, Connection::Mode::Shared, &err);
-    return !conn || conn->backend().mayWrite(conn->database(), QFileInfo(filePath).completeBaseName());
+    return !conn || conn->backend().mayWrite(conn->database(), tableNameOf(filePath));
 }
 
 QString Table::storeName(const QString &filePath)
@@ -265,7 +265,7 @@ std::optional<TableDef> Table::describe(const QString &filePath, QString *error)
     if (!conn)
         return std::nullopt;
     TableDef def;
-    if (!conn->backend().readDefinition(conn->database(), tableNameOf(*conn, filePath), def, error))
+    if (!conn->backend().readDefinition(conn->database(), tableNameOf(filePath), def, error))
         return std::nullopt;
     return def;
 }
@@ -312,7 +312,7 @@ bool Table::loadSchema()
 {
     TableDef def;
     QString err;
-    if (!connection_->backend().readDefinition(connection_->database(), tableNameOf(*connection_, filePath_), def, &err))
+    if (!connection_->backend().readDefinition(connection_->database(), tableNameOf(filePath_), def, &err))
         return fail(err);
     statements_.clear();
     selectList_.clear();
@@ -1953,10 +1953,8 @@ bool Table::refusesWrites()
     return false;
 }
 
-QString Table::tableNameOf(const Connection &connection, const QString &filePath)
+QString Table::tableNameOf(const QString &filePath)
 {
-    // On a server the connection serves the whole folder: the table is the one the path names.
-    Q_UNUSED(connection);
     return QFileInfo(filePath).completeBaseName();
 }
 

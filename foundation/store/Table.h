@@ -234,7 +234,8 @@ private:
     friend struct StoreInternals;
     static bool createOnServer(const QString &filePath, const ServerTable &where, const TableDef &def,
                                QString *error);
-    static QString tableNameOf(const Connection &connection, const QString &filePath);
+    // The table a path names: its file's name without ".DB" (on a server, its table there).
+    static QString tableNameOf(const QString &filePath);
     QSqlDatabase database() const;
     const Backend &backend() const;
     // Fails (lastError says why) when the table is kept read-only for this run.

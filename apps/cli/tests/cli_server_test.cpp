@@ -82,7 +82,7 @@ TEST(CliServer, MigrateToTheServerAndBackKeepsEveryRecord)
     EXPECT_EQ(QDir(work).entryList({QStringLiteral("*.DB")}, QDir::Files), before);
     EXPECT_TRUE(QFile::exists(work + qx::ServerStore::settingsFileName()));
 
-    // The company now works on the server, and a new document goes there.
+    // The company now works on the server: every table opens and verifies clean.
     Result r = cli({QStringLiteral("info"), work});
     ASSERT_EQ(r.exitCode, 0) << qPrintable(r.err);
     EXPECT_TRUE(r.out.contains(QStringLiteral("wszystkie poprawne"))) << qPrintable(r.out);
