@@ -386,6 +386,17 @@ std::optional<JpkFaWriter::Summary> JpkFaWriter::write(InvoicingDataModule &dm, 
         return fail(QStringLiteral("Nie ma rejestru %1").arg(o.registerCode));
     const QString mask = registers.string(fld::WZOR);
     const QString year = dm.context().workingYear;
+    // A year of documents is read once, and only the fields the file takes.
+    QStringList headerFields{fld::DATA, fld::DATAS, fld::RD, fld::MC, fld::NRD, fld::WALUTA, fld::L1, fld::KWOTA,
+                             fld::NETTO, fld::VAT, fld::B1, fld::B2, fld::SPZ, fld::TYT2, fld::NRDZ1, fld::ONAZ1,
+                             fld::ONAZ2, fld::OUL, fld::OKOD, fld::OMIEJSC, fld::ONIP};
+    for (const QString &f : NumberMask::fields(mask))
+        if (headers.hasField(f))
+            headerFields << f;
+    if (!headers.readOnlyFields(headerFields)
+        || !lines.readOnlyFields({fld::MC, fld::NRD, fld::AUTO, fld::SVAT, fld::DEK, fld::WNETTO, fld::VAT, fld::NAZWA,
+                                  fld::JM, fld::ILOSC, fld::L3, fld::CENA}))
+        return fail(QStringLiteral("Błąd odczytu bazy faktur: ") + headers.lastError() + lines.lastError());
     headers.setRange({o.registerCode, year}, {o.registerCode, year});
     lines.setRange({o.registerCode, year}, {o.registerCode, year});
 

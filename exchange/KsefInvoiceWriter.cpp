@@ -23,13 +23,6 @@ using xmlvalue::amount;
 using xmlvalue::isNip;
 using xmlvalue::joined;
 
-const KsefInvoiceWriter::Rate kRates[] = {
-    {"23", "23", "P_13_1", "P_14_1"}, {"22", "22", "P_13_1", "P_14_1"}, {"8", "8", "P_13_2", "P_14_2"},
-    {"7", "7", "P_13_2", "P_14_2"},   {"5", "5", "P_13_3", "P_14_3"},   {"4", "4", "P_13_4", "P_14_4"},
-    {"3", "3", "P_13_4", "P_14_4"},   {"0", "0 KR", "P_13_6_1", nullptr}, {"ZW", "zw", "P_13_7", nullptr},
-    {"NP", "np I", "P_13_8", nullptr}, {"OO", "oo", "P_13_10", nullptr},
-};
-
 // The order of the sums in the schema.
 const char *const kSumOrder[] = {"P_13_1", "P_13_2", "P_13_3", "P_13_4", "P_13_6_1", "P_13_7", "P_13_8", "P_13_10"};
 
@@ -63,31 +56,6 @@ int paymentForm(const QString &method)
 }
 
 } // namespace
-
-const KsefInvoiceWriter::Rate *KsefInvoiceWriter::rateOf(const QString &storedCode)
-{
-    const QString key = text::removeSpaces(storedCode).toUpper();
-    for (const Rate &r : kRates)
-        if (key == QLatin1String(r.code))
-            return &r;
-    return nullptr;
-}
-
-const KsefInvoiceWriter::Rate *KsefInvoiceWriter::rateOfValue(const QString &p12)
-{
-    for (const Rate &r : kRates)
-        if (p12.trimmed() == QLatin1String(r.value))
-            return &r;
-    return nullptr;
-}
-
-QList<const KsefInvoiceWriter::Rate *> KsefInvoiceWriter::rates()
-{
-    QList<const Rate *> list;
-    for (const Rate &r : kRates)
-        list << &r;
-    return list;
-}
 
 std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDateTime &created, QString *error)
 {
@@ -199,9 +167,9 @@ std::optional<QByteArray> KsefInvoiceWriter::xml(const TextInvoice &d, const QDa
         if (it == sums.cend())
             continue;
         const Rate *r = nullptr;
-        for (const Rate &candidate : kRates)
-            if (QLatin1String(candidate.net) == QLatin1String(net))
-                r = &candidate;
+        for (const Rate *candidate : rates())
+            if (QLatin1String(candidate->net) == QLatin1String(net))
+                r = candidate;
         x.text(net, money(it->first));
         if (r->tax) {
             x.text(r->tax, money(it->second));

@@ -20,3 +20,5 @@ echo "== Tabele w plikach =="
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 echo "== Tabele na serwerze PostgreSQL =="
 QX_SERWER=$QX_TEST_SERWER ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+echo "== Odczyt plików z zewnątrz pod fuzzerem (krótko) =="
+FUZZ_SEED=1 bash scripts/fuzz.sh 10

@@ -1,6 +1,7 @@
 #include "foundation/startup/LayoutUpgrade.h"
 
 #include "foundation/startup/TableFiles.h"
+#include "foundation/store/ServerStore.h"
 #include "foundation/store/Table.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ LayoutUpgrade::LayoutUpgrade(RenameFile rename) : rename_(std::move(rename)) {}
 QStringList LayoutUpgrade::missingFields(const QString &basePath, const TableDef &def)
 {
     const QString fileName = basePath + QStringLiteral(".DB");
-    if (!QFileInfo::exists(fileName))
+    if (!Table::tableExists(fileName))
         return {};
     const auto current = Table::describe(fileName);
     if (!current)
@@ -50,6 +51,14 @@ bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, QString *e
     if (missingFields(basePath, def).isEmpty())
         return true;
     const QString fileName = basePath + QStringLiteral(".DB");
+    if (ServerStore::locate(fileName)) {
+        // A server changes the table in one transaction: it is either upgraded or untouched.
+        QString why;
+        if (Table::upgradeOnServer(fileName, def, &why))
+            return true;
+        return fail(error, QStringLiteral("Nie udało się dodać nowych pól do tabeli %1: %2\nDane pozostały bez zmian.")
+                               .arg(Table::storeName(fileName), why));
+    }
     const QString newPath = newFilePath(basePath);
     const QString intro = QStringLiteral("Nie udało się dodać nowych pól do bazy %1: ").arg(fileName);
     // A backup left behind by an interrupted run may be the only copy of something: keep it.

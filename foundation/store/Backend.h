@@ -83,6 +83,12 @@ public:
         Q_UNUSED(db); Q_UNUSED(table); Q_UNUSED(error);
         return false;
     }
+    // The statements taking the table away inside a transaction the caller runs.
+    virtual QStringList dropStatements(const QSqlDatabase &db, const QString &table) const
+    {
+        Q_UNUSED(db); Q_UNUSED(table);
+        return {};
+    }
     // Whether this connection may write the table.
     virtual bool mayWrite(const QSqlDatabase &db, const QString &table) const { Q_UNUSED(db); Q_UNUSED(table); return true; }
     // Takes the rules (triggers) off a table for a bulk load; restore puts them back.

@@ -362,20 +362,27 @@ public:
         return q.exec() && q.next() && q.value(0).toBool();
     }
 
-    bool dropTable(const QSqlDatabase &db, const QString &table, QString *error) const override
+    QStringList dropStatements(const QSqlDatabase &db, const QString &table) const override
     {
         QSqlQuery q(db);
         // The rules' functions carry the table's name and "#" in front of theirs.
         q.prepare(QStringLiteral("SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                                  "WHERE n.nspname = current_schema() AND starts_with(p.proname, ?)"));
         q.addBindValue(QString(table + QLatin1Char('#')));
-        QStringList statements{QStringLiteral("BEGIN"), QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(quoted(table))};
+        QStringList statements{QStringLiteral("DROP TABLE IF EXISTS %1 CASCADE").arg(quoted(table))};
         if (q.exec())
             while (q.next())
                 statements << QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(q.value(0).toString());
-        statements << QStringLiteral("DELETE FROM %1 WHERE tabela = %2").arg(kDescriptions, quotedLiteral(table))
-                   << QStringLiteral("COMMIT");
-        for (const QString &sql : std::as_const(statements))
+        statements << QStringLiteral("DELETE FROM %1 WHERE tabela = %2").arg(kDescriptions, quotedLiteral(table));
+        return statements;
+    }
+
+    bool dropTable(const QSqlDatabase &db, const QString &table, QString *error) const override
+    {
+        QSqlQuery q(db);
+        const QStringList statements = QStringList{QStringLiteral("BEGIN")} + dropStatements(db, table)
+            + QStringList{QStringLiteral("COMMIT")};
+        for (const QString &sql : statements)
             if (!q.exec(sql)) {
                 if (error)
                     *error = q.lastError().databaseText();

@@ -12,16 +12,21 @@ void FieldLayout::setFields(const QList<FieldDef> &stored, const QList<FieldDef>
     byName_.clear();
     for (int i = 0; i < all_.size(); ++i)
         byName_.insert(all_[i].name.toUpper(), i);
+    recent_.fill({});
 }
 
 int FieldLayout::indexOf(const QString &name) const
 {
+    Recent &recent = recent_[(quintptr(name.constData()) / alignof(QChar) / 8) % recent_.size()];
+    if (recent.text == name.constData() && recent.index >= 0 && all_[recent.index].name == name)
+        return recent.index;
     // Callers mostly write a field as it is declared: that look-up allocates nothing. Any other
     // spelling is folded as the names were.
     const auto it = byName_.constFind(name);
-    if (it != byName_.constEnd())
-        return it.value();
-    return byName_.value(name.toUpper(), -1);
+    const int index = it != byName_.constEnd() ? it.value() : byName_.value(name.toUpper(), -1);
+    if (index >= 0 && all_[index].name == name)
+        recent = {name.constData(), index};
+    return index;
 }
 
 QVariant RecordView::value(const QString &field) const

@@ -4,6 +4,7 @@
 #include "foundation/store/FieldDef.h"
 
 #include <QHash>
+#include <array>
 #include <QVariant>
 #include <QVector>
 
@@ -24,6 +25,14 @@ private:
     QList<FieldDef> all_;
     int storedCount_ = 0;
     QHash<QString, int> byName_;
+    // The field names a program writes are constants: the place of a name's text finds its
+    // field again without hashing the text (checked against the name, so another text at that
+    // place is never taken for it).
+    struct Recent {
+        const QChar *text = nullptr;
+        int index = -1;
+    };
+    mutable std::array<Recent, 128> recent_{};
 };
 
 // Typed reading of one record's values. Money is stored as ten-thousandths; empty (NULL) values

@@ -87,7 +87,12 @@ std::optional<TableDef> StructureFile::read(const QString &path, QString *error)
             *error = file.errorString();
         return std::nullopt;
     }
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    return parse(file.readAll(), error);
+}
+
+std::optional<TableDef> StructureFile::parse(const QByteArray &bytes, QString *error)
+{
+    const QList<QByteArray> lines = bytes.split('\n');
     auto bad = [&](const QString &why) -> std::optional<TableDef> {
         if (error)
             *error = why;
@@ -129,7 +134,7 @@ std::optional<TableDef> StructureFile::read(const QString &path, QString *error)
             bool okSize = false;
             const int size = line.mid(74).trimmed().toInt(&okSize);
             const auto type = typeFromCode(code);
-            if (name.isEmpty() || !type || !okSize)
+            if (name.isEmpty() || !type || !okSize || size < 0)
                 return bad(QStringLiteral("Nieprawidłowy opis pola w wierszu %1").arg(i + 1));
             def.fields.append({name, *type, size, presence == "Obecnosc: TRUE"});
         } else if (line.startsWith("Nazwa")) {

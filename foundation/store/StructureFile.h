@@ -20,6 +20,8 @@ public:
     // Reads fields and indexes back; the table name is left empty. Nothing for a file that is
     // missing or does not have the expected layout.
     static std::optional<TableDef> read(const QString &path, QString *error = nullptr);
+    // The same from the file's bytes.
+    static std::optional<TableDef> parse(const QByteArray &bytes, QString *error = nullptr);
 };
 
 } // namespace qx

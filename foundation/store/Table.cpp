@@ -212,6 +212,62 @@ bool Table::createOnServer(const QString &filePath, const ServerTable &where, co
     return true;
 }
 
+bool Table::upgradeOnServer(const QString &filePath, const TableDef &def, QString *error)
+{
+    QString err;
+    auto failed = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const auto where = ServerStore::locate(filePath);
+    if (!where)
+        return failed(QStringLiteral("Tabela %1 nie jest na serwerze").arg(filePath));
+    // A connection of its own holding the table alone: no other program reads it meanwhile.
+    auto conn = Connection::open(filePath, Connection::Mode::Exclusive, &err);
+    if (!conn)
+        return failed(err);
+    QSqlDatabase db = conn->database();
+    const Backend &backend = conn->backend();
+    TableDef current;
+    if (!backend.readDefinition(db, where->table, current, &err))
+        return failed(err);
+    TableDef named = def;
+    named.name = where->table;
+    QStringList taken, kept; // a field as the old table names it, and as def does
+    for (const FieldDef &f : named.fields)
+        if (const int fi = current.fieldIndex(f.name); fi >= 0) {
+            taken << backend.quoted(current.fields[fi].name) + QStringLiteral(" AS ") + backend.quoted(f.name);
+            kept << backend.quoted(f.name);
+        }
+    if (kept.isEmpty())
+        return failed(QStringLiteral("Tabela %1 nie ma żadnego z pól opisu").arg(where->table));
+    const QString columns = kept.join(QLatin1Char(','));
+    const QString table = backend.quoted(where->table);
+    const QStringList create = backend.createStatements(named, &err);
+    if (create.isEmpty())
+        return failed(err);
+    auto run = [&](const QStringList &statements) {
+        for (const QString &sql : statements)
+            if (!execSql(db, sql, &err))
+                return false;
+        return true;
+    };
+    QStringList restore;
+    const bool ok = run(backend.beginWrite())
+        && run(QStringList{QStringLiteral("CREATE TEMPORARY TABLE _qx_przed ON COMMIT DROP AS SELECT %1 AS _kolejnosc, %2 FROM %3")
+                               .arg(backend.rowId(), taken.join(QLatin1Char(',')), table)}
+               + backend.dropStatements(db, where->table) + create)
+        && backend.suspendRules(db, where->table, &restore, &err)
+        && run({QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM _qx_przed ORDER BY _kolejnosc").arg(table, columns)})
+        && run(restore) && run({QStringLiteral("COMMIT")});
+    if (!ok) {
+        execSql(db, QStringLiteral("ROLLBACK"), nullptr);
+        return failed(err);
+    }
+    return true;
+}
+
 bool Table::tableExists(const QString &filePath)
 {
     if (!ServerStore::locate(filePath))
@@ -316,6 +372,8 @@ bool Table::loadSchema()
         return fail(err);
     statements_.clear();
     selectList_.clear();
+    readFields_.clear();
+    fieldIsRead_.clear();
     sqlName_ = def.name;
     storedFields_ = def.fields;
     indexes_ = def.indexes;
@@ -594,8 +652,11 @@ QString Table::selectList() const
     if (selectList_.isEmpty()) {
         QStringList cols;
         cols << rowId();
-        for (const FieldDef &f : storedFields_)
-            cols << quoted(f.name);
+        if (readFields_.isEmpty())
+            for (const FieldDef &f : storedFields_)
+                cols << quoted(f.name);
+        for (const int fi : readFields_)
+            cols << quoted(storedFields_[fi].name);
         selectList_ = cols.join(QLatin1Char(','));
     }
     return selectList_;
@@ -639,7 +700,10 @@ bool Table::readRow(RowReader &q, Row &row) const
         return false;
     row.rowid = q.value(0).toLongLong();
     row.values.resize(storedFields_.size());
-    q.values(1, int(row.values.size()), row.values.data());
+    if (readFields_.isEmpty())
+        q.values(1, int(row.values.size()), row.values.data());
+    for (int k = 0; k < readFields_.size(); ++k)
+        q.values(1 + k, 1, &row.values[readFields_[k]]);
     row.key.clear();
     return true;
 }
@@ -1190,10 +1254,47 @@ QVariant Table::value(const QString &field) const
         ensureCalculated();
         return calcValues_.value(i - storedFields_.size());
     }
+    if (!fieldIsRead_.isEmpty() && !fieldIsRead_[i]) {
+        qWarning("Table %s reads only some fields, not %s", qPrintable(sqlName_), qPrintable(field));
+        return {};
+    }
     if (state_ == TableState::Edit || state_ == TableState::Insert)
         return editValues_.value(i);
     const Row *row = current();
     return row ? row->values.value(i) : QVariant();
+}
+
+bool Table::readOnlyFields(const QStringList &fields)
+{
+    if (!isOpen())
+        return fail(QStringLiteral("Tabela nie jest otwarta"));
+    if (state_ != TableState::Browse)
+        return fail(QStringLiteral("Tabela %1: najpierw trzeba zapisać albo anulować zmianę rekordu").arg(sqlName_));
+    QVector<bool> read;
+    if (!fields.isEmpty()) {
+        read.fill(false, storedFields_.size());
+        for (const QString &name : fields) {
+            const int fi = layout_.indexOf(name);
+            if (fi < 0 || fi >= storedFields_.size())
+                return fail(QStringLiteral("Brak pola %1 w tabeli %2").arg(name, sqlName_));
+            read[fi] = true;
+        }
+        // The indexes' fields give the order and the ranges.
+        for (const IndexDef &ix : std::as_const(indexes_))
+            for (const QString &name : ix.fields)
+                if (const int fi = layout_.indexOf(name); fi >= 0 && fi < storedFields_.size())
+                    read[fi] = true;
+    }
+    fieldIsRead_ = read;
+    readFields_.clear();
+    for (int fi = 0; fi < read.size(); ++fi)
+        if (read[fi])
+            readFields_ << fi;
+    selectList_.clear();
+    // Records read before hold other fields: none of them is reused.
+    spare_.clear();
+    refresh();
+    return true;
 }
 
 RecordView Table::record() const
@@ -1292,6 +1393,8 @@ bool Table::edit()
         return false;
     if (state_ == TableState::Edit || state_ == TableState::Insert)
         return true;
+    if (!readFields_.isEmpty())
+        return fail(QStringLiteral("Tabela %1 jest czytana w części pól: nie można zmienić rekordu").arg(sqlName_));
     const Row *row = current();
     if (!row)
         return fail(QStringLiteral("Tabela %1 jest pusta").arg(sqlName_));
@@ -1347,6 +1450,8 @@ bool Table::post()
     if (state_ == TableState::Browse || state_ == TableState::Inactive)
         return true;
     lastError_.clear();
+    if (!readFields_.isEmpty())
+        return fail(QStringLiteral("Tabela %1 jest czytana w części pól: nie można zapisać rekordu").arg(sqlName_));
     if (refusesWrites())
         return false;
     stayConnected();

@@ -51,6 +51,11 @@ public:
     static bool tableExists(const QString &filePath);
     // Takes the table away (its file, or its table on the server).
     static bool dropTable(const QString &filePath, QString *error = nullptr);
+    // Brings a table on a server to the fields of def, in one transaction: the records are set
+    // aside, the table is made again as described and the records are put back field by field
+    // in their order (fields def lacks are dropped, new ones stay empty). Any failure leaves the
+    // table as it was and gives the reason; refused while another program has the table open.
+    static bool upgradeOnServer(const QString &filePath, const TableDef &def, QString *error = nullptr);
     // Whether this program may write the table (the file's permissions, the server's rights).
     static bool isWritableTable(const QString &filePath);
     // The table's place as the user is told it: the file, or the server and folder.
@@ -139,6 +144,13 @@ public:
     Money money(const QString &field) const { return Money::fromUnits(value(field).toLongLong()); }
     bool isNull(const QString &field) const { return value(field).isNull(); }
     RecordView record() const;
+    // For a long pass over many records that needs a few of their fields (a file for the tax
+    // office, a register): from now on the cursor reads only these stored fields and the ones
+    // its indexes need; any other reads as empty, and the cursor refuses to change records until
+    // readOnlyFields({}) gives back every field. Calculated fields and filters may only use the
+    // fields read. The view is read again at once. False (lastError says why) for an unknown
+    // field or while a record is being changed.
+    bool readOnlyFields(const QStringList &fields);
 
     // In edit or insert state (or for a calculated field while calculating).
     bool setValue(const QString &field, const QVariant &value);
@@ -311,6 +323,8 @@ private:
     QString lastError_;
 
     QList<FieldDef> storedFields_;
+    QList<int> readFields_;      // the stored fields read, in field order (every one when empty)
+    QVector<bool> fieldIsRead_;  // by stored field, while readFields_ is not empty
     QList<FieldDef> calcFields_;
     QList<IndexDef> indexes_;
     FieldLayout layout_;

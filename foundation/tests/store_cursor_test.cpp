@@ -2,6 +2,7 @@
 #include "foundation/store/PolishCollation.h"
 #include "foundation/startup/Session.h"
 #include "foundation/store/StoreInternals.h"
+#include "foundation/store/Record.h"
 #include "foundation/store/Table.h"
 #include "tests/support/TestSupport.h"
 
@@ -223,6 +224,74 @@ TEST_F(CursorTest, ScansReadEveryRecordWhole)
     EXPECT_TRUE(table.hasField(QStringLiteral("ilosc")));
     EXPECT_FALSE(table.hasField(QStringLiteral("NAZWA2")));
     EXPECT_FALSE(table.value(QStringLiteral("NAZWA2")).isValid());
+}
+
+// A long read-only pass asks for a few fields: the others are not read, the order and ranges
+// of the indexes still hold, and nothing is written from a record read in part.
+TEST_F(CursorTest, APassOverSomeFieldsReadsThoseAndRefusesChanges)
+{
+    for (int nr = 1; nr <= 600; ++nr)
+        add(nr, QStringLiteral("Firma %1").arg(600 - nr, 3, 10, QLatin1Char('0')), QStringLiteral("%1").arg(nr % 7),
+            nr * 10000);
+    ASSERT_TRUE(table.setIndex(QStringLiteral("Kinx")));
+    table.setRange({QStringLiteral("3")}, {QStringLiteral("3")});
+    ASSERT_TRUE(table.readOnlyFields({QStringLiteral("saldo")}));
+    qint64 count = 0, previous = 0;
+    for (table.first(); !table.eof(); table.next(), ++count) {
+        const qint64 nr = table.integer(QStringLiteral("NR")); // an index field: always read
+        EXPECT_GT(nr, previous);
+        previous = nr;
+        EXPECT_EQ(nr % 7, 3);
+        EXPECT_EQ(table.money(QStringLiteral("SALDO")).units(), nr * 10000);
+        EXPECT_TRUE(table.isNull(QStringLiteral("ILOSC")));
+    }
+    EXPECT_EQ(count, 86);
+    // NAZWA is in no index of this order but in another one: read as well.
+    table.first();
+    EXPECT_EQ(table.string(QStringLiteral("NAZWA")), QStringLiteral("Firma 597"));
+    EXPECT_FALSE(table.edit());
+    EXPECT_TRUE(table.lastError().contains(QStringLiteral("części pól"))) << qPrintable(table.lastError());
+    table.insert();
+    table.setValue(QStringLiteral("NR"), 1000);
+    EXPECT_FALSE(table.post());
+    table.cancel();
+    EXPECT_FALSE(table.readOnlyFields({QStringLiteral("NIEMA")}));
+
+    // Every field again: the same record whole, and it can be changed.
+    ASSERT_TRUE(table.readOnlyFields({}));
+    table.first();
+    EXPECT_EQ(table.integer(QStringLiteral("NR")), 3);
+    ASSERT_TRUE(table.edit());
+    table.setValue(QStringLiteral("ILOSC"), 2.5);
+    ASSERT_TRUE(table.post()) << qPrintable(table.lastError());
+    EXPECT_EQ(table.money(QStringLiteral("SALDO")).units(), 30000);
+    EXPECT_DOUBLE_EQ(table.number(QStringLiteral("ILOSC")), 2.5);
+}
+
+// Field names are found by where their text lives: a name made anew at a place another name
+// had before is still found by what it says.
+TEST(FieldLayout, NamesAreFoundByTheirTextWhereverItLives)
+{
+    FieldLayout layout;
+    const QStringList names = {QStringLiteral("NR"), QStringLiteral("NAZWA"), QStringLiteral("NIP"),
+                               QStringLiteral("SALDO"), QStringLiteral("ILOSC"), QStringLiteral("OPIS")};
+    QList<FieldDef> fields;
+    for (const QString &n : names)
+        fields << FieldDef{n, FieldType::Alpha, 10, false};
+    layout.setFields(fields, {FieldDef{QStringLiteral("WARTOSC"), FieldType::Money, 0, false}});
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < names.size(); ++i) {
+            // A fresh copy each time: the allocator tends to hand out the same place again.
+            const QString copy = QString(names[i].data(), names[i].size());
+            EXPECT_EQ(layout.indexOf(copy), i) << qPrintable(copy);
+            EXPECT_EQ(layout.indexOf(names[i]), i);
+            EXPECT_EQ(layout.indexOf(names[i].toLower()), i);
+            const QString other = QString(names[(i + 1) % names.size()].data(), names[(i + 1) % names.size()].size());
+            EXPECT_EQ(layout.indexOf(other), (i + 1) % names.size());
+            EXPECT_EQ(layout.indexOf(QStringLiteral("NIEMA%1").arg(i)), -1);
+        }
+        EXPECT_EQ(layout.indexOf(QStringLiteral("wartosc")), 6);
+    }
 }
 
 TEST_F(CursorTest, SecondaryIndexOrdersPolishTextIgnoringCase)

@@ -39,6 +39,9 @@ public:
     static std::optional<ClipboardDocument> parse(const QString &text, QString *error);
     // The register code of a first line ("" when it names none).
     static QString registerOf(const QString &firstLine);
+    // Reads the FIELD=value pairs of one row ("_" in a value is a space) after what out holds;
+    // false and the reason when a token is not a pair.
+    static bool readFields(const QString &text, Fields &out, QString *error);
 
     // Checks the document against the data: the register, the fields and their values. The
     // first fault in Polish, "" when there is none.

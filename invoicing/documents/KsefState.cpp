@@ -81,12 +81,6 @@ QString KsefState::numberError(const QString &number)
     return QStringLiteral("Niepoprawny numer KSeF (błędna suma kontrolna lub układ): ") + n;
 }
 
-QString KsefState::fileHash(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
-                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
 QString KsefState::verificationAddress()
 {
     const QString configured = qEnvironmentVariable("QX_KSEF_QR_ADDRESS");

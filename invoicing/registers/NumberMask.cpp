@@ -77,6 +77,17 @@ NumberMask::FieldLookup lookupIn(const QList<FieldDef> &fields, std::function<QV
 
 } // namespace
 
+QStringList NumberMask::fields(const QString &mask)
+{
+    QStringList names;
+    decode(mask, [&names](const QString &field) -> std::optional<QVariant> {
+        if (!names.contains(field, Qt::CaseInsensitive))
+            names << field;
+        return QVariant();
+    });
+    return names;
+}
+
 QString NumberMask::formatNumber(const QString &digitMask, qint64 value)
 {
     const bool negative = value < 0;

@@ -29,6 +29,8 @@ public:
     static QString decode(const QString &mask, const FieldLookup &lookup);
     static QString decode(const QString &mask, const Table &header);
     static QString decode(const QString &mask, const RecordView &header, const QList<FieldDef> &fields);
+    // The fields a mask reads, as its tokens name them (a name need not be a field).
+    static QStringList fields(const QString &mask);
 
     // An integer through a digit mask of "9" and "#" positions; other characters are copied.
     // A number longer than the mask is kept whole, never cut.

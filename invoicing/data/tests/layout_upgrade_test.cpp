@@ -34,7 +34,6 @@ QString oldHeaders(const test::TempDir &dir)
 
 TEST(LayoutUpgrade, AddsTheMissingFieldsAndKeepsEveryRecordAndRule)
 {
-    QX_SKIP_ON_SERVER("an old table file rebuilt beside itself and swapped in");
     test::TempDir dir;
     const QString base = oldHeaders(dir);
     EXPECT_EQ(LayoutUpgrade::missingFields(base, InvoicingTables::headers()),
@@ -77,6 +76,45 @@ TEST(LayoutUpgrade, AFailedSwapLeavesTheOldFileWhole)
     Table t;
     ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
     EXPECT_EQ(t.recordCount(), 1);
+}
+
+// On a server the upgrade is one transaction: whatever stops it, the table stays as it was.
+TEST(LayoutUpgrade, OnAServerAFailedUpgradeLeavesTheTableWhole)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "a table on a server";
+    test::TempDir dir;
+    const QString base = oldHeaders(dir);
+    const QString file = base + QStringLiteral(".DB");
+    const auto unchanged = [&] {
+        EXPECT_EQ(LayoutUpgrade::missingFields(base, InvoicingTables::headers()).size(), 4);
+        Table t;
+        ASSERT_TRUE(t.open(file)) << t.lastError().toStdString();
+        ASSERT_EQ(t.recordCount(), 1);
+        t.first();
+        EXPECT_EQ(t.string(fld::ONAZ1), QStringLiteral("Żółw & Syn"));
+        EXPECT_EQ(t.money(fld::KWOTA), Money::fromUnits(1234500));
+    };
+    QString error;
+    {
+        // Another program has the table open: refused, nothing done.
+        Table open;
+        ASSERT_TRUE(open.open(file));
+        EXPECT_FALSE(LayoutUpgrade().run(base, InvoicingTables::headers(), &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("Dane pozostały bez zmian"))) << error.toStdString();
+    }
+    unchanged();
+    // A kept field whose values the new layout cannot take stops the copy after the old table
+    // was taken away within the transaction: it comes back whole.
+    TableDef wrong = InvoicingTables::headers();
+    wrong.fields[wrong.fieldIndex(fld::ONAZ1)].type = FieldType::Integer;
+    wrong.fields[wrong.fieldIndex(fld::ONAZ1)].size = 0;
+    EXPECT_FALSE(LayoutUpgrade().run(base, wrong, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Dane pozostały bez zmian"))) << error.toStdString();
+    unchanged();
+    // And the right layout then goes through.
+    EXPECT_TRUE(LayoutUpgrade().run(base, InvoicingTables::headers(), &error)) << error.toStdString();
+    EXPECT_TRUE(LayoutUpgrade::missingFields(base, InvoicingTables::headers()).isEmpty());
 }
 
 } // namespace

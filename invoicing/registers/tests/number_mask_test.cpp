@@ -119,3 +119,20 @@ TEST(NumberMaskTest, DecodesAgainstAHeaderRecordOfTheTable)
     EXPECT_EQ(NumberMask::decode(QStringLiteral("[KWOTA]"), headers), Money::fromUnits(12345000).format());
     EXPECT_EQ(NumberMask::decode(QStringLiteral("[NRD]-[mc]"), headers.record(), headers.fields()), QStringLiteral("4-04"));
 }
+
+// What a mask reads, so that a pass reading a few fields of many documents reads those too.
+TEST(NumberMaskTest, NamesTheFieldsItReads)
+{
+    const struct {
+        const char *mask;
+        QStringList fields;
+    } cases[] = {
+        {"FV/[mc]/[(9999)NRD]", {"DATA", "NRD"}},
+        {"[NRD]/[ROK]/[nrd]", {"NRD", "ROK"}},
+        {"[NRD{100}] [ONAZ1]", {"NRD", "ONAZ1"}},
+        {"bez pól", {}},
+        {"[NRD", {}}, // an unclosed bracket is text
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberMask::fields(QString::fromUtf8(c.mask)), c.fields) << c.mask;
+}
