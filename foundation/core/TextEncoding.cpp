@@ -2,6 +2,8 @@
 
 #include "foundation/core/PolishEncoding.h"
 
+#include <QStringDecoder>
+
 namespace qx {
 
 namespace {
@@ -85,7 +87,9 @@ TextEncoding::Decoded TextEncoding::decode(const QByteArray &bytes, Kind kind, i
                             .arg(hex(uchar(bytes[i])), placeOf(bytes, i, firstLine))};
         i += n;
     }
-    return {QString::fromUtf8(bytes.constData() + start, bytes.size() - start), {}};
+    // Only the one mark at the start is left out: a second one is a character of the text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return {decoder(QByteArrayView(bytes.constData() + start, bytes.size() - start)), {}};
 }
 
 } // namespace qx

@@ -143,8 +143,13 @@ std::optional<TableDef> StructureFile::parse(const QByteArray &bytes, QString *e
                 return bad(QStringLiteral("Nieprawidłowy opis indeksu w wierszu %1").arg(i + 1));
             IndexDef ix;
             ix.name = QString::fromLatin1(line.mid(6, 40)).remove(QLatin1Char(' '));
-            ix.fields = QString::fromLatin1(line.mid(51)).trimmed().split(QLatin1Char(';'),
-                                                                          Qt::SkipEmptyParts);
+            for (const QString &field : QString::fromLatin1(line.mid(51)).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString name = field.trimmed();
+                if (name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char(':')))
+                    return bad(QStringLiteral("Nieprawidłowy opis indeksu w wierszu %1").arg(i + 1));
+                if (!name.isEmpty())
+                    ix.fields << name;
+            }
             if (ix.fields.isEmpty())
                 return bad(QStringLiteral("Indeks bez pól w wierszu %1").arg(i + 1));
             def.indexes.append(ix);

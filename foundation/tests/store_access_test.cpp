@@ -129,6 +129,42 @@ TEST_F(AccessTest, StructureFileIsWrittenOnceByteForByte)
     EXPECT_EQ(def->indexes[1].fields, (QStringList{QStringLiteral("NR"), QStringLiteral("NAZWA")}));
 }
 
+// A structure file is read only as the program writes it: what it reads writes back the same.
+TEST(StructureFileRead, RefusesFieldsAndIndexesItCouldNotWriteBack)
+{
+    const QByteArray head = "STRUKTURA ZBIORU\r\n";
+    const QByteArray field = "Pole:NR                                      Typ:03Obecnosc:FALSEWielkosc:0\r\n";
+    const struct {
+        const char *what;
+        QByteArray body;
+        const char *error; // "" when read
+    } cases[] = {
+        {"a field and an index", field + "INDEKSY\r\nNazwa:                                        Pole:NR\r\nKONIEC\r\n", ""},
+        {"a negative size", "Pole:NR                                      Typ:03Obecnosc:FALSEWielkosc:-5\r\nKONIEC\r\n",
+         "Nieprawidłowy opis pola w wierszu 2"},
+        {"an index field with a space inside",
+         field + "INDEKSY\r\nNazwa:Ninx                                    Pole:NR;NR        Pole:ONAZ1;NR     ;\r\nKONIEC\r\n",
+         "Nieprawidłowy opis indeksu w wierszu 4"},
+        {"index fields padded with spaces",
+         field + "INDEKSY\r\nNazwa:Ninx                                    Pole: NR ;NR     ;\r\nKONIEC\r\n", ""},
+        {"no end", field, "Brak końca pliku struktury"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        const auto def = StructureFile::parse(head + c.body, &error);
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.what;
+        if (!def)
+            continue;
+        const QByteArray rendered = StructureFile::render(*def);
+        const auto again = StructureFile::parse(rendered);
+        ASSERT_TRUE(again) << c.what;
+        EXPECT_EQ(StructureFile::render(*again), rendered) << c.what;
+        for (const IndexDef &ix : def->indexes)
+            for (const QString &f : ix.fields)
+                EXPECT_EQ(f, f.trimmed()) << c.what;
+    }
+}
+
 TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
 {
     QX_SKIP_ON_SERVER("the indexes and rules of a table file, read with SQLite's own statements");

@@ -19,6 +19,8 @@ TEST(TextEncoding, ReadsOrRefusesWithTheProblemNamed)
     const EncodingCase cases[] = {
         {"plain UTF-8", QByteArray("NAZWA=\xC5\xBC\xC3\xB3\xC5\x82w"), K::Utf8, u"NAZWA=żółw", ""},
         {"UTF-8 with its mark", QByteArray("\xEF\xBB\xBFRD=AT"), K::Utf8, u"RD=AT", ""},
+        // Only the first mark is the file's; a second one is a character of the text.
+        {"UTF-8 with the mark twice", QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFSS"), K::Utf8, u"\uFEFFSS", ""},
         {"four-byte UTF-8", QByteArray("\xF0\x9F\x98\x80"), K::Utf8, u"\U0001F600", ""},
         {"Windows-1250 read as UTF-8", QByteArray("NAZWA=\xBF\xF3\xB3w"), K::Utf8, nullptr, "niepoprawny bajt 0xBF w wierszu 1, kolumnie 7"},
         {"Latin-2 on the second line", QByteArray("A=1\nB=\xB1"), K::Utf8, nullptr, "w wierszu 2, kolumnie 3"},
@@ -43,7 +45,8 @@ TEST(TextEncoding, ReadsOrRefusesWithTheProblemNamed)
         const TextEncoding::Decoded d = TextEncoding::decode(c.bytes, c.kind);
         if (c.text) {
             EXPECT_EQ(d.error, QString());
-            EXPECT_EQ(d.text, QString::fromUtf16(c.text));
+            // Taken character by character: fromUtf16 would drop a leading U+FEFF itself.
+            EXPECT_EQ(d.text, QString(reinterpret_cast<const QChar *>(c.text)));
         } else {
             EXPECT_TRUE(d.text.isEmpty());
             EXPECT_TRUE(d.error.contains(QString::fromUtf8(c.reasonPart))) << c.what << ": " << qPrintable(d.error);
