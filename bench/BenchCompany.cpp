@@ -24,6 +24,8 @@ QString cachedDemoCompany(int documents, int seed)
     options.documents = documents;
     options.seed = seed;
     options.year = 2026;
+    // The VAT registers stay empty: the benchmarks that use them fill what they measure.
+    options.vatRegisters = false;
     QString error;
     std::fprintf(stderr, "Generating a demo company of %d documents...\n", documents);
     if (!DemoData::create(part, options, &error)) {

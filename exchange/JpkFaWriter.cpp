@@ -9,7 +9,7 @@
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/printing/PrintoutRules.h"
 #include "invoicing/registers/DocumentKinds.h"
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>

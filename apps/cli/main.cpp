@@ -35,11 +35,16 @@
 //                                               the document's e-invoice (FA(3))
 //   fakturnik-cli ksef-import DIR --register RD FILE...
 //                                               suppliers' e-invoices as purchase documents
+//   fakturnik-cli vat-import DIR --okres YYYY.MM [--numeracja-roczna]
+//                                               the period's documents into the VAT registers
+//   fakturnik-cli vat-post DIR --okres YYYY.MM [--unpost]
+//                                               posts (or unposts) a month of the VAT registers
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
 #include "apps/cli/ExchangeCommands.h"
 #include "apps/cli/ServerCommands.h"
+#include "apps/cli/VatCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
 #include "foundation/core/RegionalFormats.h"
@@ -112,7 +117,9 @@ int usage()
              "      --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text PLIK [--encoding none|mazovia|852|1250]\n"
              "  fakturnik-cli jpk-fa KATALOG --register RD --from RRRR.MM.DD --to RRRR.MM.DD [--wersja 1|4] PLIK\n"
              "  fakturnik-cli ksef-xml KATALOG RD=.. ROK=.. [MC=..] NRD=.. PLIK\n"
-             "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n";
+             "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n"
+             "  fakturnik-cli vat-import KATALOG --okres RRRR.MM [--numeracja-roczna]\n"
+             "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n";
     err().flush();
     return 2;
 }
@@ -278,6 +285,8 @@ int demo(const QStringList &args)
           << ", wpłaty: " << summary->payments << ")\n";
     for (auto it = summary->documentsByRegister.cbegin(); it != summary->documentsByRegister.cend(); ++it)
         out() << "  " << it.key().leftJustified(5) << it.value() << '\n';
+    out() << "Rejestry VAT: " << summary->vatEntries << " zapisów, zaksięgowane miesiące: " << summary->vatPostedMonths
+          << '\n';
     out() << "Czas: " << QString::number(summary->milliseconds / 1000.0, 'f', 2).replace(u'.', u',') << " s"
           << Qt::endl;
     return 0;
@@ -750,7 +759,8 @@ int main(int argc, char **argv)
                     {"print", print},     {"weryfikacja", verify},
                     {"convert", qx::cli::convert}, {"copy", qx::cli::copy}, {"report", report},
                     {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
-                    {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate}};
+                    {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate},
+                    {"vat-import", qx::cli::vatImport}, {"vat-post", qx::cli::vatPost}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

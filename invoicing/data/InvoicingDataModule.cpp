@@ -12,6 +12,7 @@
 #include "invoicing/data/InvoicingDefaults.h"
 #include "invoicing/data/InvoicingTables.h"
 #include "invoicing/data/OldDocumentCompletion.h"
+#include "vatregister/data/VatTables.h"
 
 
 namespace qx {
@@ -53,7 +54,11 @@ InvoicingDataModule::~InvoicingDataModule()
     issues.clearMasterLink();
 }
 
-QList<YearTable> InvoicingDataModule::yearTables() const { return InvoicingTables::yearTables(); }
+QList<YearTable> InvoicingDataModule::yearTables() const
+{
+    // A new tree or year gets the VAT program's tables too.
+    return InvoicingTables::yearTables() + VatTables::yearTables();
+}
 
 bool InvoicingDataModule::createTree(const QString &workingDirectory, const QString &companyDirectory,
                                      const QString &year, const QString &companyName, QString *error)

@@ -3,7 +3,7 @@
 #include "foundation/core/TextHelpers.h"
 #include "foundation/store/Table.h"
 #include "invoicing/data/InvoicingDataModule.h"
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 #include "qx/FieldNames.h"
 
 namespace qx::printout {

@@ -9,7 +9,7 @@
 #include "invoicing/registers/DocumentNumbering.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/documents/LineCalculator.h"
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 #include "invoicing/printing/PrintoutRules.h"
 
 #include <QDir>

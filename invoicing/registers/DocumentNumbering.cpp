@@ -7,7 +7,7 @@
 #include "invoicing/registers/DocumentKinds.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/data/InvoicingTables.h"
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 #include "invoicing/registers/RegisterMaintenance.h"
 
 namespace qx {

@@ -2,6 +2,7 @@
 #include "qx/FieldNames.h"
 
 #include "invoicing/registers/DocumentKinds.h"
+#include "tools/demo/DemoVat.h"
 
 #include "foundation/core/AppContext.h"
 #include "foundation/core/Dates.h"
@@ -2013,6 +2014,8 @@ std::optional<DemoSummary> DemoData::create(const QString &directory, const Demo
     if (!module.createTree(dir, dir, year, options.companyName, error))
         return std::nullopt;
     auto summary = fill(dir, dir + year + QLatin1Char('/'), options, error);
+    if (summary && options.vatRegisters && !DemoVat::fill(dir, options, *summary, error))
+        return std::nullopt;
     if (summary)
         summary->milliseconds = timer.elapsed();
     return summary;

@@ -17,6 +17,8 @@ struct DemoOptions {
     // today. Invalid: the whole year (a past year, or data that must not depend on the date).
     QDate today;
     QString companyName = QStringLiteral("Hurtownia Demo Sp. z o.o.");
+    // The VAT registers filled too: every month up to today imported, the earlier ones posted.
+    bool vatRegisters = true;
 };
 
 struct DemoSummary {
@@ -27,6 +29,8 @@ struct DemoSummary {
     qint64 lines = 0;    // document lines (AUTO = 0)
     qint64 payments = 0; // payment entries (AUTO = 1)
     QMap<QString, int> documentsByRegister;
+    int vatEntries = 0;      // register entries made (imported and typed by hand)
+    int vatPostedMonths = 0; // months posted in the VAT program
     qint64 milliseconds = 0;
 };
 

@@ -2,7 +2,7 @@
 #include "qx/FieldNames.h"
 #include "foundation/store/Table.h"
 #include "invoicing/data/InvoicingTables.h"
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 #include "tests/support/TestSupport.h"
 
 #include <QVariantMap>

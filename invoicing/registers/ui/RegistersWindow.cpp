@@ -6,7 +6,7 @@
 #include "foundation/startup/Session.h"
 #include "foundation/ui/TableGrid.h"
 #include "invoicing/data/InvoicingDataModule.h"
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 #include "invoicing/registers/RegisterMaintenance.h"
 #include "invoicing/registers/ui/RegisterCreationWindow.h"
 #include "invoicing/registers/ui/RegisterGridModel.h"

@@ -1,4 +1,4 @@
-#include "invoicing/registers/NumberMask.h"
+#include "foundation/registers/NumberMask.h"
 
 #include "foundation/core/Money.h"
 #include "foundation/core/TextHelpers.h"

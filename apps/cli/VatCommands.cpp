@@ -1,0 +1,110 @@
+#include "apps/cli/VatCommands.h"
+#include "apps/cli/CliStreams.h"
+
+#include "vatregister/data/VatDataModule.h"
+#include "vatregister/entries/RegisterWork.h"
+#include "vatregister/import/InvoiceImport.h"
+#include "vatregister/posting/Posting.h"
+
+#include "foundation/core/Progress.h"
+
+#include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+
+namespace qx::cli {
+
+namespace {
+
+struct VatStarted {
+    AppContext context;
+    std::unique_ptr<VatDataModule> dataModule;
+    QString month;
+};
+
+// The VAT program's data module on DIR in the year of --okres YYYY.MM; the flags given are
+// taken out of the arguments. Nothing, and the reason said, on a wrong period or a missing year.
+std::unique_ptr<VatStarted> startVat(const QStringList &args, const QStringList &flags, QStringList *found)
+{
+    QStringList rest = args.mid(1);
+    for (const QString &f : flags)
+        if (rest.removeAll(f) > 0)
+            found->append(f);
+    const int at = rest.indexOf(QStringLiteral("--okres"));
+    if (args.isEmpty() || args[0].startsWith(QLatin1String("--")) || at < 0 || at + 1 >= rest.size()) {
+        err() << "Podaj katalog i okres: KATALOG --okres RRRR.MM" << Qt::endl;
+        return nullptr;
+    }
+    const QString period = rest[at + 1];
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})\\.(0[1-9]|1[0-2])$"));
+    const auto match = form.match(period);
+    if (!match.hasMatch()) {
+        err() << "Nieprawidłowy okres: " << period.left(20) << " (oczekiwano RRRR.MM)" << Qt::endl;
+        return nullptr;
+    }
+    rest.remove(at, 2);
+    if (!rest.isEmpty()) {
+        err() << "Nieznany argument: " << rest.first().left(40) << Qt::endl;
+        return nullptr;
+    }
+    auto s = std::make_unique<VatStarted>();
+    s->context = AppContext::forToday(QDate::currentDate(), AppContext::VatProgram);
+    QString work = QDir(args[0]).absolutePath();
+    if (!work.endsWith(QLatin1Char('/')))
+        work += QLatin1Char('/');
+    s->context.workingDirectory = work;
+    const QString year = match.captured(1);
+    s->context.commandLine = CommandLine::parse({QStringLiteral("rok"), year});
+    s->dataModule = std::make_unique<VatDataModule>(s->context);
+    if (!s->dataModule->start())
+        return nullptr;
+    if (s->context.workingYear != year) {
+        err() << "Brak danych roku " << year << '.' << Qt::endl;
+        return nullptr;
+    }
+    s->month = match.captured(2);
+    return s;
+}
+
+} // namespace
+
+int vatImport(const QStringList &args)
+{
+    const QString yearly = QStringLiteral("--numeracja-roczna");
+    QStringList flags;
+    auto s = startVat(args, {yearly}, &flags);
+    if (!s)
+        return 1;
+    VatDataModule &dm = *s->dataModule;
+    NullProgress progress;
+    const auto result = InvoiceImport(dm).run(s->month, progress);
+    if (!result)
+        return 1;
+    if (!RegisterWork(dm).renumber(flags.contains(yearly), VatPeriod::monthOf(s->month)))
+        return 1;
+    out() << "Dodane: " << result->made << '\n'
+          << "Zaktualizowane: " << result->updated << " (zmienione: " << result->changed << ")\n"
+          << "Usunięte: " << result->removed << '\n';
+    if (result->skipped > 0)
+        out() << "Pominięte (miesiąc zaksięgowany): " << result->skipped << '\n';
+    out().flush();
+    return 0;
+}
+
+int vatPost(const QStringList &args)
+{
+    const QString unpost = QStringLiteral("--unpost");
+    QStringList flags;
+    auto s = startVat(args, {unpost}, &flags);
+    if (!s)
+        return 1;
+    Posting posting(*s->dataModule);
+    const int month = VatPeriod::monthOf(s->month);
+    const bool back = flags.contains(unpost);
+    if (!(back ? posting.unpost(month) : posting.post(month)))
+        return 1;
+    out() << (back ? "Odksięgowano " : "Zaksięgowano ") << s->context.workingYear << '.' << s->month << Qt::endl;
+    return 0;
+}
+
+} // namespace qx::cli

@@ -1,0 +1,117 @@
+// The VAT program's monthly work from the command line on a demo company: the import of a
+// period's documents and the posting of months, with their refusals.
+#include "apps/cli/tests/CliRun.h"
+#include "foundation/store/Condition.h"
+#include "foundation/store/Table.h"
+#include "qx/VatFieldNames.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CliVat : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        company = new qx::test::TempDir;
+        const Result r = cli({QStringLiteral("demo"), company->path(), QStringLiteral("--documents"), QStringLiteral("300"),
+                              QStringLiteral("--rok"), year(), QStringLiteral("--seed"), QStringLiteral("5")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        demoOut = new QString(r.out);
+    }
+    static void TearDownTestSuite()
+    {
+        delete company;
+        delete demoOut;
+    }
+    // The demo reaches today: its months before this one are posted, this one is open.
+    static QString year() { return QString::number(QDate::currentDate().year()); }
+    static QString month(int offset = 0)
+    {
+        return year() + QLatin1Char('.') + QStringLiteral("%1").arg(QDate::currentDate().month() + offset, 2, 10, QLatin1Char('0'));
+    }
+    static Result vat(const char *command, const QStringList &more)
+    {
+        return cli(QStringList{QLatin1String(command), company->path()} + more);
+    }
+    static qx::test::TempDir *company;
+    static QString *demoOut;
+};
+qx::test::TempDir *CliVat::company = nullptr;
+QString *CliVat::demoOut = nullptr;
+
+TEST_F(CliVat, TheDemoFillsTheRegistersAndImportingTheOpenMonthAgainChangesNothing)
+{
+    EXPECT_TRUE(demoOut->contains(QStringLiteral("Rejestry VAT: "))) << demoOut->toStdString();
+    qx::Table entries;
+    ASSERT_TRUE(entries.open(company->path() + year() + QStringLiteral("/VAT/VAT.DB")));
+    const qint64 before = entries.count().value_or(-1);
+    ASSERT_GT(before, 0);
+    EXPECT_GT(entries.count(qx::Condition().equal(qx::fld::RD, QStringLiteral("LKAS"))).value_or(0), 0);
+
+    const Result r = vat("vat-import", {QStringLiteral("--okres"), month()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Dodane: 0\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("(zmienione: 0)"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Usunięte: 0\n"))) << r.out.toStdString();
+    EXPECT_EQ(entries.count().value_or(-1), before);
+}
+
+// The hand check: every month's imported totals per rate equal the documents' lines summed
+// with SQL by rate and code, straight from the table files.
+TEST_F(CliVat, TheImportedTotalsEqualTheDocumentsSummedWithSql)
+{
+    QX_SKIP_ON_SERVER("the check reads the table files with sqlite3");
+    QProcess check;
+    check.start(QStringLiteral("bash"), {qx::test::sourceDir() + QStringLiteral("/scripts/check-vat-import.sh"), company->path(), year()});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QString said = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+    EXPECT_EQ(check.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Zgodne: "))) << said.toStdString();
+}
+
+TEST_F(CliVat, PostingGoesMonthByMonth)
+{
+    if (QDate::currentDate().month() < 2)
+        GTEST_SKIP() << "in January no month before this one is posted";
+    Result r = vat("vat-post", {QStringLiteral("--okres"), month()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zaksięgowano ") + month())) << r.out.toStdString();
+    // A posted month takes no import.
+    r = vat("vat-import", {QStringLiteral("--okres"), month()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Okres zamknięty . BRAK mozliwości IMPORTU."))) << r.err.toStdString();
+    // The month before cannot be unposted while this one is posted.
+    r = vat("vat-post", {QStringLiteral("--okres"), month(-1), QStringLiteral("--unpost")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Miesiąc następny zaksięgowany. BRAK możliwości odksięgowania")))
+        << r.err.toStdString();
+    r = vat("vat-post", {QStringLiteral("--okres"), month(), QStringLiteral("--unpost")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = vat("vat-import", {QStringLiteral("--okres"), month()});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
+TEST_F(CliVat, RefusalsSayWhyInPolishAndExitWithOne)
+{
+    const struct {
+        const char *command;
+        QStringList more;
+        const char *said;
+    } cases[] = {
+        {"vat-import", {}, "--okres RRRR.MM"},
+        {"vat-import", {QStringLiteral("--okres"), QStringLiteral("2026.13")}, "Nieprawidłowy okres: 2026.13"},
+        {"vat-post", {QStringLiteral("--okres"), QStringLiteral("2026-03")}, "Nieprawidłowy okres"},
+        {"vat-post", {QStringLiteral("--okres"), QStringLiteral("1999.01")}, "Brak danych roku 1999"},
+        {"vat-post", {QStringLiteral("--okres"), month(), QStringLiteral("--cokolwiek")}, "Nieznany argument: --cokolwiek"},
+    };
+    for (const auto &c : cases) {
+        const Result r = vat(c.command, c.more);
+        EXPECT_EQ(r.exitCode, 1) << c.said;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
+    }
+}
+
+} // namespace

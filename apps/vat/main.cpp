@@ -1,0 +1,17 @@
+#include "foundation/ui/ProgramLauncher.h"
+#include "vatregister/data/VatDataModule.h"
+#include "vatregister/entries/ui/RegisterWindow.h"
+
+int main(int argc, char **argv)
+{
+    qx::ProgramDescription program;
+    program.programNumber = qx::AppContext::VatProgram;
+    program.applicationTitle = QStringLiteral("RIDUREDIR OVI 2019 (18)");
+    program.makeDataModule = [](qx::AppContext &context) -> std::unique_ptr<qx::DataModule> {
+        return std::make_unique<qx::VatDataModule>(context);
+    };
+    program.makeMainWindow = [](qx::DataModule &dataModule) -> std::unique_ptr<QMainWindow> {
+        return std::make_unique<qx::RegisterWindow>(static_cast<qx::VatDataModule &>(dataModule));
+    };
+    return qx::runProgram(argc, argv, program);
+}

@@ -1,0 +1,165 @@
+#include "vatregister/data/VatTables.h"
+
+namespace qx {
+
+namespace {
+
+const char *const kAmounts[] = {
+    "BRUTTO",  "NETTOZW",  "NETTOP",   "NETTO100", "NETTO0",    "NETTO129",   "NETTO3",    "VAT3",
+    "NETTO7",  "VAT7",     "NETTO22",  "VAT22",    "NETTOEX",   "NETTOWDT",   "NETTOWNT",  "VATWNT",
+    "NETTOU",  "VATU",     "NETTO28",  "VAT28",    "NETTO33",   "VAT33",      "NETTOD",    "VATD",
+    "NETTOZ",  "VATZ",     "NETTOST",  "VATST",    "VATB",      "VATS",
+};
+const char *const kAmountsAfterKas[] = {
+    "NETTOZ17", "VATZ17", "NETTOZ17a7", "NETTO17a5", "VAT17a5", "BRUTTOBEZ", "VAT49", "VAT50",
+    "NETTONR",  "VATNR",  "NETTORP",    "VATRP",     "VATRPVAT",
+};
+
+QString twoDigits(int month) { return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')); }
+
+} // namespace
+
+TableDef VatTables::entries()
+{
+    TableDef t(QStringLiteral("VAT"));
+    t.alpha(QStringLiteral("RD"), 4)
+        .integer(QStringLiteral("LP"))
+        .autoIncrement(QStringLiteral("AUTO"))
+        .alpha(QStringLiteral("MC"), 2)
+        .alpha(QStringLiteral("NRKOMP"), 20)
+        .alpha(QStringLiteral("NUMER"), 35) // as wide as the supplier's number it is imported from
+        .alpha(QStringLiteral("DATAW"), 10)
+        .alpha(QStringLiteral("DATA"), 10)
+        .alpha(QStringLiteral("DATAZ"), 10)
+        .alpha(QStringLiteral("DATADEK"), 10)
+        .alpha(QStringLiteral("NUMERZ"), 20)
+        .alpha(QStringLiteral("DATAK"), 10)
+        .alpha(QStringLiteral("NUMERK"), 20)
+        .alpha(QStringLiteral("NR"), 5)
+        .alpha(QStringLiteral("NIP"), 20) // EU VAT numbers of foreign contractors
+        .alpha(QStringLiteral("NAZ1"), 50)
+        .alpha(QStringLiteral("NAZ2"), 50)
+        .alpha(QStringLiteral("KOD"), 6)
+        .alpha(QStringLiteral("MIEJSC"), 35)
+        .alpha(QStringLiteral("UL"), 35)
+        .memo(QStringLiteral("UWAGI"));
+    for (const char *f : kAmounts)
+        t.money(QLatin1String(f));
+    t.logical(QStringLiteral("KAS"));
+    for (const char *f : kAmountsAfterKas)
+        t.money(QLatin1String(f));
+    t.primary(QStringLiteral("RD;LP;AUTO"))
+        .index(QStringLiteral("Dinx"), QStringLiteral("RD;DATA;AUTO"))
+        .index(QStringLiteral("KOMPinx"), QStringLiteral("RD;NRKOMP"))
+        .index(QStringLiteral("MCinx"), QStringLiteral("RD;MC"))
+        .index(QStringLiteral("Ninx"), QStringLiteral("RD;NAZ1"))
+        .index(QStringLiteral("NIPinx"), QStringLiteral("RD;NIP"))
+        .index(QStringLiteral("NRinx"), QStringLiteral("RD;NUMER"));
+    return t;
+}
+
+TableDef VatTables::summary()
+{
+    TableDef t(QStringLiteral("SUMA"));
+    t.integer(QStringLiteral("KOD")).alpha(QStringLiteral("NAZWA"), 50);
+    for (int m = 1; m <= 12; ++m)
+        t.money(netColumn(m)).money(taxColumn(m));
+    t.primary(QStringLiteral("KOD"));
+    return t;
+}
+
+TableDef VatTables::declarations()
+{
+    TableDef t(QStringLiteral("DVAT7"));
+    t.alpha(QStringLiteral("MC"), 2).autoIncrement(QStringLiteral("NR")).logical(QStringLiteral("P7"));
+    for (int p = 10; p <= 62; ++p)
+        t.money(QStringLiteral("P%1").arg(p));
+    for (int p = 63; p <= 71; ++p)
+        t.logical(QStringLiteral("P%1").arg(p));
+    t.alpha(QStringLiteral("P72"), 30)
+        .alpha(QStringLiteral("P73"), 30)
+        .alpha(QStringLiteral("P74"), 30)
+        .alpha(QStringLiteral("P75"), 20)
+        .alpha(QStringLiteral("P76"), 10);
+    // One declaration per period: the month alone is the unique key, so a second record of a
+    // period is refused by the table itself, whichever copy of the program writes it.
+    t.primary(QStringLiteral("MC")).index(QStringLiteral("NRinx"), QStringLiteral("NR"));
+    return t;
+}
+
+TableDef VatTables::euLines()
+{
+    TableDef t(QStringLiteral("VATUE"));
+    t.autoIncrement(QStringLiteral("KLUCZ"))
+        .integer(QStringLiteral("KWARTAL"))
+        .alpha(QStringLiteral("TYP"), 1)
+        .integer(QStringLiteral("POZ"))
+        .alpha(QStringLiteral("KRAJ"), 2)
+        .alpha(QStringLiteral("NIP"), 20)
+        .money(QStringLiteral("KWOTA"))
+        .logical(QStringLiteral("TROJ"))
+        .alpha(QStringLiteral("KKRAJ"), 2)
+        .alpha(QStringLiteral("KNIP"), 20)
+        .money(QStringLiteral("KKWOTA"))
+        .logical(QStringLiteral("KTROJ"))
+        .primary(QStringLiteral("KLUCZ"));
+    return t;
+}
+
+QList<YearTable> VatTables::yearTables()
+{
+    return {{entriesPath(), entries()},
+            {summaryPath(), summary()},
+            {declarationsPath(), declarations()},
+            {euLinesPath(), euLines()}};
+}
+
+const QStringList &VatTables::amountFields()
+{
+    static const QStringList fields = [] {
+        QStringList list;
+        for (const char *f : kAmounts)
+            list << QLatin1String(f);
+        for (const char *f : kAmountsAfterKas)
+            list << QLatin1String(f);
+        return list;
+    }();
+    return fields;
+}
+
+const QList<VatTables::SummaryRow> &VatTables::summaryRows()
+{
+    static const QList<SummaryRow> rows = {
+        {0, QStringLiteral("Okres zamknięty")},
+        {1, QStringLiteral("Dostawa krajowa zwolniona z podatku")},
+        {2, QStringLiteral("Dostawa poza krajem")},
+        {3, QStringLiteral("Dostawa poza krajem art.100")},
+        {4, QStringLiteral("Dostawa krajowa opodatkowana 0%")},
+        {5, QStringLiteral("Dostawa krajowa opodatkowana 0% art 129")},
+        {6, QStringLiteral("Dostawa krajowa opodatkowana 3 lub 5%")},
+        {7, QStringLiteral("Dostawa krajowa opodatkowana 7 lub 8%")},
+        {8, QStringLiteral("Dostawa krajowa opodatkowana 22 lub 23%")},
+        {9, QStringLiteral("Wewnątrzwpólnotowa Dostawa Towarów")},
+        {10, QStringLiteral("Eksport towarów")},
+        {11, QStringLiteral("Wewnątrzwspólnotowe Nabycie Towarów")},
+        {12, QStringLiteral("Import towarów zgodnie z art.33a")},
+        {13, QStringLiteral("Import usług ")},
+        {14, QStringLiteral("Import usług art.28b")},
+        {15, QStringLiteral("Dostawa towarów art.17 dostawca")},
+        {16, QStringLiteral("Dostawa towarów art.17 pkt 5 nabywca")},
+        {17, QStringLiteral("Dostawa towarów art.17 pkt 7 nabywca")},
+        {18, QStringLiteral("RAZEM SPRZEDAŻ")},
+        {19, QStringLiteral("Nabycie towarów i usług zaliczanych do ŚT")},
+        {20, QStringLiteral("Nabycie towarów i usług pozostałych")},
+        {21, QStringLiteral("RAZEM ZAKUPY")},
+        {22, QStringLiteral("RAZEM VAT")},
+        {25, QStringLiteral("Korekta podatku art. 89 ust 1")},
+        {26, QStringLiteral("Korekta podatku art. 89 ust 4")},
+    };
+    return rows;
+}
+
+QString VatTables::netColumn(int month) { return twoDigits(month) + QLatin1Char('N'); }
+QString VatTables::taxColumn(int month) { return twoDigits(month) + QLatin1Char('V'); }
+
+} // namespace qx
