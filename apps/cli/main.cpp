@@ -35,10 +35,18 @@
 //                                               the document's e-invoice (FA(3))
 //   fakturnik-cli ksef-import DIR --register RD FILE...
 //                                               suppliers' e-invoices as purchase documents
+//   fakturnik-cli ksef-settings DIR [--environment test|demo|produkcja] [--token-stdin]
+//                                               the e-invoice service's environment and token
+//   fakturnik-cli ksef-send DIR RD=.. ROK=.. [MC=..] NRD=.. [...]
+//                                               documents sent to the e-invoice service
+//   fakturnik-cli ksef-receive DIR --from YYYY.MM.DD --to YYYY.MM.DD --register RD
+//                                               purchase invoices received from it
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
 #include "apps/cli/ExchangeCommands.h"
+#include "apps/cli/KsefCommands.h"
+#include "exchange/ksef/KsefExchange.h"
 #include "apps/cli/ServerCommands.h"
 #include "foundation/core/Messages.h"
 #include "qx/FieldNames.h"
@@ -112,7 +120,10 @@ int usage()
              "      --kind rejestr|kontrahenci|material|pkwiu|oznaczenie|stawki --text PLIK [--encoding none|mazovia|852|1250]\n"
              "  fakturnik-cli jpk-fa KATALOG --register RD --from RRRR.MM.DD --to RRRR.MM.DD [--wersja 1|4] PLIK\n"
              "  fakturnik-cli ksef-xml KATALOG RD=.. ROK=.. [MC=..] NRD=.. PLIK\n"
-             "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n";
+             "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n"
+             "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
+             "  fakturnik-cli ksef-send KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...]\n"
+             "  fakturnik-cli ksef-receive KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD\n";
     err().flush();
     return 2;
 }
@@ -140,6 +151,7 @@ std::unique_ptr<Started> startOn(const QString &dir, const QStringList &commandL
     s->dataModule = std::make_unique<qx::InvoicingDataModule>(s->context);
     if (!s->dataModule->start())
         return nullptr;
+    qx::ksef::useCompanyEnvironment(*s->dataModule);
     return s;
 }
 
@@ -750,7 +762,9 @@ int main(int argc, char **argv)
                     {"print", print},     {"weryfikacja", verify},
                     {"convert", qx::cli::convert}, {"copy", qx::cli::copy}, {"report", report},
                     {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
-                    {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate}};
+                    {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate},
+                    {"ksef-settings", qx::cli::ksefSettings}, {"ksef-send", qx::cli::ksefSend},
+                    {"ksef-receive", qx::cli::ksefReceive}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {
