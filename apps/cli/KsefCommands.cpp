@@ -99,14 +99,19 @@ int ksefSend(const QStringList &args)
     if (!s)
         return 1;
     InvoicingDataModule &dm = *s->dataModule;
-    QList<Bookmark> documents;
-    for (const DocumentKey &k : *keys) {
-        if (!dm.headers.locate({fld::RD, fld::ROK, fld::MC, fld::NRD}, {k.registerCode, k.year, k.month, k.number})) {
+    // Each document in its register's view of the year, as the main window shows it.
+    auto positionOn = [&](int i) {
+        const DocumentKey &k = keys->at(i);
+        dm.selectDocuments(k.registerCode, QStringLiteral("13"), false);
+        return dm.headers.locate({fld::RD, fld::ROK, fld::MC, fld::NRD}, {k.registerCode, k.year, k.month, k.number});
+    };
+    for (int i = 0; i < keys->size(); ++i) {
+        if (!positionOn(i)) {
+            const DocumentKey &k = keys->at(i);
             err() << "Nie znaleziono dokumentu RD=" << k.registerCode << " ROK=" << k.year << " MC=" << k.month
                   << " NRD=" << k.number << Qt::endl;
             return 1;
         }
-        documents << dm.headers.bookmark();
     }
     QString error;
     auto errand = ksef::Errand::start(dm, &error);
@@ -115,7 +120,7 @@ int ksefSend(const QStringList &args)
         return 1;
     }
     NullProgress progress;
-    const auto outcomes = errand->send(documents, progress, &error);
+    const auto outcomes = errand->sendEach(int(keys->size()), positionOn, progress, &error);
     if (!outcomes) {
         err() << error << Qt::endl;
         return 1;

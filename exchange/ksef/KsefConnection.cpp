@@ -1,6 +1,7 @@
 #include "exchange/ksef/KsefConnection.h"
 
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -116,6 +117,14 @@ Connection::Reply Connection::call(const char *method, const QString &path, cons
                                    const QString &bearer, std::initializer_list<int> expected)
 {
     const QList<int> wanted(expected);
+    // Tokens travel only encrypted: plain http only to a service on this computer (trials).
+    const QUrl base(base_);
+    if (base.scheme() != QLatin1String("https")
+        && !(base.scheme() == QLatin1String("http") && QHostAddress(base.host()).isLoopback())) {
+        Reply r;
+        r.error = QStringLiteral("Adres KSeF musi zaczynać się od https:// (%1)").arg(base_);
+        return r;
+    }
     for (int attempt = 0;; ++attempt) {
         QNetworkRequest request(QUrl(base_ + path));
         request.setTransferTimeout(timeoutMs_);

@@ -260,14 +260,20 @@ bool Errand::authenticate(QString *error)
 
 std::optional<QList<SendOutcome>> Errand::send(const QList<Bookmark> &documents, Progress &progress, QString *error)
 {
+    return sendEach(int(documents.size()), [&](int i) { return dm_.headers.gotoBookmark(documents[i]); }, progress, error);
+}
+
+std::optional<QList<SendOutcome>> Errand::sendEach(int count, const std::function<bool(int)> &positionOn, Progress &progress,
+                                                   QString *error)
+{
     if (!authenticate(error))
         return std::nullopt;
     QList<SendOutcome> outcomes;
     Sender sender(dm_, *client_);
-    progress.start(QStringLiteral("Wysyłanie do KSeF"), int(documents.size()));
-    for (const Bookmark &b : documents) {
+    progress.start(QStringLiteral("Wysyłanie do KSeF"), count);
+    for (int i = 0; i < count; ++i) {
         progress.step();
-        if (!dm_.headers.gotoBookmark(b)) {
+        if (!positionOn(i)) {
             SendOutcome o;
             o.reason = QStringLiteral("Nie znaleziono dokumentu");
             outcomes << o;

@@ -68,6 +68,9 @@ public:
     Connection &connection() { return *connection_; }
 
     std::optional<QList<SendOutcome>> send(const QList<Bookmark> &documents, Progress &progress, QString *error);
+    // The same for count documents, dm.headers put on the i-th by positionOn (false: not found).
+    std::optional<QList<SendOutcome>> sendEach(int count, const std::function<bool(int)> &positionOn, Progress &progress,
+                                               QString *error);
     std::optional<ReceiveSummary> receive(const QString &registerCode, const QDate &from, const QDate &to, Progress &progress,
                                           QString *error);
     // Tests shorten the waits.

@@ -157,7 +157,7 @@ TEST_F(CliKsef, SettingsSendAndReceive)
           QStringLiteral("2026.03.31"), QStringLiteral("--register"), QStringLiteral("CFZ")},
          "Nieprawidłowa data"},
         {{QStringLiteral("ksef-settings"), work, QStringLiteral("--environment"), QStringLiteral("inne")}, "Nieznane środowisko"},
-        {{QStringLiteral("ksef-send"), work}, "Podaj dokumenty"},
+        {{QStringLiteral("ksef-send"), work}, "Podaj dokument"},
     };
     for (const auto &c : cases) {
         r = cli(c.args);

@@ -151,6 +151,12 @@ TEST_F(KsefClientTest, AuthenticationWithTheTokenAndItsRenewal)
     EXPECT_EQ(fake->refreshes(), before + 1);
     EXPECT_TRUE(client.closeSession(&error)) << error.toStdString();
 
+    // Tokens never travel unencrypted to another computer.
+    ksef::Connection plain(QStringLiteral("http://ksef.example.com/v2"));
+    ksef::Client unsafe(s, plain);
+    EXPECT_FALSE(unsafe.authenticate(kToken, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("https://"))) << error.toStdString();
+
     // A service that does not answer is given up after the time-out, said so.
     fake->stall(QStringLiteral("/auth/challenge"));
     http.setTimeout(300);
@@ -435,6 +441,29 @@ TEST_F(KsefClientTest, TheTokenIsNeverInTablesFilesOrMessages)
     for (const QString &m : std::as_const(said))
         EXPECT_FALSE(m.contains(kToken.left(20))) << m.toStdString();
     (void)secret;
+}
+
+TEST(KsefServiceErrors, EachFormTheServiceAnswersInIsToldInPolish)
+{
+    const struct {
+        int status;
+        const char *body;
+        const char *said;
+    } cases[] = {
+        {400,
+         R"({"exception":{"exceptionDetailList":[{"exceptionCode":21405,"exceptionDescription":"Błąd walidacji danych wejściowych.","details":["Pole NIP jest wymagane."]}]}})",
+         "KSeF odrzucił żądanie (400): 21405 Błąd walidacji danych wejściowych. (Pole NIP jest wymagane.)"},
+        {401, R"({"title":"Unauthorized","status":401,"detail":"Brak tokena."})",
+         "KSeF nie przyjął uwierzytelnienia (401): Unauthorized: Brak tokena."},
+        {403, R"({"title":"Forbidden","status":403,"detail":"Brak uprawnienia InvoiceWrite.","reasonCode":"x"})",
+         "KSeF odmówił dostępu: brak uprawnień (403): Forbidden: Brak uprawnienia InvoiceWrite."},
+        {429, R"({"status":{"code":429,"description":"Too Many Requests","details":["Spróbuj później."]}})",
+         "KSeF ogranicza liczbę zapytań (429): 429 Too Many Requests"},
+        {500, "", "Błąd po stronie KSeF (500)"},
+        {404, "<html>nie JSON</html>", "KSeF odrzucił żądanie (404)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ksef::Connection::serviceError(c.status, QByteArray(c.body)), QString::fromUtf8(c.said)) << c.status;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "foundation/store/Condition.h"
 #include "foundation/ui/Screenshot.h"
 #include "invoicing/documents/KsefState.h"
+#include "invoicing/documentindex/ui/DocumentIndexWindow.h"
+#include "invoicing/documents/ui/InvoiceEditorWindow.h"
 #include "invoicing/printing/TextInvoicePrintout.h"
 
 #include <QComboBox>
@@ -116,6 +118,27 @@ TEST_F(KsefWindowsTest, SendMarkedDocumentsAndReceiveInvoicesWithReports)
     EXPECT_TRUE(reports[0].contains(QStringLiteral("odrzucona\t450"))) << reports[0].toStdString();
     ksef::KsefReportDialog sent(QStringLiteral("Wyślij do KSeF"), reports[0]);
     shoot(sent, "ksef-send-report.png");
+
+    // The main window's grid shows the stage in words beside the number.
+    dm->selectDocuments(QStringLiteral("AFV"), QStringLiteral("13"), false);
+    DocumentIndexModel model(*dm);
+    const int numberColumn = int(DocumentIndexModel::fieldsOfColumns().indexOf(QStringLiteral("KSEF")));
+    const int stageColumn = int(DocumentIndexModel::fieldsOfColumns().indexOf(QStringLiteral("STANKSEF")));
+    ASSERT_GE(stageColumn, 0);
+    QStringList stages;
+    for (int row = 0; row < model.rowCount(); ++row)
+        stages << model.data(model.index(row, numberColumn)).toString().trimmed() + u'|'
+                + model.data(model.index(row, stageColumn)).toString();
+    EXPECT_TRUE(stages.contains(number + QStringLiteral("|przyjęta"))) << stages.join(u' ').toStdString();
+    EXPECT_TRUE(stages.contains(QStringLiteral("|odrzucona"))) << stages.join(u' ').toStdString();
+    // The editor says it too.
+    ASSERT_TRUE(dm->headers.gotoBookmark(bad));
+    {
+        InvoiceEditorWindow editor(*dm);
+        EXPECT_EQ(editor.ksefStage()->text(), QStringLiteral("odrzucona"));
+        shoot(editor, "ksef-editor-rejected.png");
+    }
+    ASSERT_TRUE(dm->headers.gotoBookmark(good));
 
     // A purchase invoice: our accepted file with the parties swapped.
     QByteArray xml = fake->invoiceBytes(number);
