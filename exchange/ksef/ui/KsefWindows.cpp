@@ -165,7 +165,7 @@ KsefReportDialog::KsefReportDialog(const QString &title, const QString &text, QW
     auto *layout = new QVBoxLayout(this);
     text_ = new QPlainTextEdit(text, this);
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setMinimumSize(640, 220);
     layout->addWidget(text_);
     auto *buttons = new QDialogButtonBox(this);
