@@ -288,7 +288,7 @@ std::optional<QString> KsefInvoiceWriter::writeFile(InvoicingDataModule &dm, con
             *error = why;
         return std::nullopt;
     };
-    if (KsefState::stageOf(dm.headers) != KsefState::Stage::NotSent)
+    if (!KsefState::mayBeSent(dm.headers))
         return fail(QStringLiteral("Faktura została już wysłana do KSeF: jej plik XML nie może się zmienić"));
     const QString kind = dm.headers.string(fld::RD).left(1);
     if (kind.isEmpty() || !QStringLiteral("AB").contains(kind))

@@ -36,7 +36,7 @@ public:
     static std::optional<QByteArray> xml(const TextInvoice &doc, const QDateTime &created, QString *error);
     // The current document of dm.headers written to a file; its hash is kept on the header
     // (SKROTKSEF) for the verification code. A document already sent keeps the file it was
-    // sent as: it is refused. Returns the hash.
+    // sent as: it is refused (a refused one may be made again). Returns the hash.
     static std::optional<QString> writeFile(InvoicingDataModule &dm, const QString &fileName, QString *error);
 };
 

@@ -39,10 +39,18 @@
 //                                               the period's documents into the VAT registers
 //   fakturnik-cli vat-post DIR --okres YYYY.MM [--unpost]
 //                                               posts (or unposts) a month of the VAT registers
+//   fakturnik-cli ksef-settings DIR [--environment test|demo|produkcja] [--token-stdin]
+//                                               the e-invoice service's environment and token
+//   fakturnik-cli ksef-send DIR RD=.. ROK=.. [MC=..] NRD=.. [...]
+//                                               documents sent to the e-invoice service
+//   fakturnik-cli ksef-receive DIR --from YYYY.MM.DD --to YYYY.MM.DD --register RD
+//                                               purchase invoices received from it
 // A command that failed, or reported an error on its way, exits non-zero.
 #include "apps/cli/CliStreams.h"
 #include "apps/cli/DocumentCommands.h"
 #include "apps/cli/ExchangeCommands.h"
+#include "apps/cli/KsefCommands.h"
+#include "exchange/ksef/KsefExchange.h"
 #include "apps/cli/ServerCommands.h"
 #include "apps/cli/VatCommands.h"
 #include "foundation/core/Messages.h"
@@ -119,7 +127,10 @@ int usage()
              "  fakturnik-cli ksef-xml KATALOG RD=.. ROK=.. [MC=..] NRD=.. PLIK\n"
              "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n"
              "  fakturnik-cli vat-import KATALOG --okres RRRR.MM [--numeracja-roczna]\n"
-             "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n";
+             "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n"
+             "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
+             "  fakturnik-cli ksef-send KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...]\n"
+             "  fakturnik-cli ksef-receive KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD\n";
     err().flush();
     return 2;
 }
@@ -147,6 +158,7 @@ std::unique_ptr<Started> startOn(const QString &dir, const QStringList &commandL
     s->dataModule = std::make_unique<qx::InvoicingDataModule>(s->context);
     if (!s->dataModule->start())
         return nullptr;
+    qx::ksef::useCompanyEnvironment(*s->dataModule);
     return s;
 }
 
@@ -760,7 +772,9 @@ int main(int argc, char **argv)
                     {"convert", qx::cli::convert}, {"copy", qx::cli::copy}, {"report", report},
                     {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
                     {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate},
-                    {"vat-import", qx::cli::vatImport}, {"vat-post", qx::cli::vatPost}};
+                    {"vat-import", qx::cli::vatImport}, {"vat-post", qx::cli::vatPost},
+                    {"ksef-settings", qx::cli::ksefSettings}, {"ksef-send", qx::cli::ksefSend},
+                    {"ksef-receive", qx::cli::ksefReceive}};
     CountingSink sink(qx::messageSink());
     qx::ScopedMessageSink counting(&sink);
     for (const auto &c : commands) {

@@ -1,5 +1,7 @@
 #include "foundation/ui/GridLayoutStore.h"
 
+#include "foundation/core/ConfigFolder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -35,10 +37,7 @@ bool readLayout(const QString &path, QStringList *fields, QByteArray *state)
 
 QString GridLayoutStore::configDirectory()
 {
-    QString dir = qEnvironmentVariable("QX_CONFIG");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QX");
-    return QDir::cleanPath(dir) + QLatin1Char('/');
+    return userConfigFolder();
 }
 
 bool GridLayoutStore::load(QHeaderView *header, const QString &name, const QStringList &fields)

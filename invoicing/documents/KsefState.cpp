@@ -21,7 +21,31 @@ const StageCode kStages[] = {
     {KsefState::Stage::NotSent, "", ""},
     {KsefState::Stage::Sent, "W", "wysłana"},
     {KsefState::Stage::Accepted, "P", "przyjęta"},
+    {KsefState::Stage::Rejected, "O", "odrzucona"},
 };
+
+bool postStage(Table &header, const std::initializer_list<std::pair<QString, QString>> &values, QString *error)
+{
+    if (!header.hasField(fld::STANKSEF)) {
+        if (error)
+            *error = QStringLiteral("Baza faktur nie ma pól KSeF");
+        return false;
+    }
+    if (header.state() != TableState::Edit && header.state() != TableState::Insert && !header.edit()) {
+        if (error)
+            *error = header.lastError();
+        return false;
+    }
+    for (const auto &[field, value] : values)
+        header.setValue(field, value);
+    if (!header.post()) {
+        if (error)
+            *error = header.lastError();
+        header.cancel();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -81,10 +105,22 @@ QString KsefState::numberError(const QString &number)
     return QStringLiteral("Niepoprawny numer KSeF (błędna suma kontrolna lub układ): ") + n;
 }
 
+namespace {
+QString &environmentAddress()
+{
+    static QString address;
+    return address;
+}
+} // namespace
+
+void KsefState::setVerificationAddress(const QString &address) { environmentAddress() = address; }
+
 QString KsefState::verificationAddress()
 {
     const QString configured = qEnvironmentVariable("QX_KSEF_QR_ADDRESS");
-    return configured.isEmpty() ? QStringLiteral("https://qr.ksef.mf.gov.pl") : configured;
+    if (!configured.isEmpty())
+        return configured;
+    return environmentAddress().isEmpty() ? QStringLiteral("https://qr.ksef.mf.gov.pl") : environmentAddress();
 }
 
 QString KsefState::verificationLink(const QString &sellerNip, const QString &issueDate, const QString &hash)
@@ -158,6 +194,29 @@ bool KsefState::setAccepted(Table &header, const QString &number, const QString 
         return false;
     }
     return true;
+}
+
+} // namespace qx
+
+namespace qx {
+
+bool KsefState::setSent(Table &header, const QString &hash, QString *error)
+{
+    // The number first: emptying it runs the editor's rule, which resets the stage.
+    return postStage(header,
+                     {{fld::KSEF, QString()}, {fld::DATAKSEF, QString()}, {fld::SKROTKSEF, hash}, {fld::STANKSEF, code(Stage::Sent)}},
+                     error);
+}
+
+bool KsefState::setRejected(Table &header, QString *error)
+{
+    return postStage(header, {{fld::KSEF, QString()}, {fld::DATAKSEF, QString()}, {fld::STANKSEF, code(Stage::Rejected)}}, error);
+}
+
+bool KsefState::mayBeSent(const Table &header)
+{
+    const Stage s = stageOf(header);
+    return s == Stage::NotSent || s == Stage::Rejected;
 }
 
 } // namespace qx

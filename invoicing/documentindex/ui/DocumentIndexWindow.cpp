@@ -26,6 +26,7 @@
 #include "invoicing/dictionaries/ui/DictionaryMenu.h"
 #include "invoicing/documents/ClipboardDocument.h"
 #include "invoicing/documents/DocumentSession.h"
+#include "invoicing/documents/KsefState.h"
 #include "invoicing/documents/NewDocument.h"
 #include "invoicing/documents/ui/InvoiceEditorWindow.h"
 #include "invoicing/materials/ui/MaterialMenu.h"
@@ -71,11 +72,12 @@ const Column kColumns[] = {
     {"ONAZ1", "ODBIORCA", 260}, {"KWOTA", "", 100},          {"WALUTA", "", 70},
     {"DOZAP", "DO ZAPŁATY", 100}, {"TERMINZ", "TERMIN ZAP.", 100}, {"DATAZ", "DATA ZAPŁATY", 110},
     {"NETTO", "", 100},         {"ZNAZ1", "DOSTAWA", 200},   {"NRDZ2", "Numer faktury", 110},
-    {"ZBANK", "NR ZAKUPU/NR RACH.", 170}, {"KSEF", "NR KSeF", 270},
+    {"ZBANK", "NR ZAKUPU/NR RACH.", 170}, {"KSEF", "NR KSeF", 270}, {"STANKSEF", "STAN KSeF", 90},
 };
 constexpr int kDozapColumn = 6;
 constexpr int kDeliveryColumn = 10;
 constexpr int kInvoiceNumberColumn = 11;
+constexpr int kKsefStageColumn = 14;
 
 const QColor kDue(0xC0, 0xDC, 0xC0);
 const QColor kOverdue(0xFF, 0x97, 0x2F);
@@ -138,6 +140,9 @@ QVariant DocumentIndexModel::data(const QModelIndex &index, int role) const
             return qint64(toPay.units());
         return {};
     }
+    // The stage of the e-invoice's sending in words ("wysłana", "przyjęta", "odrzucona").
+    if (index.column() == kKsefStageColumn && role == Qt::DisplayRole)
+        return KsefState::caption(KsefState::stageOf(storedValue(row, QStringLiteral("STANKSEF")).toString()));
     if (role == Qt::BackgroundRole && index.column() == 0) {
         if (DocumentIndex::numberTone(storedValue(row, QStringLiteral("RD")).toString(),
                                       storedValue(row, QStringLiteral("NRDZ2")).toString())

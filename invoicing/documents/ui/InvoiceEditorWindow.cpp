@@ -22,6 +22,7 @@
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/payments/ui/PaymentsWindow.h"
 #include "invoicing/documents/InvoiceRules.h"
+#include "invoicing/documents/KsefState.h"
 #include "invoicing/corrections/Correction.h"
 #include "invoicing/data/InvoicingDataModule.h"
 #include "invoicing/registers/RegisterMaintenance.h"
@@ -424,6 +425,10 @@ QWidget *InvoiceEditorWindow::buildHeader()
     ksefRow->addWidget(lineEdit(fld::KSEF, 290));
     ksefRow->addWidget(new QLabel(QStringLiteral("z dnia :"), this));
     ksefRow->addWidget(lineEdit(fld::DATAKSEF, 90));
+    // How far its sending went: "wysłana", "przyjęta", "odrzucona".
+    ksefStage_ = new QLabel(this);
+    ksefStage_->setObjectName(QStringLiteral("stanKsef"));
+    ksefRow->addWidget(ksefStage_);
     form->addRow(QStringLiteral("Numer KSeF :"), ksef);
 
     money->addRow(text(c.bank), lineEdit(fld::ZBANK));
@@ -902,6 +907,8 @@ void InvoiceEditorWindow::loadHeader()
     headerForm_->load();
     if (cashMark_)
         cashMark_->setText(h.logical(fld::B2) ? QStringLiteral("MP") : QString());
+    if (ksefStage_)
+        ksefStage_->setText(KsefState::caption(KsefState::stageOf(h)));
     loadCorrection();
     // The month stays with the number once it is given.
     if (QWidget *month = headerForm_->widget(fld::MC))

@@ -84,6 +84,7 @@ public:
     // The "MP" mark of a sales document (double click on it): cash accounting on or off.
     void toggleCashMark();
     QLabel *cashMark() const { return cashMark_; }
+    QLabel *ksefStage() const { return ksefStage_; }
     // "Komentarz do pozycji na fakturze": the current line's description (a double click on
     // a line).
     void openLineComment();
@@ -155,6 +156,7 @@ private:
     QPushButton *vatButton_ = nullptr;
     QPushButton *goodsButton_ = nullptr;
     QLabel *cashMark_ = nullptr;
+    QLabel *ksefStage_ = nullptr;
     QList<QComboBox *> purchaseCodeBoxes_;
     QLineEdit *marginEdit_ = nullptr;
     QLineEdit *correctionYear_ = nullptr;
