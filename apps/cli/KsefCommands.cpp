@@ -17,20 +17,6 @@ namespace qx::cli {
 
 namespace {
 
-bool takeOption(QStringList &args, const QString &name, QString *value)
-{
-    const int at = args.indexOf(name);
-    if (at < 0)
-        return true;
-    if (at + 1 >= args.size()) {
-        err() << "Brak wartości opcji " << name << Qt::endl;
-        return false;
-    }
-    *value = args[at + 1];
-    args.remove(at, 2);
-    return true;
-}
-
 // The company of DIR in its newest year (the settings belong to the company, not a year).
 std::unique_ptr<Started> startOnCompany(const QString &dir)
 {

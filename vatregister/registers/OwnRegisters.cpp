@@ -45,6 +45,9 @@ bool OwnRegisters::create(Table &registers, const QString &kind, const QString &
         registers.insert();
         const bool ok = registers.setValue(fld::RD, r.code) && registers.setValue(fld::NAZWA, r.name)
             && registers.setValue(fld::L1, true) && registers.setValue(fld::WZOR, QStringLiteral("[NRD]/[ROK]"))
+            // VAT per line, as the invoicing program gives every register: made whole here, it is
+            // not changed when that program next opens the year.
+            && registers.setValue(fld::L3, true)
             && registers.setValue(fld::NR, 0) && registers.post();
         if (!ok) {
             if (error)

@@ -75,8 +75,8 @@ QList<GridColumn> gridColumns()
     QList<GridColumn> columns = {
         {fld::LP, QStringLiteral("Lp."), 45},
         {fld::NUMER, QStringLiteral("Numer"), 130},
-        {fld::DATA, QStringLiteral("Data Wystawienia"), 110},
-        {fld::DATAW, QStringLiteral("Data Sprzedaży"), 110},
+        {fld::DATA, QStringLiteral("Data Wystawienia"), 125},
+        {fld::DATAW, QStringLiteral("Data Sprzedaży"), 120},
         {fld::DATAZ, QStringLiteral("Data Zapłaty"), 100},
         {fld::NUMERK, QStringLiteral("Numer"), 110},
         {fld::DATAK, QStringLiteral("Data"), 95},
