@@ -20,6 +20,19 @@ QVariantList monthTexts(const QList<int> &months)
     return list;
 }
 
+// Sets one field of the current record inside the working transaction; on a failure the
+// transaction is rolled back and the reason said after intro.
+bool setOrRollBack(Table &w, const QString &field, const QVariant &value, const QString &intro)
+{
+    if (w.edit() && w.setValue(field, value) && w.post())
+        return true;
+    const QString why = w.lastError();
+    w.cancel();
+    w.rollbackTransaction();
+    showError(intro + why);
+    return false;
+}
+
 } // namespace
 
 const QString &RegisterWork::protectedMonthText()
@@ -181,13 +194,8 @@ bool RegisterWork::renumberRegister(const QString &rd, bool yearly, int fromMont
             ++counter;
             if (w.integer(fld::LP) == counter)
                 continue;
-            if (!w.edit() || !w.setValue(fld::LP, counter) || !w.post()) {
-                const QString why = w.lastError();
-                w.cancel();
-                w.rollbackTransaction();
-                showError(QStringLiteral("Przenumerowanie przerwane: ") + why);
+            if (!setOrRollBack(w, fld::LP, counter, QStringLiteral("Przenumerowanie przerwane: ")))
                 return false;
-            }
         }
     }
     if (!w.commitTransaction()) {
@@ -224,13 +232,8 @@ bool RegisterWork::recomputeProportional()
             const Money part = EntryAmounts::proportionalTax(w.money(fld::VATRP), coefficient);
             if (w.money(fld::VATRPVAT) == part)
                 continue;
-            if (!w.edit() || !w.setMoney(fld::VATRPVAT, part) || !w.post()) {
-                const QString why = w.lastError();
-                w.cancel();
-                w.rollbackTransaction();
-                showError(QStringLiteral("Błąd zapisu\n") + why);
+            if (!setOrRollBack(w, fld::VATRPVAT, qint64(part.units()), QStringLiteral("Błąd zapisu\n")))
                 return false;
-            }
         }
     }
     if (!w.commitTransaction()) {
