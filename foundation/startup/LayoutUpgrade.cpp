@@ -48,13 +48,19 @@ QStringList LayoutUpgrade::missingFields(const QString &basePath, const TableDef
 
 bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, QString *error) const
 {
+    return run(basePath, def, {}, error);
+}
+
+bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, const QList<FieldCopy> &copies,
+                        QString *error) const
+{
     if (missingFields(basePath, def).isEmpty())
         return true;
     const QString fileName = basePath + QStringLiteral(".DB");
     if (ServerStore::locate(fileName)) {
         // A server changes the table in one transaction: it is either upgraded or untouched.
         QString why;
-        if (Table::upgradeOnServer(fileName, def, &why))
+        if (Table::upgradeOnServer(fileName, def, &why, copies))
             return true;
         return fail(error, QStringLiteral("Nie udało się dodać nowych pól do tabeli %1: %2\nDane pozostały bez zmian.")
                                .arg(Table::storeName(fileName), why));
@@ -85,7 +91,9 @@ bool LayoutUpgrade::run(const QString &basePath, const TableDef &def, QString *e
         if (!target.open(newPath))
             return failBeforeSwap(target.lastError());
         QString reason;
-        if (!appendRecords(source, target, {}, {}, &reason))
+        const bool copied = copies.isEmpty() ? appendRecords(source, target, {}, {}, &reason)
+                                             : appendRecords(source, target, copies, &reason);
+        if (!copied)
             return failBeforeSwap(QStringLiteral("nie można przepisać rekordu: ") + reason);
     }
     // Files a cursor still holds open keep their -wal and -shm companions: renaming under another

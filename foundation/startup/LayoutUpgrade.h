@@ -11,7 +11,8 @@ namespace qx {
 // has now: the fields the file lacks are added, empty, and every record keeps its values field
 // by field. As with the company record's upgrade, the new table is written to a file beside the
 // old one and swapped in only when complete; any failure leaves the old file as it was and says
-// why. Fields are only ever added: a file holding a field the description has not is left alone.
+// why. Fields are only ever added (unless the positions moved, below): a file holding a field the
+// description has not is left alone.
 class LayoutUpgrade {
 public:
     // Renames a file; tests replace it to make one step of the swap fail.
@@ -27,6 +28,10 @@ public:
     // file has every field afterwards; false with the reason in Polish otherwise, the old file
     // then unchanged.
     bool run(const QString &basePath, const TableDef &def, QString *error = nullptr) const;
+    // The same for a layout whose positions moved: only the fields copies name are carried,
+    // each to its new name; the others of the new layout stay empty.
+    bool run(const QString &basePath, const TableDef &def, const QList<FieldCopy> &copies,
+             QString *error = nullptr) const;
 
     static QString newFilePath(const QString &basePath) { return basePath + QStringLiteral(".DB.new"); }
     static QString backupFilePath(const QString &basePath) { return basePath + QStringLiteral(".DB.old"); }

@@ -216,18 +216,22 @@ bool copyStructure(Table &source, const QString &newFilePath, bool copyAndBlank,
     return ok;
 }
 
-bool appendRecords(Table &from, Table &to, const QStringList &blanks, const std::function<bool()> &take, QString *error)
+namespace {
+
+bool appendCopies(Table &from, Table &to, const QList<FieldCopy> &copies, const std::function<bool()> &take,
+                  QString *error)
 {
+    QList<FieldCopy> present;
+    for (const FieldCopy &c : copies)
+        if (to.hasField(c.to) && (c.from.isEmpty() || from.hasField(c.from)))
+            present << c;
     bool ok = to.beginTransaction();
     for (from.first(); !from.eof() && ok; from.next()) {
         if (take && !take())
             continue;
         to.insert();
-        for (const FieldDef &f : from.fields()) {
-            if (!to.hasField(f.name))
-                continue;
-            to.setValue(f.name, blanks.contains(f.name, Qt::CaseInsensitive) ? QVariant() : from.value(f.name));
-        }
+        for (const FieldCopy &c : std::as_const(present))
+            to.setValue(c.to, c.from.isEmpty() ? QVariant() : from.value(c.from));
         ok = to.post();
     }
     if (ok)
@@ -237,6 +241,21 @@ bool appendRecords(Table &from, Table &to, const QStringList &blanks, const std:
     if (!ok && error)
         *error = to.lastError();
     return ok;
+}
+
+} // namespace
+
+bool appendRecords(Table &from, Table &to, const QStringList &blanks, const std::function<bool()> &take, QString *error)
+{
+    QList<FieldCopy> copies;
+    for (const FieldDef &f : from.fields()) // a blank field is written empty
+        copies.append({f.name, blanks.contains(f.name, Qt::CaseInsensitive) ? QString() : f.name});
+    return appendCopies(from, to, copies, take, error);
+}
+
+bool appendRecords(Table &from, Table &to, const QList<FieldCopy> &copies, QString *error)
+{
+    return appendCopies(from, to, copies, {}, error);
 }
 
 void removeTableFile(const QString &filePath)

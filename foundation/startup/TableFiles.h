@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/store/FieldDef.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -14,6 +16,10 @@ class Table;
 // the reason when a record cannot be written. Copies of structure and the table upgrades use it.
 bool appendRecords(Table &from, Table &to, const QStringList &blanks, const std::function<bool()> &take,
                    QString *error);
+// The same with the fields named one by one: each copy's field of `to` takes the value of its
+// field of `from` (an empty `from` writes it empty; copies naming a field either table lacks are
+// skipped); other fields stay empty.
+bool appendRecords(Table &from, Table &to, const QList<FieldCopy> &copies, QString *error);
 
 // A table file with SQLite's -wal and -shm companions: removed together; a file that still has
 // companions is open somewhere (SQLite removes them when the last connection closes), and

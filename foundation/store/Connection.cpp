@@ -329,6 +329,19 @@ bool Connection::createServerDatabase(const ServerAddress &address, QString *err
     return made;
 }
 
+bool Connection::dropServerDatabase(const ServerAddress &address, QString *error)
+{
+    bool dropped = false;
+    const bool reached = withServer(address.withDatabase(QStringLiteral("postgres")), [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        dropped = q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName(address.database)));
+        if (!dropped && error)
+            *error = QStringLiteral("Nie można usunąć bazy %1 z serwera: %2")
+                         .arg(address.database, q.lastError().databaseText().trimmed());
+    }, error);
+    return reached && dropped;
+}
+
 std::optional<QStringList> Connection::serverTables(const ServerStore::Settings &settings, QString *error)
 {
     std::optional<QStringList> found;

@@ -58,6 +58,9 @@ public:
     // Creates a company's database on a server (UTF-8, text compared byte by byte); an existing
     // one is left as it is.
     static bool createServerDatabase(const ServerAddress &address, QString *error);
+    // Removes a database from a server with everything in it, cutting its connections (a
+    // throwaway run's own database); a missing one is no error.
+    static bool dropServerDatabase(const ServerAddress &address, QString *error);
     // The tables a company keeps on its server, as paths relative to its folder
     // ("2026/FIN/NAGFAKS.DB"), in order; nothing (error says why) when the server cannot say.
     static std::optional<QStringList> serverTables(const ServerStore::Settings &settings, QString *error);

@@ -33,6 +33,13 @@ struct FieldDef {
     }
 };
 
+// A field's value carried into another field when a table is rewritten in a newer layout
+// whose positions moved (the new table's field `to` takes the old table's `from`).
+struct FieldCopy {
+    QString to;
+    QString from;
+};
+
 struct IndexDef {
     QString name;       // empty for the primary index
     QStringList fields; // in key order

@@ -212,7 +212,7 @@ bool Table::createOnServer(const QString &filePath, const ServerTable &where, co
     return true;
 }
 
-bool Table::upgradeOnServer(const QString &filePath, const TableDef &def, QString *error)
+bool Table::upgradeOnServer(const QString &filePath, const TableDef &def, QString *error, const QList<FieldCopy> &copies)
 {
     QString err;
     auto failed = [&](const QString &why) {
@@ -234,12 +234,19 @@ bool Table::upgradeOnServer(const QString &filePath, const TableDef &def, QStrin
         return failed(err);
     TableDef named = def;
     named.name = where->table;
+    QList<FieldCopy> carried = copies;
+    if (carried.isEmpty())
+        for (const FieldDef &f : named.fields)
+            carried.append({f.name, f.name});
     QStringList taken, kept; // a field as the old table names it, and as def does
-    for (const FieldDef &f : named.fields)
-        if (const int fi = current.fieldIndex(f.name); fi >= 0) {
-            taken << backend.quoted(current.fields[fi].name) + QStringLiteral(" AS ") + backend.quoted(f.name);
-            kept << backend.quoted(f.name);
-        }
+    for (const FieldCopy &c : std::as_const(carried)) {
+        const int to = named.fieldIndex(c.to);
+        const int from = current.fieldIndex(c.from);
+        if (to < 0 || from < 0)
+            continue;
+        taken << backend.quoted(current.fields[from].name) + QStringLiteral(" AS ") + backend.quoted(named.fields[to].name);
+        kept << backend.quoted(named.fields[to].name);
+    }
     if (kept.isEmpty())
         return failed(QStringLiteral("Tabela %1 nie ma żadnego z pól opisu").arg(where->table));
     const QString columns = kept.join(QLatin1Char(','));

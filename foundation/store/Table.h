@@ -53,9 +53,11 @@ public:
     static bool dropTable(const QString &filePath, QString *error = nullptr);
     // Brings a table on a server to the fields of def, in one transaction: the records are set
     // aside, the table is made again as described and the records are put back field by field
-    // in their order (fields def lacks are dropped, new ones stay empty). Any failure leaves the
-    // table as it was and gives the reason; refused while another program has the table open.
-    static bool upgradeOnServer(const QString &filePath, const TableDef &def, QString *error = nullptr);
+    // in their order (fields def lacks are dropped, new ones stay empty; with copies, only the
+    // fields they name are carried, each to its new name). Any failure leaves the table as it
+    // was and gives the reason; refused while another program has the table open.
+    static bool upgradeOnServer(const QString &filePath, const TableDef &def, QString *error = nullptr,
+                                const QList<FieldCopy> &copies = {});
     // Whether this program may write the table (the file's permissions, the server's rights).
     static bool isWritableTable(const QString &filePath);
     // The table's place as the user is told it: the file, or the server and folder.

@@ -1,13 +1,38 @@
 #include "tests/support/TestSupport.h"
 
+#include "foundation/store/Connection.h"
 #include "foundation/store/ServerStore.h"
 
 #include <QProcess>
 
 #include <QDir>
+#include <QMutex>
 #include <QUuid>
 
+#include <cstring>
+#include <iostream>
+
 namespace qx::test {
+
+namespace {
+
+QString freshName(const char *prefix)
+{
+    return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+// The databases testServer() handed out, removed when the run ends.
+struct HandedOut {
+    QMutex mutex;
+    QList<ServerAddress> databases;
+};
+HandedOut &handedOut()
+{
+    static HandedOut list;
+    return list;
+}
+
+} // namespace
 
 bool onServer() { return ServerStore::defaultServer().has_value(); }
 
@@ -21,7 +46,48 @@ std::optional<ServerAddress> testServer()
     auto address = ServerAddress::fromUrl(text);
     if (!address)
         return std::nullopt;
-    return address->withDatabase(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16));
+    const ServerAddress own = address->withDatabase(freshName("t_"));
+    QMutexLocker lock(&handedOut().mutex);
+    handedOut().databases << own;
+    return own;
+}
+
+ServerRun::ServerRun(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+            return;
+    const QString text = qEnvironmentVariable("QX_SERWER");
+    if (text.isEmpty())
+        return;
+    const auto server = ServerAddress::fromUrl(text);
+    if (!server)
+        return;
+    const ServerAddress own = server->withDatabase(freshName("r_"));
+    QString error;
+    if (!Connection::createServerDatabase(own, &error)) {
+        std::cerr << "Baza przebiegu testów nie powstała, testy użyją wspólnej: " << error.toStdString() << std::endl;
+        return;
+    }
+    own_ = own;
+    // Read by the store at its first server table, and by every program the tests start.
+    qputenv("QX_SERWER", own.url().toUtf8());
+}
+
+ServerRun::~ServerRun()
+{
+    QList<ServerAddress> databases;
+    {
+        QMutexLocker lock(&handedOut().mutex);
+        databases.swap(handedOut().databases);
+    }
+    if (own_)
+        databases << *own_;
+    for (const ServerAddress &database : std::as_const(databases)) {
+        QString error;
+        if (!Connection::dropServerDatabase(database, &error))
+            std::cerr << error.toStdString() << std::endl;
+    }
 }
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/qx-test-XXXXXX")) {}

@@ -40,6 +40,22 @@ std::optional<ServerAddress> testServer();
     if (!address)                                                                                  \
     GTEST_SKIP() << "brak serwera testowego (QX_TEST_SERWER): scripts/test.sh go uruchamia"
 
+// One test program's run on a server (QX_SERWER): a database of its own, made as the program
+// starts and removed with everything in it as it ends, together with the databases testServer()
+// handed out. A run's tests never meet another program's schemas, and the server's catalogue
+// does not grow from one program to the next. Nothing happens without a server or when the
+// program only lists its tests.
+class ServerRun {
+public:
+    ServerRun(int argc, char **argv);
+    ~ServerRun();
+    ServerRun(const ServerRun &) = delete;
+    ServerRun &operator=(const ServerRun &) = delete;
+
+private:
+    std::optional<ServerAddress> own_;
+};
+
 // Folder of the shared reference material (XML schemas), from the build's environment.
 QString sharedDir();
 // Root of the source tree (fixtures under tests/data).

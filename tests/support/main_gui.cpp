@@ -3,6 +3,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 int main(int argc, char **argv)
 {
     QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!config.isEmpty())
         QFile::remove(config); // read while the application started
+    qx::test::ServerRun server(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

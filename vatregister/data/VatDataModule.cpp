@@ -31,13 +31,19 @@ bool VatDataModule::quarterly() const
 }
 
 bool VatDataModule::openVatTable(Table &table, const QString &relative, const TableDef &def,
-                                 const QString &description)
+                                 const QString &description, const std::optional<Moved> &moved)
 {
     const QString base = yearPath(relative);
     QString why;
+    QList<FieldCopy> copies;
+    if (moved && !LayoutUpgrade::missingFields(base, def).isEmpty()) {
+        const auto layout = Table::describe(base + QStringLiteral(".DB"));
+        if (layout && layout->fieldIndex(moved->mark) >= 0)
+            copies = moved->copies;
+    }
     // A missing table is made; an older one gets the fields it lacks in a new file that takes
     // its place only when every record is in it (the sums and posted marks are never lost).
-    if (!DataTree::ensureTable(base, def, &why) || !LayoutUpgrade().run(base, def, &why)) {
+    if (!DataTree::ensureTable(base, def, &why) || !LayoutUpgrade().run(base, def, copies, &why)) {
         showError(QStringLiteral("Nie mozna utworzyć tabeli") + QStringLiteral("\n") + why);
         return false;
     }
@@ -63,7 +69,7 @@ void VatDataModule::openYearTables()
             showError(why);
     }
     openVatTable(declarations, VatTables::declarationsPath(), VatTables::declarations(),
-                 QStringLiteral("Deklaracje VAT 7"));
+                 QStringLiteral("Deklaracje VAT 7"), Moved{VatTables::olderDeclarationsMark(), VatTables::olderDeclarationsCopies()});
     openVatTable(euLines, VatTables::euLinesPath(), VatTables::euLines(), QStringLiteral("Deklaracja VAT - UE"));
     invoicingSettings.open(ctx.workingDirectory + QStringLiteral("fakturnik.DB"));
     applySelection();

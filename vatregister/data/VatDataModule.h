@@ -4,6 +4,8 @@
 
 #include "foundation/startup/DataModule.h"
 
+#include <optional>
+
 namespace qx {
 
 // The VAT program's data module: the contractor catalog and registers of the year's FIN
@@ -53,7 +55,13 @@ protected:
     void openYearTables() override;
 
 private:
-    bool openVatTable(Table &table, const QString &relative, const TableDef &def, const QString &description);
+    // A layout whose positions moved: a table with the field `mark` is carried over by copies.
+    struct Moved {
+        QString mark;
+        QList<FieldCopy> copies;
+    };
+    bool openVatTable(Table &table, const QString &relative, const TableDef &def, const QString &description,
+                      const std::optional<Moved> &moved = std::nullopt);
     void installEntryRules();
     void applySelection();
     void checkSettlementMethod();

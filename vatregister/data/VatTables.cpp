@@ -106,6 +106,26 @@ TableDef VatTables::euLines()
     return t;
 }
 
+const QList<FieldCopy> &VatTables::olderDeclarationsCopies()
+{
+    static const QList<FieldCopy> copies = [] {
+        QList<FieldCopy> list{{QStringLiteral("MC"), QStringLiteral("MC")},
+                              {QStringLiteral("NR"), QStringLiteral("NR")},
+                              {QStringLiteral("P7"), QStringLiteral("P7")},
+                              {QStringLiteral("P50"), olderDeclarationsMark()}};
+        // Runs of positions: the first old one, the first new one, how many.
+        struct Run {
+            int from, to, count;
+        };
+        for (const Run run : {Run{10, 10, 29}, Run{39, 40, 10}, Run{49, 51, 7}, Run{56, 59, 8}, Run{65, 69, 3},
+                              Run{69, 72, 2}, Run{72, 75, 2}})
+            for (int i = 0; i < run.count; ++i)
+                list.append({QStringLiteral("P%1").arg(run.to + i), QStringLiteral("P%1").arg(run.from + i)});
+        return list;
+    }();
+    return copies;
+}
+
 QList<YearTable> VatTables::yearTables()
 {
     return {{entriesPath(), entries()},

@@ -22,6 +22,12 @@ struct VatTables {
     static QString declarationsPath() { return QStringLiteral("DRUKI/DVAT7"); }
     static QString euLinesPath() { return QStringLiteral("VAT/VATUE"); }
 
+    // A declarations table of the form's previous edition has a field of its own, P48a; its
+    // positions move when it is brought to the current layout, as these copies say (the new
+    // field, the old one it takes); positions the previous edition had not stay empty.
+    static QString olderDeclarationsMark() { return QStringLiteral("P48a"); }
+    static const QList<FieldCopy> &olderDeclarationsCopies();
+
     // Every table above with its path, in creation order.
     static QList<YearTable> yearTables();
 

@@ -158,6 +158,115 @@ TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
     EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
 }
 
+// The declarations table of the form's previous edition, as that program wrote it.
+TableDef olderDeclarations()
+{
+    TableDef t(QStringLiteral("DVAT7"));
+    t.alpha(QStringLiteral("MC"), 2).autoIncrement(QStringLiteral("NR")).logical(QStringLiteral("P7"));
+    for (int p = 10; p <= 48; ++p)
+        t.money(QStringLiteral("P%1").arg(p));
+    t.money(QStringLiteral("P48a"));
+    for (int p = 49; p <= 59; ++p)
+        t.money(QStringLiteral("P%1").arg(p));
+    for (int p = 60; p <= 68; ++p)
+        t.logical(QStringLiteral("P%1").arg(p));
+    t.alpha(QStringLiteral("P69"), 30).alpha(QStringLiteral("P70"), 30).alpha(QStringLiteral("P71"), 30);
+    t.alpha(QStringLiteral("P72"), 20).alpha(QStringLiteral("P73"), 10);
+    t.primary(QStringLiteral("MC"));
+    return t;
+}
+
+TEST(VatTables, ADeclarationOfThePreviousEditionMovesEachPositionToItsNewPlace)
+{
+    test::VatTestCompany c;
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    const QString base = c.dm->yearPath(VatTables::declarationsPath());
+    c.dm->closeAll();
+    c.dm.reset();
+    ASSERT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
+    QFile::remove(base + QStringLiteral(".STR"));
+    ASSERT_TRUE(Table::create(base + QStringLiteral(".DB"), olderDeclarations()));
+
+    struct Moved {
+        const char *from;
+        QVariant value; // written to the old field
+        const char *to;
+    };
+    const Moved cases[] = {
+        {"MC", QStringLiteral("03"), "MC"},        {"P7", true, "P7"},
+        {"P10", qint64(10000), "P10"},             {"P38", qint64(380000), "P38"},
+        {"P39", qint64(390000), "P40"},            {"P48", qint64(480000), "P49"},
+        {"P48a", qint64(485000), "P50"},           {"P49", qint64(490000), "P51"},
+        {"P55", qint64(550000), "P57"},            {"P56", qint64(560000), "P59"},
+        {"P59", qint64(590000), "P62"},            {"P60", true, "P63"},
+        {"P63", true, "P66"},                      {"P65", true, "P69"},
+        {"P67", true, "P71"},                      {"P69", QStringLiteral("Jan"), "P72"},
+        {"P70", QStringLiteral("Kowalski"), "P73"}, {"P72", QStringLiteral("600100200"), "P75"},
+        {"P73", QStringLiteral("2026-04-20"), "P76"},
+    };
+    {
+        Table old;
+        ASSERT_TRUE(old.open(base + QStringLiteral(".DB")));
+        old.insert();
+        for (const Moved &m : cases)
+            old.setValue(QLatin1String(m.from), m.value);
+        // Positions the new edition has no place for.
+        old.setValue(QStringLiteral("P64"), true);
+        old.setValue(QStringLiteral("P71"), QStringLiteral("bez miejsca"));
+        ASSERT_TRUE(old.post()) << qPrintable(old.lastError());
+    }
+
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    Table &d = c.dm->declarations;
+    ASSERT_TRUE(d.isOpen());
+    ASSERT_EQ(d.count().value_or(-1), 1);
+    d.first();
+    for (const Moved &m : cases) {
+        const QVariant got = d.value(QLatin1String(m.to));
+        if (m.value.typeId() == QMetaType::LongLong)
+            EXPECT_EQ(got.toLongLong(), m.value.toLongLong()) << m.from << " -> " << m.to;
+        else if (m.value.typeId() == QMetaType::Bool)
+            EXPECT_EQ(got.toBool(), true) << m.from << " -> " << m.to;
+        else
+            EXPECT_EQ(got.toString(), m.value.toString()) << m.from << " -> " << m.to;
+    }
+    // New positions, and those whose old field moved on, start empty.
+    for (const char *empty : {"P39", "P48", "P58", "P60", "P61", "P67", "P68", "P70"})
+        EXPECT_TRUE(d.value(QLatin1String(empty)).isNull() || d.value(QLatin1String(empty)).toLongLong() == 0)
+            << empty;
+    for (const char *empty : {"P64", "P65"})
+        EXPECT_FALSE(d.value(QLatin1String(empty)).toBool()) << empty;
+    EXPECT_TRUE(d.value(QStringLiteral("P74")).toString().isEmpty());
+    EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::declarations()).isEmpty());
+}
+
+TEST(VatTables, ADeclarationsTableLackingFieldsWithoutThePreviousEditionsMarkKeepsItsPositions)
+{
+    test::VatTestCompany c;
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    const QString base = c.dm->yearPath(VatTables::declarationsPath());
+    c.dm->closeAll();
+    c.dm.reset();
+    TableDef shorter = VatTables::declarations();
+    shorter.fields.removeLast(); // P76
+    ASSERT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
+    QFile::remove(base + QStringLiteral(".STR"));
+    ASSERT_TRUE(Table::create(base + QStringLiteral(".DB"), shorter));
+    {
+        Table t;
+        ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
+        t.insert();
+        t.setValue(fld::MC, QStringLiteral("05"));
+        t.setValue(QStringLiteral("P40"), qint64(123400));
+        ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
+    }
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    Table &d = c.dm->declarations;
+    d.first();
+    EXPECT_EQ(d.value(QStringLiteral("P40")).toLongLong(), 123400);
+    EXPECT_TRUE(d.hasField(QStringLiteral("P76")));
+}
+
 TEST(VatPeriod, QuartersBefore2018AndMonthsAfter)
 {
     const struct {
