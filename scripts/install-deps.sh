@@ -9,7 +9,7 @@ PACKAGES=(
   postgresql postgresql-client
   libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libssl-dev
+  libssl-dev libzip-dev
   libxml2-utils libxml2-dev libqrencode-dev zbar-tools sqlite3 libsqlite3-dev
   xvfb xauth fonts-dejavu-core fonts-liberation2 poppler-utils
   clang libclang-rt-14-dev

@@ -73,12 +73,19 @@ int ksefSettings(const QStringList &args)
 
 int ksefSend(const QStringList &args)
 {
+    QStringList given = args.mid(1);
+    // One online session, or one batch package; by default the number of documents chooses.
+    ksef::SendMode mode = ksef::SendMode::Auto;
+    for (const auto &[flag, chosen] : {std::pair{QStringLiteral("--wsadowo"), ksef::SendMode::Batch},
+                                       std::pair{QStringLiteral("--online"), ksef::SendMode::Online}})
+        if (given.removeAll(flag) > 0)
+            mode = mode == ksef::SendMode::Auto ? chosen : ksef::SendMode(-1);
     QStringList rest;
-    const auto keys = keysOf(args.mid(1), &rest);
+    const auto keys = keysOf(given, &rest);
     if (!keys)
         return 1;
-    if (keys->isEmpty() || !rest.isEmpty()) {
-        err() << "Podaj dokumenty: ksef-send KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...]" << Qt::endl;
+    if (keys->isEmpty() || !rest.isEmpty() || int(mode) < 0) {
+        err() << "Podaj dokumenty: ksef-send KATALOG [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]" << Qt::endl;
         return 1;
     }
     auto s = startOn(args[0], keys->first().year, {});
@@ -106,7 +113,7 @@ int ksefSend(const QStringList &args)
         return 1;
     }
     NullProgress progress;
-    const auto outcomes = errand->sendEach(int(keys->size()), positionOn, progress, &error);
+    const auto outcomes = errand->sendEach(int(keys->size()), positionOn, progress, &error, mode);
     if (!outcomes) {
         err() << error << Qt::endl;
         return 1;

@@ -41,7 +41,7 @@
 //                                               posts (or unposts) a month of the VAT registers
 //   fakturnik-cli ksef-settings DIR [--environment test|demo|produkcja] [--token-stdin]
 //                                               the e-invoice service's environment and token
-//   fakturnik-cli ksef-send DIR RD=.. ROK=.. [MC=..] NRD=.. [...]
+//   fakturnik-cli ksef-send DIR [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]
 //                                               documents sent to the e-invoice service
 //   fakturnik-cli ksef-receive DIR --from YYYY.MM.DD --to YYYY.MM.DD --register RD
 //                                               purchase invoices received from it
@@ -129,7 +129,7 @@ int usage()
              "  fakturnik-cli vat-import KATALOG --okres RRRR.MM [--numeracja-roczna]\n"
              "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n"
              "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
-             "  fakturnik-cli ksef-send KATALOG RD=.. ROK=.. [MC=..] NRD=.. [...]\n"
+             "  fakturnik-cli ksef-send KATALOG [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]\n"
              "  fakturnik-cli ksef-receive KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD\n";
     err().flush();
     return 2;

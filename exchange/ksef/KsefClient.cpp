@@ -29,6 +29,13 @@ QDateTime dateTime(const QJsonValue &v) { return QDateTime::fromString(v.toStrin
 
 QString path(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
+QJsonObject formCode()
+{
+    return {{QStringLiteral("systemCode"), QLatin1String(kSystemCode)},
+            {QStringLiteral("schemaVersion"), QLatin1String(kSchemaVersion)},
+            {QStringLiteral("value"), QLatin1String(kFormValue)}};
+}
+
 QString statusText(const QJsonObject &status)
 {
     QString text = status.value(QStringLiteral("description")).toString().trimmed();
@@ -39,6 +46,21 @@ QString statusText(const QJsonObject &status)
     if (!details.isEmpty())
         text += QStringLiteral(": ") + details.join(QStringLiteral("; "));
     return text;
+}
+
+Client::InvoiceStatus invoiceStatusOf(const QJsonObject &o)
+{
+    const QJsonObject s = o.value(QStringLiteral("status")).toObject();
+    Client::InvoiceStatus st;
+    st.code = s.value(QStringLiteral("code")).toInt();
+    st.description = statusText(s);
+    st.ksefNumber = str(o.value(QStringLiteral("ksefNumber")));
+    st.acquired = dateTime(o.value(QStringLiteral("acquisitionDate")));
+    st.invoiceHash = str(o.value(QStringLiteral("invoiceHash")));
+    st.originalKsefNumber = str(s.value(QStringLiteral("extensions")).toObject().value(QStringLiteral("originalKsefNumber")));
+    st.reference = str(o.value(QStringLiteral("referenceNumber")));
+    st.fileName = str(o.value(QStringLiteral("invoiceFileName")));
+    return st;
 }
 
 } // namespace
@@ -161,31 +183,36 @@ bool Client::ensureAccess(QString *error)
     return true;
 }
 
-bool Client::openOnlineSession(QString *error)
+std::optional<QJsonObject> Client::newSessionKey(QString *error)
 {
-    if (!ensureAccess(error))
-        return false;
     QString keyId;
     const PublicKey key = serviceKey("SymmetricKeyEncryption", &keyId, error);
     if (!key)
-        return false;
+        return std::nullopt;
     sessionKey_ = randomBytes(32);
     sessionIv_ = randomBytes(16);
-    if (sessionKey_.size() != 32 || sessionIv_.size() != 16)
-        return fail(error, QStringLiteral("Brak liczb losowych do klucza sesji"));
+    if (sessionKey_.size() != 32 || sessionIv_.size() != 16) {
+        fail(error, QStringLiteral("Brak liczb losowych do klucza sesji"));
+        return std::nullopt;
+    }
     const auto encryptedKey = rsaOaepEncrypt(key.get(), sessionKey_, error);
     if (!encryptedKey)
-        return false;
+        return std::nullopt;
     QJsonObject encryption{{QStringLiteral("encryptedSymmetricKey"), QString::fromLatin1(encryptedKey->toBase64())},
                            {QStringLiteral("initializationVector"), QString::fromLatin1(sessionIv_.toBase64())}};
     if (!keyId.isEmpty())
         encryption.insert(QStringLiteral("publicKeyId"), keyId);
-    const QJsonObject request{
-        {QStringLiteral("formCode"),
-         QJsonObject{{QStringLiteral("systemCode"), QLatin1String(kSystemCode)},
-                     {QStringLiteral("schemaVersion"), QLatin1String(kSchemaVersion)},
-                     {QStringLiteral("value"), QLatin1String(kFormValue)}}},
-        {QStringLiteral("encryption"), encryption}};
+    return encryption;
+}
+
+bool Client::openOnlineSession(QString *error)
+{
+    if (!ensureAccess(error))
+        return false;
+    const auto encryption = newSessionKey(error);
+    if (!encryption)
+        return false;
+    const QJsonObject request{{QStringLiteral("formCode"), formCode()}, {QStringLiteral("encryption"), *encryption}};
     const auto r = http_.call("POST", QStringLiteral("/sessions/online"), json(request), access_, {200, 201});
     if (!r.ok())
         return fail(error, r.error);
@@ -236,15 +263,7 @@ std::optional<Client::InvoiceStatus> Client::invoiceStatus(const QString &sessio
         fail(error, r.error);
         return std::nullopt;
     }
-    const QJsonObject o = r.json.object();
-    const QJsonObject s = o.value(QStringLiteral("status")).toObject();
-    InvoiceStatus st;
-    st.code = s.value(QStringLiteral("code")).toInt();
-    st.description = statusText(s);
-    st.ksefNumber = str(o.value(QStringLiteral("ksefNumber")));
-    st.acquired = dateTime(o.value(QStringLiteral("acquisitionDate")));
-    st.invoiceHash = str(o.value(QStringLiteral("invoiceHash")));
-    st.originalKsefNumber = str(s.value(QStringLiteral("extensions")).toObject().value(QStringLiteral("originalKsefNumber")));
+    const InvoiceStatus st = invoiceStatusOf(r.json.object());
     if (st.code == 0) {
         fail(error, QStringLiteral("KSeF nie podał stanu faktury"));
         return std::nullopt;
@@ -273,6 +292,147 @@ std::optional<QByteArray> Client::invoiceUpo(const QString &session, const QStri
         return std::nullopt;
     }
     return r.body;
+}
+
+std::optional<QString> Client::sendBatch(const QList<PackageFile> &files, QString *error)
+{
+    if (files.isEmpty()) {
+        fail(error, QStringLiteral("Brak faktur do wysłania"));
+        return std::nullopt;
+    }
+    if (!ensureAccess(error))
+        return std::nullopt;
+    const auto zip = zipPackage(files, error);
+    if (!zip)
+        return std::nullopt;
+    const auto encryption = newSessionKey(error);
+    if (!encryption)
+        return std::nullopt;
+    const QList<QByteArray> plainParts = splitPackage(*zip, partLimit_);
+    QList<QByteArray> parts;
+    QJsonArray partInfo;
+    for (const QByteArray &plain : plainParts) {
+        const auto encrypted = aesEncrypt(sessionKey_, sessionIv_, plain);
+        if (!encrypted) {
+            fail(error, QStringLiteral("Nie można zaszyfrować paczki faktur"));
+            return std::nullopt;
+        }
+        parts << *encrypted;
+        partInfo.append(QJsonObject{{QStringLiteral("ordinalNumber"), int(parts.size())},
+                                    {QStringLiteral("fileSize"), qint64(encrypted->size())},
+                                    {QStringLiteral("fileHash"), sha256Base64(*encrypted)}});
+    }
+    const QJsonObject request{{QStringLiteral("formCode"), formCode()},
+                              {QStringLiteral("batchFile"),
+                               QJsonObject{{QStringLiteral("fileSize"), qint64(zip->size())},
+                                           {QStringLiteral("fileHash"), sha256Base64(*zip)},
+                                           {QStringLiteral("fileParts"), partInfo}}},
+                              {QStringLiteral("encryption"), *encryption}};
+    const auto r = http_.call("POST", QStringLiteral("/sessions/batch"), json(request), access_, {200, 201});
+    if (!r.ok()) {
+        fail(error, r.error);
+        return std::nullopt;
+    }
+    const QJsonObject opened = r.json.object();
+    const QString session = str(opened.value(QStringLiteral("referenceNumber")));
+    if (session.isEmpty()) {
+        fail(error, QStringLiteral("KSeF nie podał numeru sesji"));
+        return std::nullopt;
+    }
+    // Each part goes where the service says, with the headers it names (the address carries its
+    // own permission: no token goes with it).
+    QSet<int> sent;
+    for (const QJsonValue &v : opened.value(QStringLiteral("partUploadRequests")).toArray()) {
+        const QJsonObject u = v.toObject();
+        const int ordinal = u.value(QStringLiteral("ordinalNumber")).toInt();
+        if (ordinal < 1 || ordinal > parts.size()) {
+            fail(error, QStringLiteral("KSeF podał nieznaną część paczki (%1)").arg(ordinal));
+            return std::nullopt;
+        }
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        const QJsonObject given = u.value(QStringLiteral("headers")).toObject();
+        for (auto it = given.begin(); it != given.end(); ++it)
+            headers.emplaceBack(it.key().toLatin1(), it.value().toString().toLatin1());
+        headers.emplaceBack("Content-Type", "application/octet-stream");
+        const QString method = str(u.value(QStringLiteral("method"))).isEmpty() ? QStringLiteral("PUT") : str(u.value(QStringLiteral("method")));
+        const auto put = http_.upload(method, QUrl(str(u.value(QStringLiteral("url")))), headers, parts[ordinal - 1], {200, 201, 204});
+        if (!put.ok()) {
+            fail(error, QStringLiteral("Część %1 paczki nie została wysłana: %2").arg(ordinal).arg(put.error));
+            return std::nullopt;
+        }
+        sent.insert(ordinal);
+    }
+    if (sent.size() != parts.size()) {
+        fail(error, QStringLiteral("KSeF nie wskazał, gdzie wysłać wszystkie części paczki"));
+        return std::nullopt;
+    }
+    if (!ensureAccess(error))
+        return std::nullopt;
+    const auto closed = http_.call("POST", QStringLiteral("/sessions/batch/%1/close").arg(path(session)), {}, access_, {200, 204});
+    if (!closed.ok()) {
+        fail(error, closed.error);
+        return std::nullopt;
+    }
+    return session;
+}
+
+std::optional<Client::SessionStatus> Client::sessionStatus(const QString &session, QString *error)
+{
+    if (!ensureAccess(error))
+        return std::nullopt;
+    const auto r = http_.call("GET", QStringLiteral("/sessions/%1").arg(path(session)), {}, access_, {200});
+    if (!r.ok()) {
+        fail(error, r.error);
+        return std::nullopt;
+    }
+    const QJsonObject o = r.json.object();
+    SessionStatus st;
+    st.code = o.value(QStringLiteral("status")).toObject().value(QStringLiteral("code")).toInt();
+    st.description = statusText(o.value(QStringLiteral("status")).toObject());
+    st.invoices = o.value(QStringLiteral("invoiceCount")).toInt();
+    st.successful = o.value(QStringLiteral("successfulInvoiceCount")).toInt();
+    st.failed = o.value(QStringLiteral("failedInvoiceCount")).toInt();
+    if (st.code == 0) {
+        fail(error, QStringLiteral("KSeF nie podał stanu sesji"));
+        return std::nullopt;
+    }
+    return st;
+}
+
+std::optional<Client::SessionStatus> Client::waitForSession(const QString &session, QString *error)
+{
+    for (int attempt = 0;; ++attempt) {
+        auto st = sessionStatus(session, error);
+        if (!st || !st->inProgress() || attempt >= pollAttempts_)
+            return st;
+        Connection::pause(pollMs_);
+    }
+}
+
+std::optional<QList<Client::InvoiceStatus>> Client::sessionInvoices(const QString &session, QString *error)
+{
+    QList<InvoiceStatus> all;
+    QByteArray continuation;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (!ensureAccess(error))
+            return std::nullopt;
+        QList<std::pair<QByteArray, QByteArray>> headers;
+        if (!continuation.isEmpty())
+            headers.emplaceBack("x-continuation-token", continuation);
+        const auto r = http_.call("GET", QStringLiteral("/sessions/%1/invoices?pageSize=1000").arg(path(session)), {}, access_,
+                                  headers, {200});
+        if (!r.ok()) {
+            fail(error, r.error);
+            return std::nullopt;
+        }
+        const QJsonObject o = r.json.object();
+        for (const QJsonValue &v : o.value(QStringLiteral("invoices")).toArray())
+            all << invoiceStatusOf(v.toObject());
+        continuation = str(o.value(QStringLiteral("continuationToken"))).toLatin1();
+        if (continuation.isEmpty())
+            break;
+    }
+    return all;
 }
 
 bool Client::closeSession(QString *error)

@@ -2,10 +2,12 @@
 
 #include "exchange/ksef/KsefConnection.h"
 #include "exchange/ksef/KsefCrypto.h"
+#include "exchange/ksef/KsefPackage.h"
 #include "exchange/ksef/KsefSettings.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -44,6 +46,8 @@ public:
         QDateTime acquired;     // when the number was given
         QString invoiceHash;
         QString originalKsefNumber; // a duplicate: the number of the invoice sent before
+        QString reference;          // the invoice's in its session
+        QString fileName;           // its file in a batch package
         bool inProgress() const { return code == 100 || code == 150; }
     };
     std::optional<InvoiceStatus> invoiceStatus(const QString &session, const QString &invoiceReference, QString *error);
@@ -51,6 +55,27 @@ public:
     std::optional<InvoiceStatus> waitForInvoice(const QString &session, const QString &invoiceReference, QString *error);
     std::optional<QByteArray> invoiceUpo(const QString &session, const QString &invoiceReference, QString *error);
     bool closeSession(QString *error);
+
+    // --- batch session ------------------------------------------------------------------------
+    // Many invoices at once: their files in one ZIP package, cut into parts (at most
+    // batchPartLimit bytes each before encryption), each part encrypted with a fresh session
+    // key; the session opened with the hashes and sizes of the package and its parts, each part
+    // sent where and as the service says, the session closed. The session's reference once the
+    // service has taken every part; nothing and the reason otherwise (then nothing was sent).
+    std::optional<QString> sendBatch(const QList<PackageFile> &files, QString *error);
+    struct SessionStatus {
+        int code = 0;        // 100, 150 in work; 200 processed; 4xx the package refused
+        QString description;
+        int invoices = 0, successful = 0, failed = 0;
+        bool inProgress() const { return code == 100 || code == 150; }
+    };
+    std::optional<SessionStatus> sessionStatus(const QString &session, QString *error);
+    // Polls the session's status until it is final (or the wait runs out: the last status).
+    std::optional<SessionStatus> waitForSession(const QString &session, QString *error);
+    // Every invoice of a session with its status, page by page.
+    std::optional<QList<InvoiceStatus>> sessionInvoices(const QString &session, QString *error);
+    static constexpr qint64 kBatchPartLimit = 100 * 1000 * 1000; // the service's 100 MB
+    void setBatchPartLimit(qint64 bytes) { partLimit_ = bytes; }
 
     // --- received invoices ----------------------------------------------------------------------
     struct Metadata {
@@ -70,6 +95,8 @@ public:
 
 private:
     bool ensureAccess(QString *error);
+    // A fresh symmetric key and IV for a session, as the request's "encryption" object.
+    std::optional<QJsonObject> newSessionKey(QString *error);
     PublicKey serviceKey(const char *usage, QString *keyId, QString *error);
 
     Settings settings_;
@@ -78,6 +105,7 @@ private:
     QDateTime accessUntil_;
     QString session_;
     QByteArray sessionKey_, sessionIv_;
+    qint64 partLimit_ = kBatchPartLimit;
     int pollMs_ = 1000;
     int pollAttempts_ = 60;
 };

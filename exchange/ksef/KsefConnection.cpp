@@ -116,24 +116,47 @@ QString Connection::serviceError(int status, const QByteArray &body)
 Connection::Reply Connection::call(const char *method, const QString &path, const QByteArray &jsonBody,
                                    const QString &bearer, std::initializer_list<int> expected)
 {
-    const QList<int> wanted(expected);
-    // Tokens travel only encrypted: plain http only to a service on this computer (trials).
-    const QUrl base(base_);
-    if (base.scheme() != QLatin1String("https")
-        && !(base.scheme() == QLatin1String("http") && QHostAddress(base.host()).isLoopback())) {
+    return call(method, path, jsonBody, bearer, {}, expected);
+}
+
+Connection::Reply Connection::call(const char *method, const QString &path, const QByteArray &jsonBody,
+                                   const QString &bearer, const QList<std::pair<QByteArray, QByteArray>> &extra,
+                                   std::initializer_list<int> expected)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers{{"Accept", "application/json, application/xml"}};
+    headers += extra;
+    if (!jsonBody.isEmpty())
+        headers.emplaceBack("Content-Type", "application/json");
+    if (!bearer.isEmpty())
+        headers.emplaceBack("Authorization", "Bearer " + bearer.toLatin1());
+    return send(method, QUrl(base_ + path), headers, jsonBody, QList<int>(expected));
+}
+
+Connection::Reply Connection::upload(const QString &method, const QUrl &address,
+                                     const QList<std::pair<QByteArray, QByteArray>> &headers, const QByteArray &body,
+                                     std::initializer_list<int> expected)
+{
+    return send(method.toLatin1(), address, headers, body, QList<int>(expected));
+}
+
+Connection::Reply Connection::send(const QByteArray &method, const QUrl &address,
+                                   const QList<std::pair<QByteArray, QByteArray>> &headers, const QByteArray &body,
+                                   const QList<int> &wanted)
+{
+    // Tokens and invoices travel only encrypted: plain http only to a service on this computer
+    // (trials).
+    if (address.scheme() != QLatin1String("https")
+        && !(address.scheme() == QLatin1String("http") && QHostAddress(address.host()).isLoopback())) {
         Reply r;
-        r.error = QStringLiteral("Adres KSeF musi zaczynać się od https:// (%1)").arg(base_);
+        r.error = QStringLiteral("Adres KSeF musi zaczynać się od https:// (%1)").arg(address.toString(QUrl::RemoveQuery));
         return r;
     }
     for (int attempt = 0;; ++attempt) {
-        QNetworkRequest request(QUrl(base_ + path));
+        QNetworkRequest request(address);
         request.setTransferTimeout(timeoutMs_);
-        request.setRawHeader("Accept", "application/json, application/xml");
-        if (!jsonBody.isEmpty())
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        if (!bearer.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + bearer.toLatin1());
-        QNetworkReply *reply = manager_->sendCustomRequest(request, method, jsonBody);
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
+        QNetworkReply *reply = manager_->sendCustomRequest(request, method, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
@@ -146,7 +169,8 @@ Connection::Reply Connection::call(const char *method, const QString &path, cons
         const QByteArray retryAfter = reply->rawHeader("Retry-After");
         reply->deleteLater();
         if (r.status == 0) {
-            r.error = QStringLiteral("Brak połączenia z KSeF (%1): %2").arg(base_, networkText(netError));
+            r.error = QStringLiteral("Brak połączenia z KSeF (%1): %2")
+                          .arg(address.toString(QUrl::RemoveQuery | QUrl::RemovePath), networkText(netError));
             return r;
         }
         r.json = QJsonDocument::fromJson(r.body);

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QJsonDocument>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QUrl;
 
 namespace qx::ksef {
 
@@ -32,6 +34,13 @@ public:
     // expected: the statuses that are success (e.g. {200}, {202}).
     Reply call(const char *method, const QString &path, const QByteArray &jsonBody, const QString &bearer,
                std::initializer_list<int> expected);
+    // The same with headers of the request's own (a page's continuation token).
+    Reply call(const char *method, const QString &path, const QByteArray &jsonBody, const QString &bearer,
+               const QList<std::pair<QByteArray, QByteArray>> &extra, std::initializer_list<int> expected);
+    // A part of a batch package to the address and with the headers the service gave for it
+    // (no token: the address itself is the permission).
+    Reply upload(const QString &method, const QUrl &address, const QList<std::pair<QByteArray, QByteArray>> &headers,
+                 const QByteArray &body, std::initializer_list<int> expected);
 
     // The longest wait for one answer (ms) and for one "429" pause (s) the user is made to bear.
     void setTimeout(int ms) { timeoutMs_ = ms; }
@@ -46,6 +55,8 @@ public:
     static void pause(int ms);
 
 private:
+    Reply send(const QByteArray &method, const QUrl &address, const QList<std::pair<QByteArray, QByteArray>> &headers,
+               const QByteArray &body, const QList<int> &wanted);
     QString base_;
     std::unique_ptr<QNetworkAccessManager> manager_;
     int timeoutMs_ = 60000;

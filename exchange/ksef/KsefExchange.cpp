@@ -10,12 +10,15 @@
 #include "invoicing/printing/TextInvoicePrintout.h"
 #include "invoicing/registers/DocumentNumbering.h"
 
+#include <QRegularExpression>
+
 namespace qx::ksef {
 
 namespace {
 
 int gPollMs = 1000;
 int gPollAttempts = 60;
+qint64 gPartLimit = Client::kBatchPartLimit;
 
 QString storedDate(const QDateTime &when, const QString &number)
 {
@@ -60,17 +63,21 @@ Sender::Sender(InvoicingDataModule &dm, Client &client) : dm_(dm), client_(clien
 
 Sender::~Sender() = default;
 
+bool Sender::openRecords(QString *error)
+{
+    if (!recordsOpen_)
+        recordsOpen_ = records_.open(dm_, error);
+    return recordsOpen_;
+}
+
 SendOutcome Sender::sendCurrent()
 {
     Table &h = dm_.headers;
     SendOutcome o;
     o.document = DocumentNumbering(dm_).printedNumber(h);
     QString error;
-    if (!recordsOpen_) {
-        if (!records_.open(dm_, &error))
-            return failed(o, error);
-        recordsOpen_ = true;
-    }
+    if (!openRecords(&error))
+        return failed(o, error);
     const KsefState::Stage stage = KsefState::stageOf(h);
     if (stage == KsefState::Stage::Accepted) {
         o.result = SendOutcome::Result::Accepted;
@@ -80,15 +87,17 @@ SendOutcome Sender::sendCurrent()
     }
     if (stage == KsefState::Stage::Sent) {
         // Taken by the service earlier: its answer is asked for, the file is not sent again.
-        const auto record = records_.find(h);
-        if (!record || record->session.isEmpty() || record->reference.isEmpty())
+        auto record = records_.find(h);
+        if (!record || record->session.isEmpty())
             return failed(o, QStringLiteral("Dokument oznaczony jako wysłany, ale brak numeru sesji KSeF"));
+        if (record->reference.isEmpty() && !findInSession(*record, &error)) {
+            o.result = SendOutcome::Result::Pending;
+            o.reason = error;
+            return o;
+        }
         return settle(o, *record);
     }
-    const QString kind = h.string(fld::RD).left(1);
-    if (kind.isEmpty() || !QStringLiteral("AB").contains(kind))
-        return failed(o, QStringLiteral("Do KSeF wysyła się dokumenty sprzedaży (faktura, korekta, faktura zaliczkowa)"));
-    const auto xml = KsefInvoiceWriter::xml(TextInvoice::read(dm_), QDateTime::currentDateTime(), &error);
+    const auto xml = salesInvoiceXml(&error);
     if (!xml)
         return failed(o, error);
     if (!client_.hasSession() && !client_.openOnlineSession(&error))
@@ -111,6 +120,150 @@ SendOutcome Sender::sendCurrent()
     if (!recorded)
         return failed(o, recordError);
     return settle(o, record);
+}
+
+std::optional<QByteArray> Sender::salesInvoiceXml(QString *error)
+{
+    const QString kind = dm_.headers.string(fld::RD).left(1);
+    if (kind.isEmpty() || !QStringLiteral("AB").contains(kind)) {
+        if (error)
+            *error = QStringLiteral("Do KSeF wysyła się dokumenty sprzedaży (faktura, korekta, faktura zaliczkowa)");
+        return std::nullopt;
+    }
+    return KsefInvoiceWriter::xml(TextInvoice::read(dm_), QDateTime::currentDateTime(), error);
+}
+
+bool Sender::findInSession(SentRecord &record, QString *error)
+{
+    auto listed = listed_.constFind(record.session);
+    if (listed == listed_.constEnd()) {
+        const auto invoices = client_.sessionInvoices(record.session, error);
+        if (!invoices)
+            return false;
+        listed = listed_.insert(record.session, *invoices);
+    }
+    const QString hash = sha256Base64(record.xml.toUtf8());
+    for (const Client::InvoiceStatus &st : *listed)
+        if (st.invoiceHash == hash && !st.reference.isEmpty()) {
+            record.reference = st.reference;
+            return true;
+        }
+    if (error)
+        *error = QStringLiteral("KSeF nie podał jeszcze stanu faktury z paczki %1").arg(record.session);
+    return false;
+}
+
+QList<SendOutcome> Sender::sendBatch(int count, const std::function<bool(int)> &positionOn, Progress &progress)
+{
+    QList<SendOutcome> outcomes(count);
+    struct Prepared {
+        int index;
+        SentRecord record;
+        QByteArray xml;
+    };
+    QList<Prepared> prepared;
+    QList<PackageFile> files;
+    Table &h = dm_.headers;
+    QString error;
+    const bool recordsReady = openRecords(&error);
+    progress.start(QStringLiteral("Przygotowanie paczki faktur dla KSeF"), count);
+    for (int i = 0; i < count; ++i) {
+        progress.step();
+        SendOutcome &o = outcomes[i];
+        if (!positionOn(i)) {
+            o.reason = QStringLiteral("Nie znaleziono dokumentu");
+            continue;
+        }
+        const KsefState::Stage stage = KsefState::stageOf(h);
+        if (stage == KsefState::Stage::Accepted || stage == KsefState::Stage::Sent) {
+            o = sendCurrent(); // accepted or sent before: its answer, never a second file
+            continue;
+        }
+        o.document = DocumentNumbering(dm_).printedNumber(h);
+        if (!recordsReady) {
+            o = failed(o, error);
+            continue;
+        }
+        QString why;
+        const auto xml = salesInvoiceXml(&why);
+        if (!xml) {
+            o = failed(o, why);
+            continue;
+        }
+        SentRecord record = Records::keyOf(h);
+        QString name = QStringLiteral("%1_%2_%3_%4.xml").arg(record.registerCode, record.year, record.month).arg(record.number);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+        prepared.append({i, record, *xml});
+        files.append({name, *xml});
+    }
+    progress.stop();
+    if (prepared.isEmpty())
+        return outcomes;
+    const auto session = client_.sendBatch(files, &error);
+    if (!session) {
+        for (const Prepared &p : std::as_const(prepared))
+            outcomes[p.index] = failed(outcomes[p.index], error);
+        return outcomes;
+    }
+    // The service has the package: each document says "sent" with the hash of its file, and is
+    // found again through its record whatever happens next.
+    QList<Prepared> sent;
+    const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    for (Prepared &p : prepared) {
+        SendOutcome &o = outcomes[p.index];
+        p.record.session = *session;
+        p.record.xml = QString::fromUtf8(p.xml);
+        p.record.when = when;
+        QString why;
+        if (!positionOn(p.index) || !KsefState::setSent(h, KsefState::fileHash(p.xml), &why)) {
+            o = failed(o, QStringLiteral("KSeF przyjął plik, ale nie zapisano stanu dokumentu: ") + why);
+            continue;
+        }
+        if (!records_.save(p.record, &why)) {
+            o = failed(o, why);
+            continue;
+        }
+        sent << p;
+    }
+    const auto status = client_.waitForSession(*session, &error);
+    std::optional<QList<Client::InvoiceStatus>> listed;
+    if (status && !status->inProgress())
+        listed = client_.sessionInvoices(*session, &error);
+    if (listed)
+        listed_.insert(*session, *listed);
+    progress.start(QStringLiteral("Wysyłanie do KSeF"), int(sent.size()));
+    for (Prepared &p : sent) {
+        progress.step();
+        SendOutcome &o = outcomes[p.index];
+        if (!positionOn(p.index)) {
+            o = failed(o, QStringLiteral("Nie znaleziono dokumentu"));
+            continue;
+        }
+        if (!listed) {
+            o.result = SendOutcome::Result::Pending;
+            o.reason = status && status->inProgress() ? status->description : error;
+            continue;
+        }
+        QString why;
+        if (findInSession(p.record, &why)) {
+            o = settle(o, p.record);
+            continue;
+        }
+        if (status->code >= 400) {
+            // The service refused the whole package: its reason is every document's.
+            p.record.reason = QStringLiteral("%1 %2").arg(status->code).arg(status->description);
+            o.reason = p.record.reason;
+            if (!records_.save(p.record, &why) || !KsefState::setRejected(h, &why))
+                o = failed(o, why);
+            else
+                o.result = SendOutcome::Result::Rejected;
+            continue;
+        }
+        o.result = SendOutcome::Result::Pending;
+        o.reason = why;
+    }
+    progress.stop();
+    return outcomes;
 }
 
 SendOutcome Sender::settle(SendOutcome o, SentRecord record)
@@ -231,7 +384,10 @@ Errand::Errand(InvoicingDataModule &dm, const Settings &settings, QString token)
       client_(std::make_unique<Client>(settings, *connection_))
 {
     client_->setPolling(gPollMs, gPollAttempts);
+    client_->setBatchPartLimit(gPartLimit);
 }
+
+void Errand::setBatchPartLimitForTests(qint64 bytes) { gPartLimit = bytes; }
 
 void Errand::setPollingForTests(int intervalMs, int attempts)
 {
@@ -258,18 +414,22 @@ bool Errand::authenticate(QString *error)
     return client_->isAuthenticated() || client_->authenticate(token_, error);
 }
 
-std::optional<QList<SendOutcome>> Errand::send(const QList<Bookmark> &documents, Progress &progress, QString *error)
+std::optional<QList<SendOutcome>> Errand::send(const QList<Bookmark> &documents, Progress &progress, QString *error,
+                                               SendMode mode)
 {
-    return sendEach(int(documents.size()), [&](int i) { return dm_.headers.gotoBookmark(documents[i]); }, progress, error);
+    return sendEach(int(documents.size()), [&](int i) { return dm_.headers.gotoBookmark(documents[i]); }, progress, error,
+                    mode);
 }
 
 std::optional<QList<SendOutcome>> Errand::sendEach(int count, const std::function<bool(int)> &positionOn, Progress &progress,
-                                                   QString *error)
+                                                   QString *error, SendMode mode)
 {
     if (!authenticate(error))
         return std::nullopt;
-    QList<SendOutcome> outcomes;
     Sender sender(dm_, *client_);
+    if (mode == SendMode::Batch || (mode == SendMode::Auto && count >= kBatchFrom))
+        return sender.sendBatch(count, positionOn, progress);
+    QList<SendOutcome> outcomes;
     progress.start(QStringLiteral("Wysyłanie do KSeF"), count);
     for (int i = 0; i < count; ++i) {
         progress.step();

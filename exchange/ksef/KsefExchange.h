@@ -1,10 +1,11 @@
 #pragma once
 
 #include "exchange/ksef/KsefClient.h"
-#include "exchange/ksef/KsefRecords.h"
+#include "invoicing/documents/KsefRecords.h"
 #include "foundation/store/Bookmark.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -38,16 +39,32 @@ public:
     ~Sender();
     // The document dm.headers stands on.
     SendOutcome sendCurrent();
+    // The documents positionOn puts dm.headers on (false: not found), in one batch session;
+    // those accepted or sent before are settled as sendCurrent does. An outcome for each, in
+    // their order.
+    QList<SendOutcome> sendBatch(int count, const std::function<bool(int)> &positionOn, Progress &progress);
     // Closes the session, if one was opened.
     bool finish(QString *error);
 
 private:
     SendOutcome settle(SendOutcome outcome, SentRecord record);
+    // A record of a batch session without the invoice's reference gets it from the session's
+    // list, by the hash of the file sent; false while the service has not listed it.
+    bool findInSession(SentRecord &record, QString *error);
+    bool openRecords(QString *error);
+    // The FA(3) file of the sales document dm.headers stands on; refused for other kinds.
+    std::optional<QByteArray> salesInvoiceXml(QString *error);
     InvoicingDataModule &dm_;
     Client &client_;
     Records records_;
     bool recordsOpen_ = false;
+    QHash<QString, QList<Client::InvoiceStatus>> listed_; // a batch session's invoices, asked once
 };
+
+// How an errand sends: one online session, or a batch session, chosen by the number of
+// documents (a batch from kBatchFrom) unless asked for.
+enum class SendMode { Auto, Online, Batch };
+constexpr int kBatchFrom = 10;
 
 // Reads the purchase invoices the company received in a period into a purchase register,
 // each KSeF number once: a number already among the year's documents is passed over.
@@ -67,14 +84,16 @@ public:
     Client &client() { return *client_; }
     Connection &connection() { return *connection_; }
 
-    std::optional<QList<SendOutcome>> send(const QList<Bookmark> &documents, Progress &progress, QString *error);
+    std::optional<QList<SendOutcome>> send(const QList<Bookmark> &documents, Progress &progress, QString *error,
+                                           SendMode mode = SendMode::Auto);
     // The same for count documents, dm.headers put on the i-th by positionOn (false: not found).
     std::optional<QList<SendOutcome>> sendEach(int count, const std::function<bool(int)> &positionOn, Progress &progress,
-                                               QString *error);
+                                               QString *error, SendMode mode = SendMode::Auto);
     std::optional<ReceiveSummary> receive(const QString &registerCode, const QDate &from, const QDate &to, Progress &progress,
                                           QString *error);
-    // Tests shorten the waits.
+    // Tests shorten the waits, and cut batch packages into small parts.
     static void setPollingForTests(int intervalMs, int attempts);
+    static void setBatchPartLimitForTests(qint64 bytes);
 
 private:
     Errand(InvoicingDataModule &dm, const Settings &settings, QString token);

@@ -127,6 +127,18 @@ TEST_F(CliKsef, SettingsSendAndReceive)
     EXPECT_EQ(stored(bad, qx::fld::STANKSEF), QStringLiteral("O"));
     EXPECT_EQ(stored(good, qx::fld::STANKSEF), QStringLiteral("P"));
 
+    // Asked for a batch session: the documents go in one package, each with its own answer.
+    const QString third = add(QStringLiteral("7740001454")), fourth = add(QStringLiteral("7740001454"));
+    r = cli(QStringList{QStringLiteral("ksef-send"), work, QStringLiteral("--wsadowo")} + third.split(u' ') + fourth.split(u' '));
+    printed << r.out << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString &doc : {third, fourth}) {
+        const QString given = stored(doc, qx::fld::KSEF);
+        EXPECT_TRUE(qx::KsefState::isValidNumber(given)) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("przyjęta\t") + given)) << r.out.toStdString();
+    }
+    EXPECT_EQ(fake->batchesOpened(), 1);
+
     // A supplier's invoice: our own accepted file with the parties swapped.
     QByteArray xml = fake->invoiceBytes(number);
     ASSERT_FALSE(xml.isEmpty());
@@ -158,6 +170,8 @@ TEST_F(CliKsef, SettingsSendAndReceive)
          "Nieprawidłowa data"},
         {{QStringLiteral("ksef-settings"), work, QStringLiteral("--environment"), QStringLiteral("inne")}, "Nieznane środowisko"},
         {{QStringLiteral("ksef-send"), work}, "Podaj dokument"},
+        {QStringList{QStringLiteral("ksef-send"), work, QStringLiteral("--wsadowo"), QStringLiteral("--online")} + good.split(u' '),
+         "Podaj dokument"},
     };
     for (const auto &c : cases) {
         r = cli(c.args);

@@ -2,6 +2,7 @@
 
 #include "exchange/SchemaValidator.h"
 #include "exchange/ksef/KsefCrypto.h"
+#include "exchange/ksef/KsefPackage.h"
 #include "invoicing/documents/KsefState.h"
 
 #include <QCryptographicHash>
@@ -75,6 +76,20 @@ Answer unauthorized()
 struct Session {
     QByteArray key, iv;
     bool open = true;
+};
+
+// A batch session: the package and its parts as declared, the parts as received, the verdict.
+struct Batch {
+    QByteArray key, iv;
+    qint64 fileSize = 0;
+    QString fileHash;
+    QList<QPair<qint64, QString>> parts; // size and hash of each encrypted part, by ordinal
+    QMap<int, QByteArray> received;
+    bool closed = false;
+    int code = 100;
+    QString description = QStringLiteral("Sesja wsadowa rozpoczęta");
+    int polls = 0;
+    QStringList invoices; // the invoices' references, in the package's order
 };
 
 struct Keys {
@@ -155,7 +170,8 @@ QString textOf(const QByteArray &xml, const QString &parent, const QString &name
 class FakeKsefService::Impl : public QObject {
 public:
     struct Invoice {
-        QString session, number, invoiceNumber, hash, description;
+        QString session, number, invoiceNumber, hash, description, fileName;
+        int ordinal = 1;
         QStringList details;
         QByteArray xml;
         int code = 100;
@@ -213,13 +229,14 @@ public:
             buffer.remove(0, end + 4 + length);
             if (first.size() < 2)
                 return;
-            respond(s, QString::fromLatin1(first[0]), QString::fromLatin1(first[1]), headers.value("authorization"), body);
+            respond(s, QString::fromLatin1(first[0]), QString::fromLatin1(first[1]), headers, body);
         }
     }
 
-    void respond(QTcpSocket *s, const QString &method, const QString &target, const QByteArray &authorization,
+    void respond(QTcpSocket *s, const QString &method, const QString &target, const QMap<QByteArray, QByteArray> &headers,
                  const QByteArray &body)
     {
+        const QByteArray authorization = headers.value("authorization");
         const QUrl url(target);
         QString path = url.path();
         if (path.startsWith(QStringLiteral("/v2")))
@@ -272,7 +289,7 @@ public:
         } else {
             QMutexLocker lock(&mutex_);
             QByteArray bearer = authorization.startsWith("Bearer ") ? authorization.mid(7) : QByteArray();
-            a = route(method, path, QUrlQuery(url), QString::fromLatin1(bearer), body);
+            a = route(method, path, QUrlQuery(url), QString::fromLatin1(bearer), body, headers);
         }
         if (cutAfter) {
             s->abort();
@@ -296,10 +313,28 @@ public:
         return it != access_.end() && it.value() > QDateTime::currentDateTimeUtc();
     }
 
-    Answer route(const QString &method, const QString &path, const QUrlQuery &query, const QString &bearer, const QByteArray &body)
+    Answer route(const QString &method, const QString &path, const QUrlQuery &query, const QString &bearer, const QByteArray &body,
+                 const QMap<QByteArray, QByteArray> &headers)
     {
         const QJsonObject in = QJsonDocument::fromJson(body).object();
         const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        // A part of a batch package, to the storage address the session gave (no token: the
+        // address is the permission), with the headers it named.
+        if (method == QLatin1String("PUT") && parts.size() == 3 && parts[0] == QLatin1String("storage")) {
+            auto b = batches_.find(parts[1]);
+            const int ordinal = parts[2].toInt();
+            if (b == batches_.end() || b->closed || ordinal < 1 || ordinal > b->parts.size()
+                || query.queryItemValue(QStringLiteral("sig")) != b->fileHash.left(8))
+                return exception(403, 21405, QStringLiteral("Brak dostępu."), {QStringLiteral("Nieprawidłowy adres części paczki.")});
+            if (headers.value("x-ms-blob-type") != "BlockBlob" || body.size() != b->parts[ordinal - 1].first
+                || ksef::sha256Base64(body) != b->parts[ordinal - 1].second)
+                return exception(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."),
+                                 {QStringLiteral("Część paczki nie zgadza się z deklaracją.")});
+            b->received.insert(ordinal, body);
+            Answer a;
+            a.status = 201;
+            return a;
+        }
         if (method == QLatin1String("GET") && path == QLatin1String("/security/public-key-certificates")) {
             const QString id = QString::fromLatin1(QCryptographicHash::hash(keys_.certificate, QCryptographicHash::Sha256).toBase64());
             return json(200, QJsonArray{QJsonObject{{QStringLiteral("certificate"), QString::fromLatin1(keys_.certificate.toBase64())},
@@ -382,6 +417,91 @@ public:
         // Everything below needs a valid access token.
         if (!accessOk(bearer))
             return unauthorized();
+        if (method == QLatin1String("POST") && path == QLatin1String("/sessions/batch")) {
+            const QJsonObject form = in.value(QStringLiteral("formCode")).toObject();
+            const QJsonObject enc = in.value(QStringLiteral("encryption")).toObject();
+            const QJsonObject file = in.value(QStringLiteral("batchFile")).toObject();
+            const auto key = keys_.decrypt(QByteArray::fromBase64(enc.value(QStringLiteral("encryptedSymmetricKey")).toString().toLatin1()));
+            Batch b;
+            b.iv = QByteArray::fromBase64(enc.value(QStringLiteral("initializationVector")).toString().toLatin1());
+            b.fileSize = file.value(QStringLiteral("fileSize")).toInteger();
+            b.fileHash = file.value(QStringLiteral("fileHash")).toString();
+            const QJsonArray declared = file.value(QStringLiteral("fileParts")).toArray();
+            for (int i = 0; i < declared.size(); ++i) {
+                const QJsonObject p = declared[i].toObject();
+                if (p.value(QStringLiteral("ordinalNumber")).toInt() != i + 1)
+                    b.parts.clear();
+                else
+                    b.parts.append({p.value(QStringLiteral("fileSize")).toInteger(), p.value(QStringLiteral("fileHash")).toString()});
+            }
+            if (form.value(QStringLiteral("systemCode")).toString() != QLatin1String("FA (3)") || !key || key->size() != 32
+                || b.iv.size() != 16 || b.fileSize <= 0 || b.fileHash.isEmpty() || b.parts.isEmpty() || b.parts.size() != declared.size()
+                || declared.size() > 50)
+                return exception(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."),
+                                 {QStringLiteral("Nieprawidłowy opis paczki lub klucz szyfrujący.")});
+            b.key = *key;
+            const QString reference = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-SB-")
+                + uuid().remove(QLatin1Char('-')).left(20).toUpper();
+            QJsonArray uploads;
+            for (int i = 1; i <= b.parts.size(); ++i)
+                uploads.append(QJsonObject{
+                    {QStringLiteral("ordinalNumber"), i},
+                    {QStringLiteral("method"), QStringLiteral("PUT")},
+                    {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/storage/%2/%3?sig=%4").arg(port_).arg(reference).arg(i).arg(b.fileHash.left(8))},
+                    {QStringLiteral("headers"), QJsonObject{{QStringLiteral("x-ms-blob-type"), QStringLiteral("BlockBlob")}}}});
+            batches_.insert(reference, b);
+            return json(201, QJsonObject{{QStringLiteral("referenceNumber"), reference}, {QStringLiteral("partUploadRequests"), uploads}});
+        }
+        if (method == QLatin1String("POST") && parts.size() == 4 && parts[1] == QLatin1String("batch")
+            && parts[3] == QLatin1String("close")) {
+            auto b = batches_.find(parts[2]);
+            if (b == batches_.end() || b->closed)
+                return exception(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("Sesja nie istnieje.")});
+            b->closed = true;
+            processBatch(parts[2], *b);
+            Answer a;
+            a.status = 204;
+            return a;
+        }
+        if (method == QLatin1String("GET") && parts.size() == 2 && parts[0] == QLatin1String("sessions")) {
+            auto b = batches_.find(parts[1]);
+            if (b == batches_.end())
+                return exception(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("Sesja nie istnieje.")});
+            // The first question after closing finds it in work.
+            const bool working = !b->closed || holdBatches_ || b->polls++ == 0;
+            int successful = 0;
+            for (const QString &r : std::as_const(b->invoices))
+                successful += invoices_.value(r).code == 200 ? 1 : 0;
+            QJsonObject o{{QStringLiteral("status"), QJsonObject{{QStringLiteral("code"), working ? 150 : b->code},
+                                                                 {QStringLiteral("description"), working ? QStringLiteral("Trwa przetwarzanie") : b->description}}},
+                          {QStringLiteral("dateCreated"), iso(QDateTime::currentDateTimeUtc())},
+                          {QStringLiteral("dateUpdated"), iso(QDateTime::currentDateTimeUtc())}};
+            if (!working) {
+                o.insert(QStringLiteral("invoiceCount"), int(b->invoices.size()));
+                o.insert(QStringLiteral("successfulInvoiceCount"), successful);
+                o.insert(QStringLiteral("failedInvoiceCount"), int(b->invoices.size()) - successful);
+            }
+            return json(200, o);
+        }
+        if (method == QLatin1String("GET") && parts.size() == 3 && parts[0] == QLatin1String("sessions")
+            && parts[2] == QLatin1String("invoices")) {
+            QStringList references;
+            if (const auto b = batches_.constFind(parts[1]); b != batches_.constEnd())
+                references = b->invoices;
+            else
+                for (auto it = invoices_.cbegin(); it != invoices_.cend(); ++it)
+                    if (it->session == parts[1])
+                        references << it.key();
+            // Pages of two, so the continuation is exercised.
+            const int from = headers.value("x-continuation-token").toInt();
+            QJsonArray listed;
+            for (int i = from; i < qMin(int(references.size()), from + 2); ++i)
+                listed.append(invoiceJson(references[i], invoices_.value(references[i]), false));
+            QJsonObject o{{QStringLiteral("invoices"), listed}};
+            if (from + 2 < references.size())
+                o.insert(QStringLiteral("continuationToken"), QString::number(from + 2));
+            return json(200, o);
+        }
         if (method == QLatin1String("POST") && path == QLatin1String("/sessions/online")) {
             const QJsonObject form = in.value(QStringLiteral("formCode")).toObject();
             const QJsonObject enc = in.value(QStringLiteral("encryption")).toObject();
@@ -413,21 +533,7 @@ public:
                 return exception(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("Nie znaleziono faktury.")});
             // The first question finds it still in work.
             const bool working = it->polls++ == 0;
-            QJsonObject st{{QStringLiteral("code"), working ? 150 : it->code},
-                           {QStringLiteral("description"), working ? QStringLiteral("Trwa przetwarzanie") : it->description}};
-            if (!working && !it->details.isEmpty())
-                st.insert(QStringLiteral("details"), QJsonArray::fromStringList(it->details));
-            if (!working && !it->original.isEmpty())
-                st.insert(QStringLiteral("extensions"), QJsonObject{{QStringLiteral("originalKsefNumber"), it->original}});
-            QJsonObject o{{QStringLiteral("ordinalNumber"), 1}, {QStringLiteral("referenceNumber"), parts[3]},
-                          {QStringLiteral("invoiceHash"), it->hash}, {QStringLiteral("invoicingDate"), iso(it->acquired)},
-                          {QStringLiteral("status"), st}};
-            if (!working && it->code == 200) {
-                o.insert(QStringLiteral("ksefNumber"), it->number);
-                o.insert(QStringLiteral("invoiceNumber"), it->invoiceNumber);
-                o.insert(QStringLiteral("acquisitionDate"), iso(it->acquired));
-            }
-            return json(200, o);
+            return json(200, invoiceJson(parts[3], *it, working));
         }
         if (method == QLatin1String("GET") && parts.size() == 5 && parts[0] == QLatin1String("sessions")
             && parts[4] == QLatin1String("upo")) {
@@ -494,6 +600,38 @@ public:
     }
 
     Answer acceptInvoice(const QString &sessionRef, const Session &session, const QJsonObject &in);
+    // The checks of an invoice's file once decrypted: the schema, the seller, the buyer's NIP, a
+    // duplicate; a KSeF number when all pass.
+    void judge(Invoice &i, const QByteArray &plain);
+    // A closed batch session's package: parts decrypted and joined, checked against the
+    // declaration, unpacked, each invoice judged.
+    void processBatch(const QString &reference, Batch &b);
+    QString newInvoiceReference() const
+    {
+        return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-EE-")
+            + uuid().remove(QLatin1Char('-')).left(20).toUpper();
+    }
+
+    static QJsonObject invoiceJson(const QString &reference, const Invoice &i, bool working)
+    {
+        QJsonObject st{{QStringLiteral("code"), working ? 150 : i.code},
+                       {QStringLiteral("description"), working ? QStringLiteral("Trwa przetwarzanie") : i.description}};
+        if (!working && !i.details.isEmpty())
+            st.insert(QStringLiteral("details"), QJsonArray::fromStringList(i.details));
+        if (!working && !i.original.isEmpty())
+            st.insert(QStringLiteral("extensions"), QJsonObject{{QStringLiteral("originalKsefNumber"), i.original}});
+        QJsonObject o{{QStringLiteral("ordinalNumber"), i.ordinal}, {QStringLiteral("referenceNumber"), reference},
+                      {QStringLiteral("invoiceHash"), i.hash}, {QStringLiteral("invoicingDate"), iso(i.acquired)},
+                      {QStringLiteral("status"), st}};
+        if (!i.fileName.isEmpty())
+            o.insert(QStringLiteral("invoiceFileName"), i.fileName);
+        if (!working && i.code == 200) {
+            o.insert(QStringLiteral("ksefNumber"), i.number);
+            o.insert(QStringLiteral("invoiceNumber"), i.invoiceNumber);
+            o.insert(QStringLiteral("acquisitionDate"), iso(i.acquired));
+        }
+        return o;
+    }
 
     QByteArray upo(const QString &session, const Invoice &i) const
     {
@@ -549,6 +687,7 @@ public:
     QMap<QString, QDateTime> access_;
     QSet<QString> refresh_;
     QMap<QString, Session> sessions_;
+    QMap<QString, Batch> batches_;
     QMap<QString, Invoice> invoices_;
     QMap<QString, QString> issued_; // seller NIP + invoice number -> KSeF number
     QList<Purchase> purchases_;
@@ -561,6 +700,7 @@ public:
     QStringList stalls_;
     QList<Throttle> throttles_;
     int accessLifetime_ = 3600;
+    bool holdBatches_ = false;
     int refreshes_ = 0;
     int serial_ = 0;
 };
@@ -588,7 +728,58 @@ Answer FakeKsefService::Impl::acceptInvoice(const QString &sessionRef, const Ses
         i.code = 430;
         i.description = QStringLiteral("Błąd weryfikacji pliku faktury");
         i.details << QStringLiteral("Skrót lub rozmiar faktury nie zgadza się z jej treścią.");
-    } else if (const QString schema = SchemaValidator::ksefInvoiceErrors(*plain); !schema.isEmpty()) {
+    } else {
+        judge(i, *plain);
+    }
+    const QString reference = newInvoiceReference();
+    invoices_.insert(reference, i);
+    return json(202, QJsonObject{{QStringLiteral("referenceNumber"), reference}});
+}
+
+void FakeKsefService::Impl::processBatch(const QString &reference, Batch &b)
+{
+    auto refuse = [&b](int code, const QString &description) {
+        b.code = code;
+        b.description = description;
+    };
+    if (b.received.size() != b.parts.size())
+        return refuse(440, QStringLiteral("Sesja anulowana: Nie przesłano faktur"));
+    QByteArray zip;
+    for (int ordinal = 1; ordinal <= b.parts.size(); ++ordinal) {
+        const auto plain = ksef::aesDecrypt(b.key, b.iv, b.received.value(ordinal));
+        if (!plain)
+            return refuse(435, QStringLiteral("Błąd odszyfrowania zaszyfrowanych części archiwum"));
+        zip += *plain;
+    }
+    if (zip.size() != b.fileSize || ksef::sha256Base64(zip) != b.fileHash)
+        return refuse(405, QStringLiteral("Błąd weryfikacji poprawności dostarczonych elementów paczki"));
+    QString why;
+    const auto files = ksef::unzipPackage(zip, &why);
+    if (!files)
+        return refuse(430, QStringLiteral("Błąd dekompresji pierwotnego archiwum"));
+    int accepted = 0;
+    for (int n = 0; n < files->size(); ++n) {
+        Invoice i;
+        i.session = reference;
+        i.acquired = QDateTime::currentDateTimeUtc();
+        i.fileName = files->at(n).name;
+        i.ordinal = n + 1;
+        i.hash = ksef::sha256Base64(files->at(n).content);
+        judge(i, files->at(n).content);
+        accepted += i.code == 200 ? 1 : 0;
+        const QString invoiceReference = newInvoiceReference();
+        invoices_.insert(invoiceReference, i);
+        b.invoices << invoiceReference;
+    }
+    if (accepted == 0)
+        return refuse(445, QStringLiteral("Błąd weryfikacji, brak poprawnych faktur"));
+    refuse(200, QStringLiteral("Sesja wsadowa przetworzona pomyślnie"));
+}
+
+void FakeKsefService::Impl::judge(Invoice &i, const QByteArray &plainBytes)
+{
+    const QByteArray *plain = &plainBytes;
+    if (const QString schema = SchemaValidator::ksefInvoiceErrors(*plain); !schema.isEmpty()) {
         i.code = 450;
         i.description = QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury");
         i.details << schema;
@@ -618,10 +809,6 @@ Answer FakeKsefService::Impl::acceptInvoice(const QString &sessionRef, const Ses
             issued_.insert(key, i.number);
         }
     }
-    const QString reference = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-EE-")
-        + uuid().remove(QLatin1Char('-')).left(20).toUpper();
-    invoices_.insert(reference, i);
-    return json(202, QJsonObject{{QStringLiteral("referenceNumber"), reference}});
 }
 
 FakeKsefService::FakeKsefService(const QString &nip, const QString &ksefToken)
@@ -658,6 +845,12 @@ void FakeKsefService::stall(const QString &pathPart)
 {
     QMutexLocker lock(&impl_->mutex_);
     impl_->stalls_ << pathPart;
+}
+
+void FakeKsefService::holdBatches(bool held)
+{
+    QMutexLocker lock(&impl_->mutex_);
+    impl_->holdBatches_ = held;
 }
 
 void FakeKsefService::setAccessLifetime(int seconds)
@@ -712,6 +905,12 @@ int FakeKsefService::openSessions() const
     for (const Session &s : std::as_const(impl_->sessions_))
         n += s.open ? 1 : 0;
     return n;
+}
+
+int FakeKsefService::batchesOpened() const
+{
+    QMutexLocker lock(&impl_->mutex_);
+    return int(impl_->batches_.size());
 }
 
 int FakeKsefService::sessionsOpened() const

@@ -39,6 +39,8 @@ public:
     void cut(const QString &pathPart, bool afterProcessing);
     // The next request whose path contains pathPart is never answered.
     void stall(const QString &pathPart);
+    // While held, closed batch sessions stay "in work".
+    void holdBatches(bool held);
     // The access token's life (seconds).
     void setAccessLifetime(int seconds);
     // An invoice the company received, offered for download (issue date, its FA(3) bytes).
@@ -49,7 +51,8 @@ public:
     QStringList acceptedNumbers() const;
     QByteArray invoiceBytes(const QString &ksefNumber) const;
     int openSessions() const;
-    int sessionsOpened() const;
+    int sessionsOpened() const; // online sessions
+    int batchesOpened() const;  // batch sessions
     int refreshes() const;
 
     class Impl;

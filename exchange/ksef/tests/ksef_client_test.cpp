@@ -4,6 +4,7 @@
 // written where it does not belong.
 #include "exchange/KsefInvoiceWriter.h"
 #include "exchange/ksef/KsefExchange.h"
+#include "exchange/ksef/KsefPackage.h"
 #include "exchange/ksef/KsefSettings.h"
 #include "exchange/ksef/tests/FakeKsefService.h"
 #include "exchange/tests/ExchangeFixture.h"
@@ -16,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 
 namespace qx::test {
 namespace {
@@ -43,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        ksef::Errand::setBatchPartLimitForTests(ksef::Client::kBatchPartLimit);
         fake.reset();
         qunsetenv("QX_KSEF_ADRES");
         qunsetenv("QX_CONFIG");
@@ -56,7 +59,8 @@ protected:
                 .arg(buyerNip, price));
         return dm->headers.bookmark();
     }
-    std::optional<QList<SendOutcome>> send(const QList<Bookmark> &docs, QString *error, ksef::Errand **kept = nullptr)
+    std::optional<QList<SendOutcome>> send(const QList<Bookmark> &docs, QString *error, ksef::Errand **kept = nullptr,
+                                           ksef::SendMode mode = ksef::SendMode::Auto)
     {
         errand = ksef::Errand::start(*dm, error);
         if (!errand)
@@ -64,7 +68,7 @@ protected:
         if (kept)
             *kept = errand.get();
         NullProgress progress;
-        auto outcomes = errand->send(docs, progress, error);
+        auto outcomes = errand->send(docs, progress, error, mode);
         if (outcomes)
             for (const SendOutcome &o : *outcomes)
                 said << ksef::describe(o);
@@ -323,6 +327,153 @@ TEST_F(KsefClientTest, ACutConnectionLeavesNothingHalfMarked)
     const QString number = field(answerLost, fld::KSEF);
     EXPECT_TRUE(numbersBefore.contains(number));
     EXPECT_EQ(field(answerLost, fld::SKROTKSEF), KsefState::fileHash(fake->invoiceBytes(number)));
+}
+
+TEST_F(KsefClientTest, ManyInvoicesGoInOneBatchPackageAndEachGetsItsOwnAnswer)
+{
+    // As many documents as make the errand choose a batch session by itself; one buyer's NIP is
+    // wrong. The package is cut into several parts.
+    ksef::Errand::setBatchPartLimitForTests(3000);
+    QList<Bookmark> docs;
+    for (int i = 0; i < ksef::kBatchFrom - 1; ++i)
+        docs << invoice(kSupplier, QStringLiteral("%1.00").arg(100 + i));
+    const Bookmark bad = invoice(QStringLiteral("1234567890"));
+    docs << bad;
+    QString error;
+    auto outcomes = send(docs, &error);
+    ASSERT_TRUE(outcomes) << error.toStdString();
+    ASSERT_EQ(outcomes->size(), docs.size());
+    EXPECT_EQ(fake->batchesOpened(), 1);
+    EXPECT_EQ(fake->sessionsOpened(), 0) << "no online session";
+    EXPECT_EQ(postsOfInvoices(), 0);
+    EXPECT_GE(fake->requests(QStringLiteral("PUT"), QStringLiteral("/storage/")), 2) << "the package went in parts";
+
+    QSet<QString> numbers;
+    for (int i = 0; i < docs.size() - 1; ++i) {
+        EXPECT_EQ(outcomes->at(i).result, SendOutcome::Result::Accepted) << outcomes->at(i).reason.toStdString();
+        const QString number = field(docs[i], fld::KSEF);
+        EXPECT_TRUE(KsefState::isValidNumber(number)) << number.toStdString();
+        numbers.insert(number);
+        // Each number belongs to that document's own file, and its UPO is kept.
+        EXPECT_EQ(field(docs[i], fld::SKROTKSEF), KsefState::fileHash(fake->invoiceBytes(number)));
+        EXPECT_EQ(KsefState::stageOf(dm->headers), KsefState::Stage::Accepted);
+        ksef::Records records;
+        ASSERT_TRUE(records.open(*dm, &error));
+        at(docs[i]);
+        EXPECT_TRUE(records.find(dm->headers)->upo.contains(number));
+    }
+    EXPECT_EQ(numbers.size(), docs.size() - 1);
+    EXPECT_EQ(outcomes->last().result, SendOutcome::Result::Rejected);
+    EXPECT_TRUE(outcomes->last().reason.contains(QStringLiteral("Nieprawidłowy NIP nabywcy"))) << outcomes->last().reason.toStdString();
+    EXPECT_EQ(field(bad, fld::STANKSEF), KsefState::code(KsefState::Stage::Rejected));
+
+    // Mended and sent with the others again: only the mended one goes, in a package of its own.
+    at(bad);
+    ASSERT_TRUE(dm->headers.edit());
+    dm->headers.setValue(fld::ONIP, kSupplier);
+    ASSERT_TRUE(dm->headers.post());
+    outcomes = send(docs, &error, nullptr, ksef::SendMode::Batch);
+    ASSERT_TRUE(outcomes) << error.toStdString();
+    for (const SendOutcome &o : *outcomes)
+        EXPECT_EQ(o.result, SendOutcome::Result::Accepted) << o.reason.toStdString();
+    EXPECT_EQ(fake->batchesOpened(), 2);
+    EXPECT_EQ(fake->acceptedNumbers().size(), docs.size());
+}
+
+TEST_F(KsefClientTest, ABatchThatCouldNotBeSentWholeLeavesEveryDocumentUnsent)
+{
+    ksef::Errand::setBatchPartLimitForTests(3000);
+    const QList<Bookmark> docs{invoice(kSupplier), invoice(kSupplier, QStringLiteral("5.00")),
+                               invoice(kSupplier, QStringLiteral("6.00"))};
+    QString error;
+    fake->cut(QStringLiteral("/storage/"), false);
+    auto outcomes = send(docs, &error, nullptr, ksef::SendMode::Batch);
+    ASSERT_TRUE(outcomes) << error.toStdString();
+    for (int i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(outcomes->at(i).result, SendOutcome::Result::Failed);
+        EXPECT_TRUE(outcomes->at(i).reason.contains(QStringLiteral("Brak połączenia z KSeF"))) << outcomes->at(i).reason.toStdString();
+        EXPECT_EQ(field(docs[i], fld::STANKSEF), QString());
+        EXPECT_EQ(field(docs[i], fld::SKROTKSEF), QString());
+    }
+    EXPECT_TRUE(fake->acceptedNumbers().isEmpty()) << "a session never closed is never processed";
+
+    // The connection back, the same documents go whole.
+    outcomes = send(docs, &error, nullptr, ksef::SendMode::Batch);
+    ASSERT_TRUE(outcomes) << error.toStdString();
+    for (const SendOutcome &o : *outcomes)
+        EXPECT_EQ(o.result, SendOutcome::Result::Accepted) << o.reason.toStdString();
+    EXPECT_EQ(fake->acceptedNumbers().size(), docs.size());
+}
+
+TEST_F(KsefClientTest, ABatchStillInWorkIsAskedAboutLaterAndNeverSentTwice)
+{
+    const QList<Bookmark> docs{invoice(kSupplier), invoice(kSupplier, QStringLiteral("8.00"))};
+    QString error;
+    fake->holdBatches(true); // the processing outlasts the errand's wait
+    auto outcomes = send(docs, &error, nullptr, ksef::SendMode::Batch);
+    fake->holdBatches(false);
+    ASSERT_TRUE(outcomes) << error.toStdString();
+    for (int i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(outcomes->at(i).result, SendOutcome::Result::Pending) << outcomes->at(i).reason.toStdString();
+        EXPECT_EQ(field(docs[i], fld::STANKSEF), KsefState::code(KsefState::Stage::Sent));
+        EXPECT_EQ(field(docs[i], fld::KSEF), QString());
+    }
+    // Asked again, one by one: each finds its invoice in the session's list by its file's hash.
+    outcomes = send(docs, &error);
+    ASSERT_TRUE(outcomes) << error.toStdString();
+    for (int i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(outcomes->at(i).result, SendOutcome::Result::Accepted) << outcomes->at(i).reason.toStdString();
+        EXPECT_TRUE(KsefState::isValidNumber(field(docs[i], fld::KSEF)));
+    }
+    EXPECT_EQ(fake->batchesOpened(), 1);
+    EXPECT_EQ(fake->sessionsOpened(), 0);
+    EXPECT_EQ(fake->acceptedNumbers().size(), docs.size());
+}
+
+TEST(KsefPackage, TheFilesComeBackWholeFromTheirParts)
+{
+    // Random bytes do not compress: the parts follow the files' sizes.
+    auto randomFile = [](int size, char seed) {
+        QByteArray b(size, Qt::Uninitialized);
+        quint32 x = quint32(seed) * 2654435761u + 1;
+        for (char &c : b) {
+            x = x * 1664525u + 1013904223u;
+            c = char(x >> 24);
+        }
+        return b;
+    };
+    const struct {
+        int files, size;
+        qint64 limit;
+        int minParts;
+    } cases[] = {{1, 10, ksef::Client::kBatchPartLimit, 1}, {5, 3000, 1000, 15}, {3, 2000, 7000, 1}, {2, 0, 100, 1}};
+    for (const auto &c : cases) {
+        QList<ksef::PackageFile> files;
+        for (int i = 0; i < c.files; ++i)
+            files.append({QStringLiteral("AFV_2026_03_%1.xml").arg(i + 1), randomFile(c.size, char(i))});
+        QString error;
+        const auto zip = ksef::zipPackage(files, &error);
+        ASSERT_TRUE(zip) << error.toStdString();
+        const QList<QByteArray> parts = ksef::splitPackage(*zip, c.limit);
+        EXPECT_GE(parts.size(), c.minParts) << c.files << " x " << c.size;
+        QByteArray joined;
+        for (const QByteArray &p : parts) {
+            EXPECT_LE(p.size(), c.limit);
+            EXPECT_FALSE(p.isEmpty());
+            joined += p;
+        }
+        EXPECT_EQ(joined, *zip);
+        const auto back = ksef::unzipPackage(joined, &error);
+        ASSERT_TRUE(back) << error.toStdString();
+        ASSERT_EQ(back->size(), files.size());
+        for (int i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(back->at(i).name, files[i].name);
+            EXPECT_EQ(back->at(i).content, files[i].content);
+        }
+    }
+    QString error;
+    EXPECT_FALSE(ksef::unzipPackage(QByteArray("PK\x03\x04 to nie jest archiwum"), &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Nieprawidłowa paczka faktur (ZIP)"))) << error.toStdString();
 }
 
 TEST_F(KsefClientTest, PurchaseInvoicesAreReadIntoTheRegisterOnce)

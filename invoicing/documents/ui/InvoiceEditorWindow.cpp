@@ -22,6 +22,7 @@
 #include "invoicing/documents/DocumentSession.h"
 #include "invoicing/payments/ui/PaymentsWindow.h"
 #include "invoicing/documents/InvoiceRules.h"
+#include "invoicing/documents/KsefRecords.h"
 #include "invoicing/documents/KsefState.h"
 #include "invoicing/corrections/Correction.h"
 #include "invoicing/data/InvoicingDataModule.h"
@@ -430,6 +431,13 @@ QWidget *InvoiceEditorWindow::buildHeader()
     ksefStage_->setObjectName(QStringLiteral("stanKsef"));
     ksefRow->addWidget(ksefStage_);
     form->addRow(QStringLiteral("Numer KSeF :"), ksef);
+    ksefRefusal_ = new QLabel(this);
+    ksefRefusal_->setObjectName(QStringLiteral("powodKsef"));
+    ksefRefusal_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // never widens the form
+    ksefRefusal_->setStyleSheet(QStringLiteral("color: #a00000"));
+    form->addRow(QStringLiteral("Powód odrzucenia :"), ksefRefusal_);
+    form->setRowVisible(ksefRefusal_, false);
+    ksefForm_ = form;
 
     money->addRow(text(c.bank), lineEdit(fld::ZBANK));
     if (mode_ == Mode::Sales) {
@@ -907,8 +915,16 @@ void InvoiceEditorWindow::loadHeader()
     headerForm_->load();
     if (cashMark_)
         cashMark_->setText(h.logical(fld::B2) ? QStringLiteral("MP") : QString());
-    if (ksefStage_)
-        ksefStage_->setText(KsefState::caption(KsefState::stageOf(h)));
+    if (ksefStage_) {
+        // A refusal is shown with the service's reason (whole in the tip), so the user knows
+        // what to mend before sending again.
+        const KsefState::Stage stage = KsefState::stageOf(h);
+        const QString reason = stage == KsefState::Stage::Rejected ? ksef::Records::refusalOf(dm_) : QString();
+        ksefStage_->setText(KsefState::caption(stage));
+        ksefRefusal_->setText(reason);
+        ksefRefusal_->setToolTip(reason);
+        ksefForm_->setRowVisible(ksefRefusal_, !reason.isEmpty());
+    }
     loadCorrection();
     // The month stays with the number once it is given.
     if (QWidget *month = headerForm_->widget(fld::MC))

@@ -85,6 +85,7 @@ public:
     void toggleCashMark();
     QLabel *cashMark() const { return cashMark_; }
     QLabel *ksefStage() const { return ksefStage_; }
+    QLabel *ksefRefusal() const { return ksefRefusal_; }
     // "Komentarz do pozycji na fakturze": the current line's description (a double click on
     // a line).
     void openLineComment();
@@ -157,6 +158,8 @@ private:
     QPushButton *goodsButton_ = nullptr;
     QLabel *cashMark_ = nullptr;
     QLabel *ksefStage_ = nullptr;
+    QLabel *ksefRefusal_ = nullptr; // the service's reason, in a row shown only for a refused document
+    QFormLayout *ksefForm_ = nullptr;
     QList<QComboBox *> purchaseCodeBoxes_;
     QLineEdit *marginEdit_ = nullptr;
     QLineEdit *correctionYear_ = nullptr;

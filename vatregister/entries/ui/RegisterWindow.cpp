@@ -75,7 +75,7 @@ QList<GridColumn> gridColumns()
     QList<GridColumn> columns = {
         {fld::LP, QStringLiteral("Lp."), 45},
         {fld::NUMER, QStringLiteral("Numer"), 130},
-        {fld::DATA, QStringLiteral("Data Wystawienia"), 125},
+        {fld::DATA, QStringLiteral("Data Wystawienia"), 135},
         {fld::DATAW, QStringLiteral("Data Sprzedaży"), 120},
         {fld::DATAZ, QStringLiteral("Data Zapłaty"), 100},
         {fld::NUMERK, QStringLiteral("Numer"), 110},

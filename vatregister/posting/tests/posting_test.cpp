@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 namespace qx {
 namespace {
 
@@ -42,16 +45,22 @@ TEST(Posting, OrderRules)
          "Miesiąc następny"},
         {"quarterly from 2018 goes by months", "2018", true, {1}, true, 4, false, "Okres poprzedni"},
     };
+    // One company per year; each step starts from its own posted marks.
+    std::map<QString, std::unique_ptr<test::VatTestCompany>> companies;
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
         const QString year = QLatin1String(s.year);
-        test::VatTestCompany c(QDate(year.toInt(), 6, 1), year);
-        ASSERT_TRUE(c.start()) << qPrintable(c.error());
+        auto &made = companies[year];
+        if (!made) {
+            made = std::make_unique<test::VatTestCompany>(QDate(year.toInt(), 6, 1), year);
+            ASSERT_TRUE(made->start()) << qPrintable(made->error());
+        }
+        test::VatTestCompany &c = *made;
         c.dm->settings.first();
         ASSERT_TRUE(c.dm->settings.edit() && c.dm->settings.setValue(fld::B1, s.quarterly) && c.dm->settings.post());
         PostedMonths marks(c.dm->summary);
-        for (int m : s.postedBefore)
-            ASSERT_TRUE(marks.setPosted(m, true));
+        for (int m = 1; m <= 12; ++m)
+            ASSERT_TRUE(marks.setPosted(m, s.postedBefore.contains(m)));
         c.messages().clear();
         Posting posting(*c.dm);
         EXPECT_EQ(s.post ? posting.post(s.month) : posting.unpost(s.month), s.done);

@@ -131,14 +131,25 @@ TEST_F(KsefWindowsTest, SendMarkedDocumentsAndReceiveInvoicesWithReports)
                 + model.data(model.index(row, stageColumn)).toString();
     EXPECT_TRUE(stages.contains(number + QStringLiteral("|przyjęta"))) << stages.join(u' ').toStdString();
     EXPECT_TRUE(stages.contains(QStringLiteral("|odrzucona"))) << stages.join(u' ').toStdString();
-    // The editor says it too.
+    // The editor says it too, with the service's reason.
     ASSERT_TRUE(dm->headers.gotoBookmark(bad));
     {
         InvoiceEditorWindow editor(*dm);
         EXPECT_EQ(editor.ksefStage()->text(), QStringLiteral("odrzucona"));
+        EXPECT_TRUE(editor.ksefRefusal()->text().startsWith(QStringLiteral("450 "))) << editor.ksefRefusal()->text().toStdString();
+        EXPECT_TRUE(editor.ksefRefusal()->text().contains(QStringLiteral("Nieprawidłowy NIP nabywcy: 1234567890")))
+            << editor.ksefRefusal()->text().toStdString();
+        editor.show();
+        EXPECT_TRUE(editor.ksefRefusal()->isVisible());
         shoot(editor, "ksef-editor-rejected.png");
     }
     ASSERT_TRUE(dm->headers.gotoBookmark(good));
+    {
+        InvoiceEditorWindow editor(*dm);
+        EXPECT_EQ(editor.ksefStage()->text(), QStringLiteral("przyjęta"));
+        editor.show();
+        EXPECT_FALSE(editor.ksefRefusal()->isVisible());
+    }
 
     // A purchase invoice: our accepted file with the parties swapped.
     QByteArray xml = fake->invoiceBytes(number);

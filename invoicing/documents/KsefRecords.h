@@ -25,6 +25,9 @@ class Records {
 public:
     // Opens the year's table of the data module, creating it when the year has none.
     bool open(InvoicingDataModule &dm, QString *error);
+    // Only reads: the reason the service gave for refusing the document dm.headers stands on
+    // ("" when the year has no such record).
+    static QString refusalOf(InvoicingDataModule &dm);
     // The record of the document dm.headers stands on.
     std::optional<SentRecord> find(const Table &header) const;
     // Writes the record of a document (replacing the one before).

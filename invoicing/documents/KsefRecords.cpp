@@ -1,4 +1,4 @@
-#include "exchange/ksef/KsefRecords.h"
+#include "invoicing/documents/KsefRecords.h"
 #include "qx/FieldNames.h"
 
 #include "foundation/startup/DataTree.h"
@@ -47,6 +47,18 @@ bool Records::open(InvoicingDataModule &dm, QString *error)
         return false;
     }
     return true;
+}
+
+QString Records::refusalOf(InvoicingDataModule &dm)
+{
+    const QString file = QFileInfo(dm.headers.filePath()).absolutePath() + QStringLiteral("/KSEFDOK.DB");
+    if (!Table::tableExists(file))
+        return {};
+    Records r;
+    if (!r.table_.open(file))
+        return {};
+    const auto record = r.find(dm.headers);
+    return record ? record->reason.trimmed() : QString();
 }
 
 SentRecord Records::keyOf(const Table &header)
