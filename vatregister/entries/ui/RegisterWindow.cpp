@@ -10,6 +10,7 @@
 #include "vatregister/entries/ui/EntryEditor.h"
 #include "vatregister/import/InvoiceImport.h"
 #include "vatregister/posting/Posting.h"
+#include "vatregister/declarations/ui/Vat7Window.h"
 #include "vatregister/posting/ui/SummaryWindow.h"
 #include "vatregister/registers/ui/RegistersDialog.h"
 
@@ -244,6 +245,7 @@ void RegisterWindow::buildMenus()
     QMenu *dictionaries = menuBar()->addMenu(QStringLiteral("Słowniki"));
     add(dictionaries, QStringLiteral("Katalog Kontrahentów"), &RegisterWindow::showCatalog);
     add(dictionaries, QStringLiteral("Rejestry"), &RegisterWindow::showRegisters);
+    actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT"), this, &RegisterWindow::showDeclaration));
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Narzędzia"));
     add(tools, QStringLiteral("Parametry"), &RegisterWindow::showParameters);
     add(tools, QStringLiteral("Kasowanie danych za bieżący okres"), &RegisterWindow::deletePeriod);
@@ -522,11 +524,20 @@ void RegisterWindow::deletePeriod()
 void RegisterWindow::showSummary()
 {
     QString why;
-    if (!SummaryTable::recompute(dm_.workingEntries, dm_.summary, dm_.quarterly(), &why)) {
+    QList<SummaryTable::Unplaced> unplaced;
+    if (!SummaryTable::recompute(dm_.workingEntries, dm_.summary, dm_.quarterly(), &why, &unplaced)) {
         showError(QStringLiteral("Nie można obliczyć zestawienia: ") + why);
         return;
     }
+    if (!unplaced.isEmpty())
+        showWarning(SummaryTable::unplacedWarning(unplaced));
     SummaryWindow window(dm_, this);
+    window.exec();
+}
+
+void RegisterWindow::showDeclaration()
+{
+    Vat7Window window(dm_, this);
     window.exec();
 }
 

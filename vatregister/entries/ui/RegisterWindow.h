@@ -69,6 +69,7 @@ public:
     void recomputeProportional();
     void deletePeriod();
     void showSummary();
+    void showDeclaration();
     void showRegisters();
     void showParameters();
     void showCatalog();
