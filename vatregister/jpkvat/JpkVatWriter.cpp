@@ -193,10 +193,15 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
                                         .simplified();
             const QString issued = isoDate(r.value(fields.indexOf(fld::DATA)).toString());
             const QString dated = isoDate(r.value(fields.indexOf(fld::DATAW)).toString());
+            const QString nipText = text::removeSpaces(r.value(fields.indexOf(fld::NIP)).toString()).remove(QLatin1Char('-'));
+            // A sale without a tax number (a receipts summary, a private buyer) is written with
+            // "brak" where the buyer's data are missing, as its number is; a contractor with a
+            // tax number must have its name and address.
+            const bool anonymous = nipText.isEmpty();
             QStringList notes;
-            if (contractor.isEmpty())
+            if (contractor.isEmpty() && !anonymous)
                 notes << QStringLiteral("nazwy kontrahenta");
-            if (address.isEmpty())
+            if (address.isEmpty() && !anonymous)
                 notes << QStringLiteral("adresu kontrahenta");
             if ((corrected.isEmpty() ? number : corrected).isEmpty())
                 notes << QStringLiteral("numeru dokumentu");
@@ -209,13 +214,15 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
                               .arg(number.isEmpty() ? QStringLiteral("(bez numeru)") : number, notes.join(QStringLiteral(", ")));
                 continue;
             }
-            const QString nipText = text::removeSpaces(r.value(fields.indexOf(fld::NIP)).toString()).remove(QLatin1Char('-'));
+            const QString none = QStringLiteral("brak");
             w.writeStartElement(kNs, sales ? QStringLiteral("SprzedazWiersz") : QStringLiteral("ZakupWiersz"));
             element(sales ? QStringLiteral("LpSprzedazy") : QStringLiteral("LpZakupu"), QString::number(++lp));
             element(sales ? QStringLiteral("NrKontrahenta") : QStringLiteral("NrDostawcy"),
-                    nipText.isEmpty() ? QStringLiteral("brak") : nipText);
-            element(sales ? QStringLiteral("NazwaKontrahenta") : QStringLiteral("NazwaDostawcy"), contractor.left(256));
-            element(sales ? QStringLiteral("AdresKontrahenta") : QStringLiteral("AdresDostawcy"), address.left(256));
+                    anonymous ? none : nipText);
+            element(sales ? QStringLiteral("NazwaKontrahenta") : QStringLiteral("NazwaDostawcy"),
+                    contractor.isEmpty() ? none : contractor.left(256));
+            element(sales ? QStringLiteral("AdresKontrahenta") : QStringLiteral("AdresDostawcy"),
+                    address.isEmpty() ? none : address.left(256));
             element(sales ? QStringLiteral("DowodSprzedazy") : QStringLiteral("DowodZakupu"), corrected.isEmpty() ? number : corrected);
             if (sales) {
                 element(QStringLiteral("DataWystawienia"), issued);

@@ -18,7 +18,8 @@ class VatDataModule;
 // the control sums are the sums of the amounts written. An entry both in the services and the
 // art. 28b columns is taxed once (K_27/K_28 hold the services other than art. 28b). The file
 // is written only when complete: rows lacking data the schema requires are listed, all of
-// them in one report, and nothing is written.
+// them in one report, and nothing is written. An entry without a tax number (a receipts
+// summary, a private buyer) has "brak" for its number and for a missing name or address.
 class JpkVatWriter {
 public:
     struct Options {

@@ -103,6 +103,7 @@ TEST_F(JpkVatWriterTest, RowsFromEveryRegisterWithControlSumsOfTheWrittenValues)
     EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[1]/NrKontrahenta")), QStringLiteral("5260250274"));
     EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[1]/DataSprzedazy")), QStringLiteral("2026-03-08"));
     EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[2]/NrKontrahenta")), QStringLiteral("brak"));
+    EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[2]/NazwaKontrahenta")), QStringLiteral("Kontrahent"));
     EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[2]/K_18")), QStringLiteral("0.81"));
     EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[3]/DowodSprzedazy")), QStringLiteral("FV/1"));
     EXPECT_EQ(v.value(QStringLiteral("SprzedazWiersz[4]/K_27")), QStringLiteral("0.00"));
@@ -141,6 +142,9 @@ TEST_F(JpkVatWriterTest, RowsLackingDataAreListedOnceAndNothingIsWritten)
                                                                 {fld::KOD, QString()}, {fld::MIEJSC, QString()}});
     entry("AFV", {{fld::NETTO22, "100"}, {fld::VAT22, "23"}});
     entry("CZ", {{fld::NETTOZ, "100"}, {fld::VATZ, "23"}}, {{fld::DATAW, QString()}, {fld::NUMER, QString()}});
+    // A receipts summary without a buyer is complete: its buyer is "brak".
+    entry("LKAS", {{fld::NETTO22, "100"}, {fld::VAT22, "23"}},
+          {{fld::NIP, QString()}, {fld::NAZ1, QString()}, {fld::UL, QString()}, {fld::KOD, QString()}, {fld::MIEJSC, QString()}});
     const QString file = dir.file(QStringLiteral("JPK_VAT_03_2026.xml"));
     {
         QFile before(file);
