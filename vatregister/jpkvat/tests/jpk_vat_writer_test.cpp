@@ -15,12 +15,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(c.start()) << qPrintable(c.error());
-        Table &company = c.dm->company;
-        company.first();
-        ASSERT_TRUE(company.edit() && company.setValue(fld::NIP, QStringLiteral("123-456-32-18"))
-                    && company.setValue(fld::RP, QStringLiteral("P")) && company.setValue(fld::NAZWA1, QStringLiteral("Przykład"))
-                    && company.setValue(fld::NAZWA2, QStringLiteral("sp. z o.o.")) && company.setValue(fld::EMAIL, QString())
-                    && company.post());
+        ASSERT_TRUE(c.setCompany({{fld::NIP, QStringLiteral("123-456-32-18")},
+                                  {fld::RP, QStringLiteral("P")},
+                                  {fld::NAZWA1, QStringLiteral("Przykład")},
+                                  {fld::NAZWA2, QStringLiteral("sp. z o.o.")},
+                                  {fld::EMAIL, QString()}}));
     }
     // An entry of March with a contractor, its amounts (field, amount) and changes.
     void entry(const char *rd, const QList<QPair<QString, const char *>> &amounts,

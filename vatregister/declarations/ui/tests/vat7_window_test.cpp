@@ -29,14 +29,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(c.start()) << qPrintable(c.error());
-        Table &company = c.dm->company;
-        company.first();
-        ASSERT_TRUE(company.edit() && company.setValue(fld::NIP, QStringLiteral("123-456-32-18"))
-                    && company.setValue(fld::ZAPAS1, QStringLiteral("1471"))
-                    && company.setValue(fld::Urzad, QStringLiteral("Urząd Skarbowy Łódź-Bałuty"))
-                    && company.setValue(fld::RP, QStringLiteral("P")) && company.setValue(fld::REGON, QStringLiteral("123456785"))
-                    && company.setValue(fld::NAZWA1, QStringLiteral("Przykładowa Firma"))
-                    && company.post());
+        ASSERT_TRUE(c.setCompany({{fld::NIP, QStringLiteral("123-456-32-18")},
+                                  {fld::ZAPAS1, QStringLiteral("1471")},
+                                  {fld::Urzad, QStringLiteral("Urząd Skarbowy Łódź-Bałuty")},
+                                  {fld::RP, QStringLiteral("P")},
+                                  {fld::REGON, QStringLiteral("123456785")},
+                                  {fld::NAZWA1, QStringLiteral("Przykładowa Firma")}}));
         entry("03", fld::NETTO22, "1000", fld::VAT22, "230");
         entry("03", fld::NETTOZ, "400", fld::VATZ, "92");
         c.dm->selectMonth(QStringLiteral("03"));
@@ -170,9 +168,7 @@ TEST_F(Vat7WindowTest, XmlAndKasuj)
     EXPECT_EQ(test::schemaErrors(file, QStringLiteral("vat7_18/VAT-7(18)_v1-1E.xsd")), QString());
 
     // A malformed tax office code stops the file and says why.
-    Table &company = c.dm->company;
-    company.first();
-    ASSERT_TRUE(company.edit() && company.setValue(fld::ZAPAS1, QStringLiteral("14")) && company.post());
+    ASSERT_TRUE(c.setCompany({{fld::ZAPAS1, QStringLiteral("14")}}));
     QFile::remove(file);
     c.messages().clear();
     EXPECT_FALSE(window->writeXml(file));
