@@ -48,6 +48,9 @@ protected:
         w.insert();
         w.setValue(fld::RD, QStringLiteral("AFV"));
         w.setValue(fld::MC, QLatin1String(month));
+        w.setValue(fld::NUMER, QStringLiteral("FV/%1").arg(++number_));
+        w.setValue(fld::DATA, QStringLiteral("2026.03.10"));
+        w.setValue(fld::DATAW, QStringLiteral("2026.03.10"));
         w.setMoney(net, *Money::parse(QLatin1String(netValue)));
         w.setMoney(tax, *Money::parse(QLatin1String(taxValue)));
         ASSERT_TRUE(w.post());
@@ -90,6 +93,7 @@ protected:
 
     test::VatTestCompany c;
     std::unique_ptr<Vat7Window> window;
+    int number_ = 0;
 };
 
 TEST_F(Vat7WindowTest, SumujFillsTheFormAndTypedPositionsAreSaved)
@@ -214,6 +218,28 @@ TEST_F(Vat7WindowTest, ThePagesScrollByFiftyPixelsAndTheRegisterWindowOpensTheDe
     EXPECT_EQ(window->pageArea(1)->verticalScrollBar()->singleStep(), 50);
     RegisterWindow registers(*c.dm);
     EXPECT_TRUE(registers.action(QStringLiteral("Deklaracja VAT")));
+}
+
+TEST_F(Vat7WindowTest, TheRegisterWindowWritesTheJpkOfItsMonth)
+{
+    RegisterWindow registers(*c.dm);
+    ASSERT_TRUE(registers.action(QStringLiteral("JPK")));
+    registers.choosePeriod(13);
+    c.messages().clear();
+    registers.exportJpk();
+    EXPECT_TRUE(c.messages().contains(QStringLiteral("wybierz miesiąc")));
+    registers.choosePeriod(3);
+    test::TempDir dir;
+    const QString file = dir.file(QStringLiteral("JPK_VAT_03_2026.xml"));
+    c.messages().clear();
+    ASSERT_TRUE(registers.writeJpk(1, file)) << qPrintable(c.messages().texts().join(u'|'));
+    EXPECT_TRUE(c.messages().contains(QStringLiteral("Koniec")));
+    EXPECT_EQ(test::schemaErrors(file, QStringLiteral("jpk_vat_3/Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("<tns:CelZlozenia>1</tns:CelZlozenia>"));
+    EXPECT_TRUE(xml.contains("<tns:PodatekNalezny>230.00</tns:PodatekNalezny>"));
 }
 
 // Pictures to look at: QX_SCREENSHOT_DIR=dir writes the three pages.
