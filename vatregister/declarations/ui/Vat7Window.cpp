@@ -110,7 +110,7 @@ Vat7Window::Vat7Window(VatDataModule &dm, QWidget *parent) : QDialog(parent), dm
                              {fld::P7, QStringLiteral("Cel"), 80, {}, true, 2,
                               [](const QVariant &v) { return v.toLongLong() ? QStringLiteral("złożenie") : QStringLiteral("korekta"); }},
                              {fld::P40, QStringLiteral("Podstawa"), 100, {}, true, 2, whole},
-                             {fld::P41, QStringLiteral("Podatek należny"), 110, {}, true, 2, whole},
+                             {fld::P41, QStringLiteral("Podatek należny"), 135, {}, true, 2, whole},
                              {fld::P51, QStringLiteral("Do odliczenia"), 110, {}, true, 2, whole},
                              {fld::P54, QStringLiteral("Do wpłaty"), 100, {}, true, 2, whole},
                              {fld::P56, QStringLiteral("Nadwyżka"), 100, {}, true, 2, whole},
