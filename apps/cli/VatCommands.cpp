@@ -4,8 +4,13 @@
 #include "vatregister/data/VatDataModule.h"
 #include "vatregister/entries/RegisterWork.h"
 #include "vatregister/import/InvoiceImport.h"
+#include "vatregister/declarations/Vat7Calculator.h"
+#include "vatregister/declarations/Vat7Records.h"
+#include "vatregister/declarations/Vat7Xml.h"
+#include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/Posting.h"
 
+#include "foundation/core/Messages.h"
 #include "foundation/core/Progress.h"
 
 #include <QDate>
@@ -28,7 +33,7 @@ std::unique_ptr<VatStarted> startVat(const QStringList &args, const QStringList 
 {
     QStringList rest = args.mid(1);
     for (const QString &f : flags)
-        if (rest.removeAll(f) > 0)
+        if (rest.removeAll(f) > 0 && found)
             found->append(f);
     const int at = rest.indexOf(QStringLiteral("--okres"));
     if (args.isEmpty() || args[0].startsWith(QLatin1String("--")) || at < 0 || at + 1 >= rest.size()) {
@@ -104,6 +109,74 @@ int vatPost(const QStringList &args)
     if (!(back ? posting.unpost(month) : posting.post(month)))
         return 1;
     out() << (back ? "Odksięgowano " : "Zaksięgowano ") << s->context.workingYear << '.' << s->month << Qt::endl;
+    return 0;
+}
+
+int vat7(const QStringList &args)
+{
+    QStringList rest = args;
+    QString xmlFile;
+    if (!takeOption(rest, QStringLiteral("--xml"), &xmlFile))
+        return 1;
+    auto s = startVat(rest, {}, nullptr);
+    if (!s)
+        return 1;
+    VatDataModule &dm = *s->dataModule;
+    const int month = VatPeriod::monthOf(s->month);
+    const int period = dm.quarterly() ? (month - 1) / 3 + 1 : month;
+    Vat7Records records(dm);
+    QStringList warnings;
+    const auto d = records.sum(period, QDate::currentDate(), &warnings);
+    for (const QString &w : warnings)
+        showWarning(w);
+    if (!d) {
+        err() << records.lastError() << Qt::endl;
+        return 1;
+    }
+    for (int p = Vat7Declaration::FirstAmount; p <= Vat7Declaration::LastAmount; ++p)
+        out() << "P" << p << '\t' << Vat7Calculator::wholeText(d->amount(p)) << '\n';
+    for (int p = Vat7Declaration::FirstFlag; p <= Vat7Declaration::LastFlag; ++p) {
+        const auto f = d->flag(p);
+        out() << "P" << p << '\t' << (f ? (*f ? "1" : "0") : "") << '\n';
+    }
+    out() << "P72\t" << d->firstName << "\nP73\t" << d->surname << "\nP74\t" << d->contact << "\nP75\t" << d->phone
+          << "\nP76\t" << d->filledOn << '\n';
+    out().flush();
+    if (xmlFile.isEmpty())
+        return 0;
+    dm.company.first();
+    const Vat7Xml::Input input{*d, Vat7Taxpayer::read(dm.company), s->context.workingYear, dm.quarterly(),
+                               QDate::currentDate()};
+    QString why;
+    if (!Vat7Xml::writeFile(input, xmlFile, &why)) {
+        err() << why << Qt::endl;
+        return 1;
+    }
+    err() << "Zapis pliku zakończony powodzeniem: " << xmlFile << Qt::endl;
+    return 0;
+}
+
+int jpkVat(const QStringList &args)
+{
+    if (args.size() < 4 || args.last().startsWith(QLatin1String("--"))) {
+        err() << "Podaj katalog, okres i plik: KATALOG --okres RRRR.MM PLIK" << Qt::endl;
+        return 1;
+    }
+    const QString file = args.last();
+    auto s = startVat(args.mid(0, args.size() - 1), {}, nullptr);
+    if (!s)
+        return 1;
+    JpkVatWriter::Options options;
+    options.month = VatPeriod::monthOf(s->month);
+    QString why;
+    const auto summary = JpkVatWriter::writeFile(*s->dataModule, options, file, &why);
+    if (!summary) {
+        err() << why << Qt::endl;
+        return 1;
+    }
+    out() << "Sprzedaż: " << summary->salesRows << " wierszy, podatek należny " << summary->taxDue.formatPlain() << '\n'
+          << "Zakupy: " << summary->purchaseRows << " wierszy, podatek naliczony " << summary->taxInput.formatPlain() << '\n';
+    out().flush();
     return 0;
 }
 

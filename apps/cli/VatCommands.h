@@ -12,5 +12,14 @@ int vatImport(const QStringList &args);
 // vat-post DIR --okres YYYY.MM [--unpost]
 //   posts the month (the summary computed first), or takes the posting back.
 int vatPost(const QStringList &args);
+// vat7 DIR --okres YYYY.MM [--xml FILE]
+//   "Sumuj" of the VAT-7 for the month (with quarterly settlement: for the month's quarter):
+//   the summary computed, the declaration record made or brought up to date; prints every
+//   position P10 .. P76 as "name<TAB>value" and writes the electronic declaration when asked.
+int vat7(const QStringList &args);
+// jpk-vat DIR --okres YYYY.MM FILE
+//   the audit file JPK_VAT (3) of the month from every register; refused, with every row that
+//   lacks data listed, until it is complete.
+int jpkVat(const QStringList &args);
 
 } // namespace qx::cli

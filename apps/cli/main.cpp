@@ -39,6 +39,11 @@
 //                                               the period's documents into the VAT registers
 //   fakturnik-cli vat-post DIR --okres YYYY.MM [--unpost]
 //                                               posts (or unposts) a month of the VAT registers
+//   fakturnik-cli vat7 DIR --okres YYYY.MM [--xml FILE]
+//                                               the VAT-7 of the month (quarter) summed and
+//                                               saved; prints P10 .. P76, writes its XML
+//   fakturnik-cli jpk-vat DIR --okres YYYY.MM FILE
+//                                               the audit file JPK_VAT (3) of the month
 //   fakturnik-cli ksef-settings DIR [--environment test|demo|produkcja] [--token-stdin]
 //                                               the e-invoice service's environment and token
 //   fakturnik-cli ksef-send DIR [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]
@@ -128,6 +133,8 @@ int usage()
              "  fakturnik-cli ksef-import KATALOG --register RD PLIK...\n"
              "  fakturnik-cli vat-import KATALOG --okres RRRR.MM [--numeracja-roczna]\n"
              "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n"
+             "  fakturnik-cli vat7 KATALOG --okres RRRR.MM [--xml PLIK]\n"
+             "  fakturnik-cli jpk-vat KATALOG --okres RRRR.MM PLIK\n"
              "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
              "  fakturnik-cli ksef-send KATALOG [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]\n"
              "  fakturnik-cli ksef-receive KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD\n";
@@ -773,6 +780,7 @@ int main(int argc, char **argv)
                     {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
                     {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate},
                     {"vat-import", qx::cli::vatImport}, {"vat-post", qx::cli::vatPost},
+                    {"vat7", qx::cli::vat7}, {"jpk-vat", qx::cli::jpkVat},
                     {"ksef-settings", qx::cli::ksefSettings}, {"ksef-send", qx::cli::ksefSend},
                     {"ksef-receive", qx::cli::ksefReceive}};
     CountingSink sink(qx::messageSink());

@@ -103,7 +103,11 @@ QString schemaErrors(const QString &xmlFile, const QString &schema)
     const QString schemas = QDir(sharedDir()).absoluteFilePath(QStringLiteral("schemas"));
     QProcess lint;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XML_CATALOG_FILES"), schemas + QStringLiteral("/catalog.xml"));
+    // The VAT-7 schemas import attachment schemas that were never published with them: their
+    // catalog maps those to placeholders that refuse any attachment and chains to the main one.
+    const bool declaration = schema.startsWith(QLatin1String("vat7"));
+    env.insert(QStringLiteral("XML_CATALOG_FILES"),
+               schemas + (declaration ? QStringLiteral("/catalog-vat7-stubs.xml") : QStringLiteral("/catalog.xml")));
     lint.setProcessEnvironment(env);
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
                                            schemas + QLatin1Char('/') + schema, xmlFile});

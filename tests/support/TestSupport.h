@@ -63,7 +63,8 @@ QString sourceDir();
 
 // What xmllint says of an XML file checked offline against an official schema of the shared
 // folder (schema given below schemas/, e.g. "jpk_fa_4/Schemat_JPK_FA(4)_v1-0.xsd"): "" when
-// it validates, otherwise the messages.
+// it validates, otherwise the messages. The VAT-7 / VAT-7K schemas ("vat7...") are read with the
+// catalog of placeholder attachments, so a declaration with an attachment does not validate.
 QString schemaErrors(const QString &xmlFile, const QString &schema);
 
 } // namespace qx::test

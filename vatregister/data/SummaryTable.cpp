@@ -112,22 +112,80 @@ bool SummaryTable::checkRows(Table &summary, QString *error)
     return true;
 }
 
-bool SummaryTable::recompute(Table &entries, Table &summary, bool quarterly, QString *error)
+QString SummaryTable::unplacedWarning(const QList<Unplaced> &entries)
+{
+    if (entries.isEmpty())
+        return {};
+    QStringList lines;
+    for (const Unplaced &e : entries)
+        lines << QStringLiteral("%1 Lp. %2 %3: miesiąc \"%4\"").arg(e.registerCode.trimmed()).arg(e.lp).arg(e.number.trimmed(), e.month);
+    return QStringLiteral("Zapisy z nieczytelnym miesiącem nie zostały ujęte w zestawieniu (pozostały w rejestrze bez "
+                          "zmian, popraw w nich miesiąc):\n")
+        + lines.join(QLatin1Char('\n'));
+}
+
+bool SummaryTable::recompute(Table &entries, Table &summary, bool quarterly, QString *error, QList<Unplaced> *unplaced)
 {
     QStringList summed;
     for (const RowSource &row : sources())
         summed << row.net << row.tax;
     summed.removeDuplicates();
+    // The art. 28b columns of entries that also fill the services columns: taken off row 13.
+    const QStringList services28b = {QStringLiteral("NETTO28"), QStringLiteral("VAT28")};
+    auto takeOffServices = [](QMap<QString, Money> &month, Money net28, Money tax28) {
+        month[QStringLiteral("NETTOU")] -= net28;
+        month[QStringLiteral("VATU")] -= tax28;
+    };
 
     // Totals per month of the entries, each month into its period's month.
     std::array<QMap<QString, Money>, 12> perMonth;
+    QVariantList monthTexts;
     for (int m = 1; m <= 12; ++m) {
-        const auto totals = entries.totals(summed, Condition().equal(QStringLiteral("MC"), VatPeriod::monthText(m)));
-        if (!totals)
+        monthTexts << VatPeriod::monthText(m);
+        const Condition ofMonth = Condition().equal(QStringLiteral("MC"), VatPeriod::monthText(m));
+        const auto totals = entries.totals(summed, ofMonth);
+        const auto both = entries.totals(services28b, Condition(ofMonth).notEmpty(QStringLiteral("NETTOU")));
+        if (!totals || !both)
             return fail(error, entries.lastError());
         const int target = quarterly ? VatPeriod::firstMonthOfQuarter(m) : m;
+        auto &month = perMonth[size_t(target - 1)];
         for (int i = 0; i < summed.size(); ++i)
-            perMonth[size_t(target - 1)][summed[i]] += Money::fromUnits(totals->sums.value(i).toLongLong());
+            month[summed[i]] += Money::fromUnits(totals->sums.value(i).toLongLong());
+        takeOffServices(month, Money::fromUnits(both->sums.value(0).toLongLong()),
+                        Money::fromUnits(both->sums.value(1).toLongLong()));
+    }
+    // Entries whose month is not stored as "01".."12" (rare: typed into the table by hand or
+    // left by an old program): read one by one.
+    const auto all = entries.totals({}, Condition());
+    const auto placed = entries.totals({}, Condition().oneOf(QStringLiteral("MC"), monthTexts));
+    if (!all || !placed)
+        return fail(error, entries.lastError());
+    if (all->count != placed->count) {
+        QStringList fields = {QStringLiteral("RD"), QStringLiteral("LP"), QStringLiteral("NUMER"), QStringLiteral("MC")};
+        const int firstAmount = int(fields.size());
+        fields << summed;
+        const auto rows = entries.readValues(fields, Condition(), {QStringLiteral("RD"), QStringLiteral("LP")});
+        if (!rows)
+            return fail(error, entries.lastError());
+        for (const QVariantList &r : *rows) {
+            const QString stored = r.value(3).toString();
+            if (monthTexts.contains(stored))
+                continue;
+            const int m = VatPeriod::monthOf(stored);
+            if (m == 0) {
+                if (unplaced)
+                    unplaced->append({r.value(0).toString(), r.value(1).toLongLong(), r.value(2).toString(), stored});
+                continue;
+            }
+            auto &month = perMonth[size_t((quarterly ? VatPeriod::firstMonthOfQuarter(m) : m) - 1)];
+            QMap<QString, Money> entry;
+            for (int i = 0; i < summed.size(); ++i)
+                entry[summed[i]] = Money::fromUnits(r.value(firstAmount + i).toLongLong());
+            for (auto it = entry.cbegin(); it != entry.cend(); ++it)
+                month[it.key()] += it.value();
+            if (!entry.value(QStringLiteral("NETTOU")).isZero())
+                takeOffServices(month, entry.value(QStringLiteral("NETTO28")), entry.value(QStringLiteral("VAT28")));
+        }
     }
     std::array<std::function<Money(const QString &)>, 12> monthTotals;
     for (int m = 0; m < 12; ++m)

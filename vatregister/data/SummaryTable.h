@@ -41,11 +41,25 @@ public:
     // is lost. False with the reason when the table cannot be written.
     static bool checkRows(Table &summary, QString *error);
 
+    // An entry the summary cannot place in a month: its month is not a number 1..12.
+    struct Unplaced {
+        QString registerCode;
+        qint64 lp = 0;
+        QString number;
+        QString month; // as stored
+    };
+    // The warning that lists them ("" for none).
+    static QString unplacedWarning(const QList<Unplaced> &entries);
+
     // The summary computation: the entries of every month (by quarters with quarterly
     // settlement: into the quarter's first month) summed into SUMA; posted months keep their
-    // stored sums. Entries whose month is not 1..12 are left out. False with the reason when a
-    // table cannot be read or written.
-    static bool recompute(Table &entries, Table &summary, bool quarterly, QString *error);
+    // stored sums. A month stored as "1" or " 1" counts as "01"; an entry whose month cannot be
+    // read is left out and untouched (never deleted) and given back in `unplaced` for the
+    // caller to report. Import of services under art. 28b is counted once: the services row
+    // (13) holds the services other than art. 28b, i.e. NETTOU and VATU less the art. 28b
+    // columns of the same entry. False with the reason when a table cannot be read or written.
+    static bool recompute(Table &entries, Table &summary, bool quarterly, QString *error,
+                          QList<Unplaced> *unplaced = nullptr);
 };
 
 } // namespace qx

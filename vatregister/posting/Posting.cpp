@@ -30,10 +30,13 @@ bool Posting::post(int month)
         return false;
     }
     QString why;
-    if (!SummaryTable::recompute(dm_.workingEntries, dm_.summary, dm_.quarterly(), &why)) {
+    QList<SummaryTable::Unplaced> unplaced;
+    if (!SummaryTable::recompute(dm_.workingEntries, dm_.summary, dm_.quarterly(), &why, &unplaced)) {
         showError(QStringLiteral("Nie można obliczyć zestawienia: ") + why);
         return false;
     }
+    if (!unplaced.isEmpty())
+        showWarning(SummaryTable::unplacedWarning(unplaced));
     if (!marks.setPosted(month, true)) {
         showError(QStringLiteral("Błąd zapisu\n") + marks.lastError());
         return false;

@@ -7,6 +7,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
+#include <QFile>
+#include <QMap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,12 +108,72 @@ TEST_F(CliVat, RefusalsSayWhyInPolishAndExitWithOne)
         {"vat-post", {QStringLiteral("--okres"), QStringLiteral("2026-03")}, "Nieprawidłowy okres"},
         {"vat-post", {QStringLiteral("--okres"), QStringLiteral("1999.01")}, "Brak danych roku 1999"},
         {"vat-post", {QStringLiteral("--okres"), month(), QStringLiteral("--cokolwiek")}, "Nieznany argument: --cokolwiek"},
+        {"vat7", {QStringLiteral("--okres"), QStringLiteral("2026.00")}, "Nieprawidłowy okres: 2026.00"},
+        {"vat7", {QStringLiteral("--okres"), month(), QStringLiteral("--xml")}, "Brak wartości opcji --xml"},
     };
     for (const auto &c : cases) {
         const Result r = vat(c.command, c.more);
         EXPECT_EQ(r.exitCode, 1) << c.said;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.said))) << r.err.toStdString();
     }
+}
+
+// The VAT-7 of a month: every position printed, the totals consistent, the file valid, and the
+// same figures again on a second run.
+TEST_F(CliVat, Vat7PrintsEveryPositionAndWritesAValidFile)
+{
+    if (QDate::currentDate().month() < 2)
+        GTEST_SKIP() << "in January the demo has no month before this one";
+    qx::test::TempDir out;
+    const QString file = out.file(QStringLiteral("vat7.xml"));
+    const Result r = vat("vat7", {QStringLiteral("--okres"), month(-1), QStringLiteral("--xml"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QMap<QString, QString> positions;
+    QStringList names;
+    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList parts = line.split(u'\t');
+        ASSERT_EQ(parts.size(), 2) << line.toStdString();
+        names << parts[0];
+        positions.insert(parts[0], parts[1]);
+    }
+    ASSERT_EQ(names.size(), 67);
+    EXPECT_EQ(names.first(), QStringLiteral("P10"));
+    EXPECT_EQ(names.last(), QStringLiteral("P76"));
+    auto value = [&](int p) { return positions.value(QStringLiteral("P%1").arg(p)).toLongLong(); };
+    EXPECT_GT(value(19), 0) << r.out.toStdString();
+    EXPECT_EQ(value(41), value(16) + value(18) + value(20) + value(24) + value(26) + value(28) + value(30) + value(33)
+                             + value(35) + value(36) + value(37) - value(38) - value(39));
+    if (value(41) > value(51))
+        EXPECT_EQ(value(54), value(41) - value(51) - value(52) - value(53));
+    else
+        EXPECT_EQ(value(56), value(51) - value(41) + value(55));
+    EXPECT_EQ(qx::test::schemaErrors(file, QStringLiteral("vat7_18/VAT-7(18)_v1-1E.xsd")), QString());
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Zapis pliku zakończony powodzeniem"))) << r.err.toStdString();
+
+    const Result again = vat("vat7", {QStringLiteral("--okres"), month(-1)});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, r.out);
+}
+
+TEST_F(CliVat, JpkVatOfAMonthValidatesAndItsControlSumsAreTheRows)
+{
+    if (QDate::currentDate().month() < 2)
+        GTEST_SKIP() << "in January the demo has no month before this one";
+    qx::test::TempDir out;
+    const QString file = out.file(QStringLiteral("jpk.xml"));
+    const Result r = vat("jpk-vat", {QStringLiteral("--okres"), month(-1), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(qx::test::schemaErrors(file, QStringLiteral("jpk_vat_3/Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    const int rows = int(xml.count(QStringLiteral("<tns:SprzedazWiersz>")));
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tns:LiczbaWierszySprzedazy>%1<").arg(rows)));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Sprzedaż: %1 wierszy").arg(rows))) << r.out.toStdString();
+
+    const Result missing = vat("jpk-vat", {QStringLiteral("--okres"), month(-1)});
+    EXPECT_EQ(missing.exitCode, 1);
 }
 
 } // namespace

@@ -101,6 +101,21 @@ public:
         return true;
     }
 
+    // Sets fields of the company record (field, value) and saves it.
+    bool setCompany(const QList<QPair<QString, QVariant>> &values)
+    {
+        Table &company = dm->company;
+        company.first();
+        if (!company.edit())
+            return false;
+        for (const auto &v : values)
+            if (!company.setValue(v.first, v.second)) {
+                company.cancel();
+                return false;
+            }
+        return company.post();
+    }
+
     bool removeDocument(const QString &rd, const QString &month, qint64 number)
     {
         Table h, l;

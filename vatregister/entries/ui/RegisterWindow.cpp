@@ -10,10 +10,13 @@
 #include "vatregister/entries/ui/EntryEditor.h"
 #include "vatregister/import/InvoiceImport.h"
 #include "vatregister/posting/Posting.h"
+#include "vatregister/declarations/ui/Vat7Window.h"
+#include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/ui/SummaryWindow.h"
 #include "vatregister/registers/ui/RegistersDialog.h"
 
 #include "foundation/core/Messages.h"
+#include "foundation/core/TextHelpers.h"
 #include "foundation/ui/ContractorCatalogWindow.h"
 #include "foundation/ui/GroupedHeaderView.h"
 #include "foundation/ui/ProgramLauncher.h"
@@ -24,6 +27,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -244,6 +249,8 @@ void RegisterWindow::buildMenus()
     QMenu *dictionaries = menuBar()->addMenu(QStringLiteral("Słowniki"));
     add(dictionaries, QStringLiteral("Katalog Kontrahentów"), &RegisterWindow::showCatalog);
     add(dictionaries, QStringLiteral("Rejestry"), &RegisterWindow::showRegisters);
+    actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT"), this, &RegisterWindow::showDeclaration));
+    actions_.append(menuBar()->addAction(QStringLiteral("JPK"), this, &RegisterWindow::exportJpk));
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Narzędzia"));
     add(tools, QStringLiteral("Parametry"), &RegisterWindow::showParameters);
     add(tools, QStringLiteral("Kasowanie danych za bieżący okres"), &RegisterWindow::deletePeriod);
@@ -522,12 +529,58 @@ void RegisterWindow::deletePeriod()
 void RegisterWindow::showSummary()
 {
     QString why;
-    if (!SummaryTable::recompute(dm_.workingEntries, dm_.summary, dm_.quarterly(), &why)) {
+    QList<SummaryTable::Unplaced> unplaced;
+    if (!SummaryTable::recompute(dm_.workingEntries, dm_.summary, dm_.quarterly(), &why, &unplaced)) {
         showError(QStringLiteral("Nie można obliczyć zestawienia: ") + why);
         return;
     }
+    if (!unplaced.isEmpty())
+        showWarning(SummaryTable::unplacedWarning(unplaced));
     SummaryWindow window(dm_, this);
     window.exec();
+}
+
+void RegisterWindow::showDeclaration()
+{
+    Vat7Window window(dm_, this);
+    window.exec();
+}
+
+void RegisterWindow::exportJpk()
+{
+    const int month = VatPeriod::monthOf(dm_.selectedMonth());
+    if (month == 0) {
+        showWarning(QStringLiteral("Plik JPK_VAT tworzy się za jeden miesiąc: wybierz miesiąc."));
+        return;
+    }
+    QStringList purposes{QStringLiteral("0 - zlożenie zeznania"), QStringLiteral("1 - pierwsza korekta")};
+    for (int n = 2; n <= 10; ++n)
+        purposes << QString::number(n);
+    bool chosen = false;
+    const QString purpose = QInputDialog::getItem(this, QStringLiteral("Generowanie JPK"), QStringLiteral("Cel złozenia :"),
+                                                  purposes, 0, false, &chosen);
+    if (!chosen)
+        return;
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Generowanie JPK"), JpkVatWriter::proposedFileName(month, dm_.context().workingYear),
+        QStringLiteral("xml (*.xml)"));
+    if (file.isEmpty())
+        return;
+    writeJpk(text::removeSpaces(purpose.left(2)).toInt(), file);
+}
+
+bool RegisterWindow::writeJpk(int purpose, const QString &fileName)
+{
+    JpkVatWriter::Options options;
+    options.month = VatPeriod::monthOf(dm_.selectedMonth());
+    options.purpose = purpose;
+    QString why;
+    if (!JpkVatWriter::writeFile(dm_, options, fileName, &why)) {
+        showError(why, QStringLiteral("Eksport JPK_VAT"));
+        return false;
+    }
+    showInformation(QStringLiteral("Koniec"));
+    return true;
 }
 
 void RegisterWindow::showRegisters()

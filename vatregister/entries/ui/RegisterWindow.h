@@ -69,6 +69,11 @@ public:
     void recomputeProportional();
     void deletePeriod();
     void showSummary();
+    void showDeclaration();
+    // "JPK": the purpose ("Generowanie JPK"), the file, then the audit file of the selected
+    // month; writeJpk is the work after the dialogs.
+    void exportJpk();
+    bool writeJpk(int purpose, const QString &fileName);
     void showRegisters();
     void showParameters();
     void showCatalog();

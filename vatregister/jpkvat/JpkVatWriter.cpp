@@ -1,0 +1,277 @@
+#include "vatregister/jpkvat/JpkVatWriter.h"
+#include "qx/VatFieldNames.h"
+
+#include "vatregister/data/VatDataModule.h"
+#include "vatregister/data/VatPeriod.h"
+
+#include "foundation/core/TextHelpers.h"
+#include "foundation/store/Table.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
+
+namespace qx {
+
+namespace {
+
+const QString kNs = QStringLiteral("http://jpk.mf.gov.pl/wzor/2017/11/13/1113/");
+const QString kEtd = QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/");
+const QString kKck = QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/KodyCECHKRAJOW/");
+const QString kXsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+
+// A K column of a row: the entry fields it adds.
+struct Column {
+    int k;
+    QStringList plus;
+    bool tax; // counted in the control sum of the side's tax
+};
+QStringList f(const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+
+const QList<Column> &salesColumns()
+{
+    static const QList<Column> columns = {
+        {10, f("NETTOZW"), false},   {11, f("NETTOP"), false},     {12, f("NETTO100"), false},
+        {13, f("NETTO0"), false},    {14, f("NETTO129"), false},   {15, f("NETTO3"), false},
+        {16, f("VAT3"), true},       {17, f("NETTO7"), false},     {18, f("VAT7"), true},
+        {19, f("NETTO22"), false},   {20, f("VAT22"), true},       {21, f("NETTOWDT"), false},
+        {22, f("NETTOEX"), false},   {23, f("NETTOWNT"), false},   {24, f("VATWNT"), true},
+        {25, f("NETTO33"), false},   {26, f("VAT33"), true},
+        // services other than art. 28b: the art. 28b part of the same entry is taken off below
+        {27, f("NETTOU"), false},    {28, f("VATU"), true},
+        {29, f("NETTO28"), false},   {30, f("VAT28"), true},       {31, f("NETTOZ17a7"), false},
+        {32, f("NETTO17a5"), false}, {33, f("VAT17a5"), true},     {34, f("NETTOZ17"), false},
+        {35, f("VATZ17"), true},     {36, {}, false},              {37, {}, false},
+        {38, {}, false},             {39, {}, false},
+    };
+    return columns;
+}
+
+const QList<Column> &purchaseColumns()
+{
+    static const QList<Column> columns = {
+        {43, f("NETTOST"), false}, {44, f("VATST"), true}, {45, f("NETTOZ NETTORP"), false},
+        {46, f("VATZ VATRPVAT"), true}, {47, {}, false}, {48, {}, false},
+        {49, f("VAT49"), true}, {50, f("VAT50"), true},
+    };
+    return columns;
+}
+
+QString amount(Money m) { return m.round2().formatPlain(); }
+
+QString isoDate(const QString &stored)
+{
+    const QDate d = QDate::fromString(stored.trimmed(), QStringLiteral("yyyy.MM.dd"));
+    return d.isValid() && d >= QDate(2006, 1, 1) && d <= QDate(2030, 1, 1) ? d.toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+QString JpkVatWriter::proposedFileName(int month, const QString &year)
+{
+    return QStringLiteral("JPK_VAT_") + VatPeriod::monthText(month) + QLatin1Char('_') + year + QStringLiteral(".xml");
+}
+
+std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Options &o, Summary *summary, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QString year = dm.context().workingYear;
+    const QDate from(year.toInt(), o.month, 1);
+    if (o.month < 1 || o.month > 12 || !from.isValid())
+        return fail(QStringLiteral("JPK_VAT dotyczy jednego miesiąca (01..12)."));
+    const QDate to = from.addMonths(1).addDays(-1);
+    if (from < QDate(2016, 7, 1) || to > QDate(2030, 1, 1))
+        return fail(QStringLiteral("JPK_VAT (3) obejmuje okresy od lipca 2016 r. do 2029 r."));
+
+    // The company.
+    Table &company = dm.company;
+    company.first();
+    const QString nip = text::digitsOnly(company.string(fld::NIP));
+    const bool natural = company.string(fld::RP).trimmed().compare(QStringLiteral("F"), Qt::CaseInsensitive) == 0;
+    const QString name = (natural ? QStringList{company.string(fld::NAZWISKO).trimmed(), company.string(fld::IMIE).trimmed()}
+                                        .join(QLatin1Char(' '))
+                                  : QStringList{company.string(fld::NAZWA1).trimmed(), company.string(fld::NAZWA2).trimmed()}
+                                        .join(QStringLiteral("  ")))
+                             .trimmed()
+                             .toUpper();
+    const QString email = text::removeSpaces(company.string(fld::EMAIL));
+    QStringList faults;
+    if (!QRegularExpression(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$")).match(nip).hasMatch())
+        faults << QStringLiteral("Błędny NIP firmy: \"%1\".").arg(company.string(fld::NIP).trimmed());
+    if (name.isEmpty())
+        faults << QStringLiteral("Brak nazwy firmy w danych o firmie.");
+    if (!email.isEmpty()
+        && !QRegularExpression(QStringLiteral("^([a-zA-Z0-9_\\-\\.]+)@([a-zA-Z0-9_\\-\\.]+)\\.([a-zA-Z]{2,5})$")).match(email).hasMatch())
+        faults << QStringLiteral("Błędny adres e-mail firmy: \"%1\".").arg(email);
+
+    // The entries of the month from every register.
+    QStringList fields = {fld::RD, fld::LP, fld::NUMER, fld::NUMERK, fld::DATA, fld::DATAW, fld::NIP, fld::NAZ1, fld::NAZ2,
+                          fld::UL, fld::KOD, fld::MIEJSC};
+    const int firstAmount = int(fields.size());
+    for (const QList<Column> *side : {&salesColumns(), &purchaseColumns()})
+        for (const Column &c : *side)
+            for (const QString &a : c.plus)
+                if (!fields.contains(a))
+                    fields << a;
+    QVariantList months;
+    for (int m : dm.period().monthsOf(o.month))
+        months << VatPeriod::monthText(m);
+    const auto rows = dm.workingEntries.readValues(fields, Condition().oneOf(fld::MC, months), {fld::RD, fld::LP});
+    if (!rows)
+        return fail(QStringLiteral("Błąd odczytu rejestru VAT: ") + dm.workingEntries.lastError());
+
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    w.writeStartDocument(QStringLiteral("1.0"));
+    w.writeNamespace(kEtd, QStringLiteral("etd"));
+    w.writeNamespace(kKck, QStringLiteral("kck"));
+    w.writeNamespace(kNs, QStringLiteral("tns"));
+    w.writeNamespace(kXsi, QStringLiteral("xsi"));
+    auto element = [&](const QString &n, const QString &v) { w.writeTextElement(kNs, n, v); };
+    w.writeStartElement(kNs, QStringLiteral("JPK"));
+    w.writeStartElement(kNs, QStringLiteral("Naglowek"));
+    w.writeStartElement(kNs, QStringLiteral("KodFormularza"));
+    w.writeAttribute(QStringLiteral("kodSystemowy"), QStringLiteral("JPK_VAT (3)"));
+    w.writeAttribute(QStringLiteral("wersjaSchemy"), QStringLiteral("1-1"));
+    w.writeCharacters(QStringLiteral("JPK_VAT"));
+    w.writeEndElement();
+    element(QStringLiteral("WariantFormularza"), QStringLiteral("3"));
+    element(QStringLiteral("CelZlozenia"), QString::number(o.purpose));
+    const QDateTime created = (o.created.isValid() ? o.created : QDateTime::currentDateTimeUtc()).toUTC();
+    element(QStringLiteral("DataWytworzeniaJPK"), created.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('Z'));
+    element(QStringLiteral("DataOd"), from.toString(Qt::ISODate));
+    element(QStringLiteral("DataDo"), to.toString(Qt::ISODate));
+    element(QStringLiteral("NazwaSystemu"), QStringLiteral("Revariraz IZO"));
+    w.writeEndElement();
+    w.writeStartElement(kNs, QStringLiteral("Podmiot1"));
+    element(QStringLiteral("NIP"), nip);
+    element(QStringLiteral("PelnaNazwa"), name);
+    if (!email.isEmpty())
+        element(QStringLiteral("Email"), email);
+    w.writeEndElement();
+
+    Summary sum;
+    for (const bool sales : {true, false}) {
+        const QList<Column> &columns = sales ? salesColumns() : purchaseColumns();
+        int lp = 0;
+        Money tax;
+        for (const QVariantList &r : *rows) {
+            auto money = [&](const QString &field) { return Money::fromUnits(r.value(fields.indexOf(field)).toLongLong()); };
+            // The values as written, each rounded to the grosz.
+            QList<Money> values;
+            bool any = false;
+            for (const Column &c : columns) {
+                Money v;
+                for (const QString &a : c.plus) {
+                    v += money(a);
+                    any = any || !money(a).isZero();
+                }
+                if (c.k == 27 && !money(fld::NETTOU).isZero())
+                    v -= money(fld::NETTO28);
+                if (c.k == 28 && !money(fld::NETTOU).isZero())
+                    v -= money(fld::VAT28);
+                values << v.round2();
+            }
+            if (!any)
+                continue;
+            const QString number = r.value(fields.indexOf(fld::NUMER)).toString().trimmed();
+            const QString corrected = r.value(fields.indexOf(fld::NUMERK)).toString().trimmed();
+            const QString contractor = QStringList{r.value(fields.indexOf(fld::NAZ1)).toString().trimmed(),
+                                                   r.value(fields.indexOf(fld::NAZ2)).toString().trimmed()}
+                                           .join(QLatin1Char(' '))
+                                           .trimmed();
+            const QString address = QStringList{r.value(fields.indexOf(fld::UL)).toString().trimmed(),
+                                                r.value(fields.indexOf(fld::KOD)).toString().trimmed(),
+                                                r.value(fields.indexOf(fld::MIEJSC)).toString().trimmed()}
+                                        .join(QLatin1Char(' '))
+                                        .simplified();
+            const QString issued = isoDate(r.value(fields.indexOf(fld::DATA)).toString());
+            const QString dated = isoDate(r.value(fields.indexOf(fld::DATAW)).toString());
+            const QString nipText = text::removeSpaces(r.value(fields.indexOf(fld::NIP)).toString()).remove(QLatin1Char('-'));
+            // A sale without a tax number (a receipts summary, a private buyer) is written with
+            // "brak" where the buyer's data are missing, as its number is; a contractor with a
+            // tax number must have its name and address.
+            const bool anonymous = nipText.isEmpty();
+            QStringList notes;
+            if (contractor.isEmpty() && !anonymous)
+                notes << QStringLiteral("nazwy kontrahenta");
+            if (address.isEmpty() && !anonymous)
+                notes << QStringLiteral("adresu kontrahenta");
+            if ((corrected.isEmpty() ? number : corrected).isEmpty())
+                notes << QStringLiteral("numeru dokumentu");
+            if ((sales ? issued : dated).isEmpty())
+                notes << (sales ? QStringLiteral("daty sprzedaży") : QStringLiteral("daty zakupu"));
+            if (!notes.isEmpty()) {
+                faults << QStringLiteral("%1 Lp. %2 %3: brak %4")
+                              .arg(r.value(fields.indexOf(fld::RD)).toString().trimmed())
+                              .arg(r.value(fields.indexOf(fld::LP)).toLongLong())
+                              .arg(number.isEmpty() ? QStringLiteral("(bez numeru)") : number, notes.join(QStringLiteral(", ")));
+                continue;
+            }
+            const QString none = QStringLiteral("brak");
+            w.writeStartElement(kNs, sales ? QStringLiteral("SprzedazWiersz") : QStringLiteral("ZakupWiersz"));
+            element(sales ? QStringLiteral("LpSprzedazy") : QStringLiteral("LpZakupu"), QString::number(++lp));
+            element(sales ? QStringLiteral("NrKontrahenta") : QStringLiteral("NrDostawcy"),
+                    anonymous ? none : nipText);
+            element(sales ? QStringLiteral("NazwaKontrahenta") : QStringLiteral("NazwaDostawcy"),
+                    contractor.isEmpty() ? none : contractor.left(256));
+            element(sales ? QStringLiteral("AdresKontrahenta") : QStringLiteral("AdresDostawcy"),
+                    address.isEmpty() ? none : address.left(256));
+            element(sales ? QStringLiteral("DowodSprzedazy") : QStringLiteral("DowodZakupu"), corrected.isEmpty() ? number : corrected);
+            if (sales) {
+                element(QStringLiteral("DataWystawienia"), issued);
+                if (!dated.isEmpty() && dated != issued)
+                    element(QStringLiteral("DataSprzedazy"), dated);
+            } else {
+                element(QStringLiteral("DataZakupu"), dated);
+                if (!issued.isEmpty())
+                    element(QStringLiteral("DataWplywu"), issued);
+            }
+            for (int i = 0; i < columns.size(); ++i) {
+                element(QStringLiteral("K_%1").arg(columns[i].k), amount(values[i]));
+                if (columns[i].tax)
+                    tax += values[i];
+            }
+            w.writeEndElement();
+        }
+        if (lp > 0) {
+            w.writeStartElement(kNs, sales ? QStringLiteral("SprzedazCtrl") : QStringLiteral("ZakupCtrl"));
+            element(sales ? QStringLiteral("LiczbaWierszySprzedazy") : QStringLiteral("LiczbaWierszyZakupow"), QString::number(lp));
+            element(sales ? QStringLiteral("PodatekNalezny") : QStringLiteral("PodatekNaliczony"), amount(tax));
+            w.writeEndElement();
+        }
+        (sales ? sum.salesRows : sum.purchaseRows) = lp;
+        (sales ? sum.taxDue : sum.taxInput) = tax;
+    }
+    w.writeEndElement();
+    w.writeEndDocument();
+    if (!faults.isEmpty())
+        return fail(QStringLiteral("Plik JPK_VAT nie został zapisany. Uzupełnij dane:\n") + faults.join(QLatin1Char('\n')));
+    if (summary)
+        *summary = sum;
+    return bytes;
+}
+
+std::optional<JpkVatWriter::Summary> JpkVatWriter::writeFile(VatDataModule &dm, const Options &options,
+                                                             const QString &fileName, QString *error)
+{
+    Summary sum;
+    const auto bytes = document(dm, options, &sum, error);
+    if (!bytes)
+        return std::nullopt;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName, file.errorString());
+        return std::nullopt;
+    }
+    return sum;
+}
+
+} // namespace qx
