@@ -5,15 +5,23 @@ function(qx_setup_target target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# Every library and test executable reuses one precompiled header target per Qt flavour,
-# so a rebuild after a small change recompiles only the touched file.
-function(qx_pch target flavour)
+# Every library and test executable reuses one precompiled header per Qt flavour, built once
+# by a small host library with the same warnings and definitions (so GCC accepts it everywhere),
+# instead of a header of its own per target.
+foreach(flavour core widgets)
+  add_library(qx_pch_${flavour} STATIC ${CMAKE_CURRENT_LIST_DIR}/pch/pch_host.cpp)
+  qx_setup_target(qx_pch_${flavour})
   if(flavour STREQUAL "widgets")
-    target_precompile_headers(${target} PRIVATE
-      <QtCore/QtCore> <QtSql/QtSql> <QtWidgets/QtWidgets>)
+    target_link_libraries(qx_pch_${flavour} PRIVATE Qt6::Core Qt6::Sql Qt6::Widgets)
+    target_precompile_headers(qx_pch_${flavour} PRIVATE <QtCore/QtCore> <QtSql/QtSql> <QtWidgets/QtWidgets>)
   else()
-    target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <QtSql/QtSql>)
+    target_link_libraries(qx_pch_${flavour} PRIVATE Qt6::Core Qt6::Sql)
+    target_precompile_headers(qx_pch_${flavour} PRIVATE <QtCore/QtCore> <QtSql/QtSql>)
   endif()
+endforeach()
+
+function(qx_pch target flavour)
+  target_precompile_headers(${target} REUSE_FROM qx_pch_${flavour})
 endfunction()
 
 # qx_add_test(NAME name SOURCES ... LIBS ... [WIDGETS])
