@@ -7,6 +7,7 @@
 #include "vatregister/declarations/Vat7Calculator.h"
 #include "vatregister/declarations/Vat7Records.h"
 #include "vatregister/declarations/Vat7Xml.h"
+#include "vatregister/euvat/EuVatLines.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/Posting.h"
 
@@ -176,6 +177,39 @@ int jpkVat(const QStringList &args)
     }
     out() << "Sprzedaż: " << summary->salesRows << " wierszy, podatek należny " << summary->taxDue.formatPlain() << '\n'
           << "Zakupy: " << summary->purchaseRows << " wierszy, podatek naliczony " << summary->taxInput.formatPlain() << '\n';
+    out().flush();
+    return 0;
+}
+
+int vatUe(const QStringList &args)
+{
+    const QString replace = QStringLiteral("--zastap");
+    QStringList flags;
+    auto s = startVat(args, {replace}, &flags);
+    if (!s)
+        return 1;
+    EuVatLines lines(*s->dataModule);
+    const int period = lines.period().ofMonth(VatPeriod::monthOf(s->month));
+    const auto report = lines.sum(period, flags.contains(replace));
+    if (!report) {
+        err() << lines.lastError() << Qt::endl;
+        return 1;
+    }
+    for (const QString &p : report->problems)
+        err() << p << Qt::endl;
+    for (const EuVatLine &l : report->kept)
+        err() << "Pozycja bez zapisów w rejestrze pozostawiona (" << euVatPart(l.part).letter << ' ' << l.country
+              << l.vatNumber << "); --zastap ją usuwa." << Qt::endl;
+    const auto all = lines.lines(period);
+    if (!all) {
+        err() << lines.lastError() << Qt::endl;
+        return 1;
+    }
+    for (const auto &part : euVatParts())
+        for (const EuVatLine &l : *all)
+            if (l.part == part.part)
+                out() << part.letter << '\t' << l.country << '\t' << l.vatNumber << '\t'
+                      << Vat7Calculator::wholeText(l.amount) << '\t' << (l.triangular ? "1" : "0") << '\n';
     out().flush();
     return 0;
 }

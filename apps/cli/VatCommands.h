@@ -21,5 +21,11 @@ int vat7(const QStringList &args);
 //   the audit file JPK_VAT (3) of the month from every register; refused, with every row that
 //   lacks data listed, until it is complete.
 int jpkVat(const QStringList &args);
+// vat-ue DIR --okres YYYY.MM [--zastap]
+//   "Sumuj" of the VAT-UE for the month's period (the month with monthly VAT-UE, otherwise its
+//   quarter); prints each line as "part<TAB>country<TAB>number<TAB>amount<TAB>triangular" by
+//   part; entries left out and lines kept without a register total are listed on stderr.
+//   The option --zastap removes the lines no register total covers, typed by hand.
+int vatUe(const QStringList &args);
 
 } // namespace qx::cli

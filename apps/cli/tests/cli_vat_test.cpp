@@ -177,3 +177,81 @@ TEST_F(CliVat, JpkVatOfAMonthValidatesAndItsControlSumsAreTheRows)
 }
 
 } // namespace
+
+namespace {
+
+// VAT-UE from the command line on a new company: "Sumuj" of January and its lines.
+class CliVatUe : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(cli({QStringLiteral("init"), work.path()}).exitCode, 0); }
+    QString year() const { return QString::number(QDate::currentDate().year()); }
+    Result vatUe(const QStringList &more = {})
+    {
+        return cli(QStringList{QStringLiteral("vat-ue"), work.path(), QStringLiteral("--okres"), year() + QStringLiteral(".01")} + more);
+    }
+    void entry(qx::Table &t, const char *month, const char *nip, const QString &field, const char *amount)
+    {
+        static int number = 0;
+        t.insert();
+        t.setValue(qx::fld::RD, QStringLiteral("WDT"));
+        t.setValue(qx::fld::MC, QLatin1String(month));
+        t.setValue(qx::fld::LP, ++number);
+        t.setValue(qx::fld::NUMER, QStringLiteral("UE/%1").arg(number));
+        t.setValue(qx::fld::NIP, QLatin1String(nip));
+        t.setMoney(field, *qx::Money::parse(QLatin1String(amount)));
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    }
+    qx::test::TempDir work;
+};
+
+TEST_F(CliVatUe, SumPrintsTheLinesOfThePeriodAndReportsNumbersWithoutACountry)
+{
+    Result r = vatUe();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    {
+        qx::Table t;
+        ASSERT_TRUE(t.open(work.path() + year() + QStringLiteral("/VAT/VAT.DB")));
+        // A new company settles VAT-UE monthly: February is another period.
+        entry(t, "01", "DE123456789", qx::fld::NETTOWDT, "1000.60");
+        entry(t, "01", "DE123456789", qx::fld::NETTOWDT, "500.70");
+        entry(t, "01", "DE123456789", qx::fld::NETTO100, "99.50");
+        entry(t, "01", "FR11222333444", qx::fld::NETTOWNT, "10.49");
+        entry(t, "01", "123456789", qx::fld::NETTOWDT, "5");
+        entry(t, "02", "DE123456789", qx::fld::NETTOWDT, "1");
+    }
+    r = vatUe();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("A\tDE\t123456789\t1501\t0\n"
+                                    "B\tFR\t11222333444\t10\t0\n"
+                                    "C\tDE\t123456789\t100\t0\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("numer VAT \"123456789\" nie zaczyna się od dwuliterowego kodu kraju")))
+        << r.err.toStdString();
+
+    // A line typed by hand stays, and is reported, until --zastap.
+    {
+        qx::Table t;
+        ASSERT_TRUE(t.open(work.path() + year() + QStringLiteral("/VAT/VATUE.DB")));
+        t.insert();
+        t.setValue(qx::fld::KWARTAL, 1);
+        t.setValue(qx::fld::TYP, QStringLiteral("A"));
+        t.setValue(qx::fld::KRAJ, QStringLiteral("IT"));
+        t.setValue(qx::fld::NIP, QStringLiteral("01234567890"));
+        t.setMoney(qx::fld::KWOTA, *qx::Money::parse(QStringLiteral("70")));
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    }
+    r = vatUe();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("A\tIT\t01234567890\t70\t0\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Pozycja bez zapisów w rejestrze pozostawiona (A IT01234567890)")))
+        << r.err.toStdString();
+    r = vatUe({QStringLiteral("--zastap")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("IT"))) << r.out.toStdString();
+
+    r = cli({QStringLiteral("vat-ue"), work.path(), QStringLiteral("--okres"), QStringLiteral("2026.13")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nieprawidłowy okres"))) << r.err.toStdString();
+}
+
+} // namespace
