@@ -11,6 +11,7 @@
 #include "vatregister/import/InvoiceImport.h"
 #include "vatregister/posting/Posting.h"
 #include "vatregister/declarations/ui/Vat7Window.h"
+#include "vatregister/euvat/ui/EuVatWindow.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/ui/SummaryWindow.h"
 #include "vatregister/registers/ui/RegistersDialog.h"
@@ -250,6 +251,7 @@ void RegisterWindow::buildMenus()
     add(dictionaries, QStringLiteral("Katalog Kontrahentów"), &RegisterWindow::showCatalog);
     add(dictionaries, QStringLiteral("Rejestry"), &RegisterWindow::showRegisters);
     actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT"), this, &RegisterWindow::showDeclaration));
+    actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT UE"), this, &RegisterWindow::showEuDeclaration));
     actions_.append(menuBar()->addAction(QStringLiteral("JPK"), this, &RegisterWindow::exportJpk));
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Narzędzia"));
     add(tools, QStringLiteral("Parametry"), &RegisterWindow::showParameters);
@@ -543,6 +545,12 @@ void RegisterWindow::showSummary()
 void RegisterWindow::showDeclaration()
 {
     Vat7Window window(dm_, this);
+    window.exec();
+}
+
+void RegisterWindow::showEuDeclaration()
+{
+    EuVatWindow window(dm_, this);
     window.exec();
 }
 

@@ -70,6 +70,7 @@ public:
     void deletePeriod();
     void showSummary();
     void showDeclaration();
+    void showEuDeclaration();
     // "JPK": the purpose ("Generowanie JPK"), the file, then the audit file of the selected
     // month; writeJpk is the work after the dialogs.
     void exportJpk();
