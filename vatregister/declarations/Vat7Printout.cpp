@@ -82,9 +82,18 @@ bool Vat7Printout::isTicked(const QString &field, const Vat7Declaration &d, cons
 report::Report Vat7Printout::page(int number, const Vat7Declaration &d, const Vat7Subject &s, bool quarterly,
                                   const Options &options)
 {
+    return formPage((quarterly ? QStringLiteral("VAT-7K ") : QStringLiteral("VAT-7 ")) + s.p5 + QLatin1Char('/') + d.period,
+                    Vat7Form::page(number, quarterly), [&](const QString &field) { return valueOf(field, d, s); },
+                    [&](const QString &field) { return isTicked(field, d, s); }, options);
+}
+
+report::Report Vat7Printout::formPage(const QString &title, const QList<Vat7FormItem> &items,
+                                      const std::function<QString(const QString &)> &valueOf,
+                                      const std::function<bool(const QString &)> &isTicked, const Options &options)
+{
     using report::Font;
     report::Report r;
-    r.title = (quarterly ? QStringLiteral("VAT-7K ") : QStringLiteral("VAT-7 ")) + s.p5 + QLatin1Char('/') + d.period;
+    r.title = title;
     // The form is drawn from the sheet's corner; the values alone move by the margins and zoom.
     const double zoom = !options.withForm && options.zoom > 0 ? options.zoom / 100.0 : 1.0;
     const double left = options.withForm ? 0 : options.left;
@@ -96,7 +105,7 @@ report::Report Vat7Printout::page(int number, const Vat7Declaration &d, const Va
     auto font = [&](double points, bool bold = false) { return Font::sans(points * zoom, bold); };
     report::Band band(report::Band::Title, Vat7Form::pageSize().height() - 0.5);
     const QColor shade(225, 225, 225);
-    for (const Vat7FormItem &item : Vat7Form::page(number, quarterly)) {
+    for (const Vat7FormItem &item : items) {
         const QRectF rect = at(item.rect);
         if (options.withForm) {
             switch (item.kind) {
@@ -145,12 +154,12 @@ report::Report Vat7Printout::page(int number, const Vat7Declaration &d, const Va
         if (item.field.isEmpty())
             continue;
         if (item.kind == Vat7FormItem::Kind::Check) {
-            if (isTicked(item.field, d, s))
+            if (isTicked(item.field))
                 band.text(QRectF(rect.x(), rect.y() + 0.5, 4 * zoom, 4 * zoom), QStringLiteral("X"), font(9, true),
                           Qt::AlignCenter);
             continue;
         }
-        const QString value = valueOf(item.field, d, s);
+        const QString value = valueOf(item.field);
         if (value.isEmpty())
             continue;
         // The value sits below the box's caption, amounts to the right.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "vatregister/declarations/Vat7Declaration.h"
+#include "vatregister/declarations/Vat7Form.h"
 #include "vatregister/declarations/Vat7Subject.h"
 
 #include "foundation/report/Report.h"
+
+#include <functional>
 
 namespace qx {
 
@@ -24,6 +27,12 @@ public:
     // One page (1..3) as a report of one page.
     static report::Report page(int number, const Vat7Declaration &declaration, const Vat7Subject &subject,
                                bool quarterly, const Options &options);
+    // A page of form items (our own form drawn as vectors, see Vat7Form) through the report
+    // engine: the items drawn when printing with the form, and in every box or check with a
+    // field the text `value` gives for it, or an "X" where `ticked` says so.
+    static report::Report formPage(const QString &title, const QList<Vat7FormItem> &items,
+                                   const std::function<QString(const QString &)> &value,
+                                   const std::function<bool(const QString &)> &ticked, const Options &options);
     // The text a field's box holds on the printout ("" for none): amounts in whole złoty, and on
     // page 1 the NIP, the period and the year with a blank after every character.
     static QString valueOf(const QString &field, const Vat7Declaration &declaration, const Vat7Subject &subject);
