@@ -5,7 +5,11 @@
 #include "vatregister/data/VatPeriod.h"
 #include "vatregister/data/ui/ParametersWindow.h"
 
+#include "vatregister/declarations/Vat7Subject.h"
+#include "vatregister/euvat/EuVatPrintout.h"
+
 #include "foundation/core/Messages.h"
+#include "foundation/report/ui/ReportPreviewWindow.h"
 #include "foundation/store/Condition.h"
 #include "foundation/store/Table.h"
 #include "foundation/ui/GroupedHeaderView.h"
@@ -17,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -68,7 +73,15 @@ EuVatWindow::EuVatWindow(VatDataModule &dm, QWidget *parent) : QDialog(parent), 
     }
     connect(button(QStringLiteral("Sumuj")), &QPushButton::clicked, this, [this] { sum(); });
     connect(button(QStringLiteral("Parametry")), &QPushButton::clicked, this, &EuVatWindow::showParameters);
-    button(QStringLiteral("Drukuj"))->setEnabled(false); // the form's printout is not drawn yet
+    connect(button(QStringLiteral("Drukuj")), &QPushButton::clicked, this, [this] {
+        if (QMenu *menu = printMenu())
+            menu->popup(button(QStringLiteral("Drukuj"))->mapToGlobal(QPoint(0, button(QStringLiteral("Drukuj"))->height())));
+    });
+    printPage = [this](const report::Report &page, const QString &fileName) {
+        ReportPreviewWindow preview([page] { return page; }, this);
+        preview.setFileName(fileName);
+        preview.exec();
+    };
     correction_ = new QCheckBox(QStringLiteral("Korekta"), this);
     top->addWidget(correction_);
     connect(correction_, &QCheckBox::toggled, this, [this] { showLines(); });
@@ -170,6 +183,7 @@ void EuVatWindow::choosePeriod(int period)
     // Every period together is for reading: lines are added and summed per period.
     navigator_->setEnabled(period != EuVatPeriod::All);
     button(QStringLiteral("Sumuj"))->setEnabled(period != EuVatPeriod::All);
+    button(QStringLiteral("Drukuj"))->setEnabled(period != EuVatPeriod::All);
     showLines();
 }
 
@@ -235,6 +249,50 @@ bool EuVatWindow::sum()
     if (!report->problems.isEmpty())
         showWarning(report->problems.join(u'\n'));
     choosePart(EuVatPart::A);
+    return true;
+}
+
+QMenu *EuVatWindow::printMenu()
+{
+    if (period_ == EuVatPeriod::All)
+        return nullptr;
+    if (dm_.euLines.state() != TableState::Browse && !model_->savePending())
+        return nullptr;
+    ProgressWindow progress(this);
+    progress.start(QStringLiteral("Przygotowanie numeratra"), 0);
+    const auto counts = lines_.number(period_);
+    progress.stop();
+    if (!counts) {
+        showError(lines_.lastError());
+        return nullptr;
+    }
+    model_->reload();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const auto &p : euVatParts()) {
+        QMenu *sub = menu->addMenu(QStringLiteral("VAT UE/%1").arg(QLatin1String(p.letter)));
+        const int pages = EuVatPages::annexPages(p.part, (*counts)[int(p.part)]);
+        sub->setEnabled(pages > 0);
+        for (int n = 1; n <= pages; ++n)
+            sub->addAction(QStringLiteral("Strona %1").arg(n), this, [this, part = p.part, n] { printAnnex(part, n); });
+    }
+    return menu;
+}
+
+bool EuVatWindow::printAnnex(EuVatPart part, int page)
+{
+    const auto all = lines_.lines(period_, part);
+    if (!all) {
+        showError(lines_.lastError());
+        return false;
+    }
+    dm_.company.first();
+    const Vat7Taxpayer t = Vat7Taxpayer::read(dm_.company);
+    const EuVatPrintout::Taxpayer taxpayer{t.nip, t.name1};
+    const QString letter = QLatin1String(euVatPart(part).letter);
+    if (printPage)
+        printPage(EuVatPrintout::annexPage(part, page, *all, taxpayer, Vat7Printout::Options{}),
+                  QStringLiteral("VAT-UE_%1_%2_%3_str%4.pdf").arg(dm_.context().workingYear, letter).arg(period_).arg(page));
     return true;
 }
 

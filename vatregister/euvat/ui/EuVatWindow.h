@@ -2,10 +2,14 @@
 
 #include "vatregister/euvat/EuVatLines.h"
 
+#include "foundation/report/Report.h"
+
 #include <QDialog>
 #include <QHash>
+#include <functional>
 
 class QCheckBox;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -44,6 +48,12 @@ public:
     // "Sumuj" for the chosen period: lines without a register total are replaced only when the
     // user agrees.
     bool sum();
+    // "Drukuj": the period's lines numbered per part, then a menu of the annex pages each
+    // part's count needs ("VAT UE/A" ... "Strona 1" ...). Nothing for every period together.
+    QMenu *printMenu();
+    bool printAnnex(EuVatPart part, int page);
+    // Where a chosen page goes (the preview unless a test replaces it).
+    std::function<void(const report::Report &page, const QString &fileName)> printPage;
 
 private:
     void buildPeriodButtons(QWidget *host);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -182,6 +183,35 @@ TEST_F(EuVatWindowTest, ALineTypedInTheGridSurvivesSumujUnlessTheUserAgreesToDro
     c.messages().queueAnswer(MessageAnswer::Yes);
     QTest::mouseClick(window->button(QStringLiteral("Sumuj")), Qt::LeftButton);
     EXPECT_EQ(rows(), (QStringList{row("DE", "123456789", 1501), row("AT", "U12345678", 250)}));
+}
+
+TEST_F(EuVatWindowTest, DrukujNumbersTheLinesAndOffersTheAnnexPagesTheirCountNeeds)
+{
+    for (int n = 0; n < 5; ++n)
+        entry("05", qPrintable(QStringLiteral("FR0000000000%1").arg(n)), fld::NETTOWDT, "10");
+    open();
+    QTest::mouseClick(window->button(QStringLiteral("Sumuj")), Qt::LeftButton);
+    ASSERT_EQ(window->model()->rowCount(), 7);
+    QStringList printed;
+    window->printPage = [&](const report::Report &page, const QString &fileName) { printed << page.title << fileName; };
+    QMenu *menu = window->printMenu();
+    ASSERT_TRUE(menu);
+    QStringList offered;
+    for (QAction *a : menu->actions()) {
+        QStringList pages;
+        for (QAction *p : a->menu()->actions())
+            pages << p->text();
+        offered << a->text() + QLatin1Char(':') + pages.join(u',') + (a->isEnabled() ? "" : " (nieczynne)");
+    }
+    EXPECT_EQ(offered, (QStringList{"VAT UE/A:Strona 1", "VAT UE/B: (nieczynne)", "VAT UE/C: (nieczynne)"}));
+    EXPECT_EQ(EuVatLines(*c.dm).lines(5, EuVatPart::A).value().last().number, 7);
+    menu->actions().first()->menu()->actions().first()->trigger();
+    EXPECT_EQ(printed, (QStringList{"VAT-UE/A 1", "VAT-UE_2026_A_5_str1.pdf"}));
+    // Every period together prints nothing.
+    QTest::mouseClick(window->periodButton(EuVatPeriod::All), Qt::LeftButton);
+    EXPECT_FALSE(window->printMenu());
+    EXPECT_FALSE(window->button(QStringLiteral("Drukuj"))->isEnabled());
+    delete menu;
 }
 
 } // namespace
