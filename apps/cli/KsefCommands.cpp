@@ -75,16 +75,14 @@ int ksefSend(const QStringList &args)
 {
     QStringList given = args.mid(1);
     // One online session, or one batch package; by default the number of documents chooses.
-    ksef::SendMode mode = ksef::SendMode::Auto;
-    for (const auto &[flag, chosen] : {std::pair{QStringLiteral("--wsadowo"), ksef::SendMode::Batch},
-                                       std::pair{QStringLiteral("--online"), ksef::SendMode::Online}})
-        if (given.removeAll(flag) > 0)
-            mode = mode == ksef::SendMode::Auto ? chosen : ksef::SendMode(-1);
+    const bool batch = given.removeAll(QStringLiteral("--wsadowo")) > 0;
+    const bool online = given.removeAll(QStringLiteral("--online")) > 0;
+    const ksef::SendMode mode = batch ? ksef::SendMode::Batch : online ? ksef::SendMode::Online : ksef::SendMode::Auto;
     QStringList rest;
     const auto keys = keysOf(given, &rest);
     if (!keys)
         return 1;
-    if (keys->isEmpty() || !rest.isEmpty() || int(mode) < 0) {
+    if (keys->isEmpty() || !rest.isEmpty() || (batch && online)) {
         err() << "Podaj dokumenty: ksef-send KATALOG [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]" << Qt::endl;
         return 1;
     }

@@ -776,17 +776,16 @@ void FakeKsefService::Impl::processBatch(const QString &reference, Batch &b)
     refuse(200, QStringLiteral("Sesja wsadowa przetworzona pomyślnie"));
 }
 
-void FakeKsefService::Impl::judge(Invoice &i, const QByteArray &plainBytes)
+void FakeKsefService::Impl::judge(Invoice &i, const QByteArray &plain)
 {
-    const QByteArray *plain = &plainBytes;
-    if (const QString schema = SchemaValidator::ksefInvoiceErrors(*plain); !schema.isEmpty()) {
+    if (const QString schema = SchemaValidator::ksefInvoiceErrors(plain); !schema.isEmpty()) {
         i.code = 450;
         i.description = QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury");
         i.details << schema;
     } else {
-        const QString seller = textOf(*plain, QStringLiteral("Podmiot1"), QStringLiteral("NIP"));
-        const QString buyer = textOf(*plain, QStringLiteral("Podmiot2"), QStringLiteral("NIP"));
-        i.invoiceNumber = textOf(*plain, QString(), QStringLiteral("P_2"));
+        const QString seller = textOf(plain, QStringLiteral("Podmiot1"), QStringLiteral("NIP"));
+        const QString buyer = textOf(plain, QStringLiteral("Podmiot2"), QStringLiteral("NIP"));
+        i.invoiceNumber = textOf(plain, QString(), QStringLiteral("P_2"));
         const QString key = seller + QLatin1Char('|') + i.invoiceNumber;
         if (seller != nip_) {
             i.code = 410;
@@ -805,7 +804,7 @@ void FakeKsefService::Impl::judge(Invoice &i, const QByteArray &plainBytes)
             const QString first32 = QStringLiteral("%1-%2-%3").arg(nip_, i.acquired.toString(QStringLiteral("yyyyMMdd")))
                                         .arg(QStringLiteral("%1").arg(0x0100000000ULL + quint64(++serial_), 12, 16, QLatin1Char('0')).toUpper());
             i.number = first32 + QLatin1Char('-') + KsefState::checksum(first32);
-            i.xml = *plain;
+            i.xml = plain;
             issued_.insert(key, i.number);
         }
     }
