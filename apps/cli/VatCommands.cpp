@@ -10,6 +10,8 @@
 #include "vatregister/euvat/EuVatLines.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/Posting.h"
+#include "vatregister/printouts/RegisterPrintout.h"
+#include "vatregister/printouts/SummaryPrintout.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/core/Progress.h"
@@ -211,6 +213,68 @@ int vatUe(const QStringList &args)
                 out() << part.letter << '\t' << l.country << '\t' << l.vatNumber << '\t'
                       << Vat7Calculator::wholeText(l.amount) << '\t' << (l.triangular ? "1" : "0") << '\n';
     out().flush();
+    return 0;
+}
+
+int vatReport(const QStringList &args)
+{
+    QStringList rest = args;
+    QString registerCode, pdf;
+    const QString summary = QStringLiteral("--zestawienie");
+    if (!takeOption(rest, QStringLiteral("--register"), &registerCode) || !takeOption(rest, QStringLiteral("--pdf"), &pdf))
+        return 1;
+    QStringList flags;
+    auto s = startVat(rest, {summary}, &flags);
+    if (!s)
+        return 1;
+    const bool wholeYear = flags.contains(summary);
+    if (pdf.isEmpty() || (registerCode.isEmpty() && !wholeYear)) {
+        err() << "Podaj rejestr i plik: KATALOG --register RD --okres RRRR.MM --pdf PLIK"
+                 " (albo --zestawienie zamiast --register)" << Qt::endl;
+        return 1;
+    }
+    VatDataModule &dm = *s->dataModule;
+    QString why;
+    report::Report r;
+    int entries = -1;
+    if (wholeYear) {
+        const auto input = SummaryPrintout::read(dm, VatDataModule::programTitle(), QDate::currentDate(), &why);
+        if (!input) {
+            err() << why << Qt::endl;
+            return 1;
+        }
+        r = SummaryPrintout::build(*input);
+    } else {
+        const auto listed = dm.listedRegisters();
+        const bool known = std::any_of(listed.begin(), listed.end(), [&](const auto &l) { return l.first == registerCode; });
+        if (!known) {
+            err() << "Brak rejestru " << registerCode.left(10) << " w programie VAT." << Qt::endl;
+            return 1;
+        }
+        dm.selectRegister(registerCode);
+        dm.selectMonth(s->month);
+        const auto input = RegisterPrintout::read(dm, VatDataModule::programTitle(), QDate::currentDate(),
+                                                  PrintoutFontFile::defaultPath(), &why);
+        if (!input) {
+            err() << why << Qt::endl;
+            return 1;
+        }
+        if (input->layout == RegisterLayout::None) {
+            err() << "Rejestr " << registerCode << " nie ma wydruku ewidencji VAT." << Qt::endl;
+            return 1;
+        }
+        r = RegisterPrintout::build(*input);
+        entries = int(input->entries.size());
+    }
+    if (!r.writePdf(pdf, &why)) {
+        err() << why << Qt::endl;
+        return 1;
+    }
+    if (entries >= 0)
+        out() << "Zapisy: " << entries << '\n';
+    out() << "Strony: " << r.layout().size() << '\n';
+    out().flush();
+    err() << "Zapis pliku zakończony powodzeniem: " << pdf << Qt::endl;
     return 0;
 }
 

@@ -27,5 +27,11 @@ int jpkVat(const QStringList &args);
 //   part; entries left out and lines kept without a register total are listed on stderr.
 //   The option --zastap removes the lines no register total covers, typed by hand.
 int vatUe(const QStringList &args);
+// vat-report DIR --register RD --okres YYYY.MM --pdf FILE
+// vat-report DIR --zestawienie --okres YYYY.MM --pdf FILE
+//   the register printout of the register's month (its quarter's months with quarterly
+//   settlement before 2018) in the register's layout, or the summary printout of the year, as a
+//   PDF file; prints the entries and the pages written.
+int vatReport(const QStringList &args);
 
 } // namespace qx::cli

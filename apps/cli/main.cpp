@@ -47,6 +47,9 @@
 //   fakturnik-cli vat-ue DIR --okres YYYY.MM [--zastap]
 //                                               the VAT-UE lines of the month's period summed
 //                                               and printed, one line per contractor and part
+//   fakturnik-cli vat-report DIR --register RD|--zestawienie --okres YYYY.MM --pdf FILE
+//                                               the register printout of the month (or the
+//                                               year's summary) as a PDF
 //   fakturnik-cli ksef-settings DIR [--environment test|demo|produkcja] [--token-stdin]
 //                                               the e-invoice service's environment and token
 //   fakturnik-cli ksef-send DIR [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]
@@ -139,6 +142,7 @@ int usage()
              "  fakturnik-cli vat7 KATALOG --okres RRRR.MM [--xml PLIK]\n"
              "  fakturnik-cli jpk-vat KATALOG --okres RRRR.MM PLIK\n"
              "  fakturnik-cli vat-ue KATALOG --okres RRRR.MM [--zastap]\n"
+             "  fakturnik-cli vat-report KATALOG --register RD|--zestawienie --okres RRRR.MM --pdf PLIK\n"
              "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
              "  fakturnik-cli ksef-send KATALOG [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]\n"
              "  fakturnik-cli ksef-receive KATALOG --from RRRR.MM.DD --to RRRR.MM.DD --register RD\n";
@@ -759,11 +763,16 @@ int report(const QStringList &args)
 
 } // namespace
 
+// The commands that draw printouts.
+const char *const kPrintingCommands[] = {"print", "vat-report", "vat-ue"};
+
 int main(int argc, char **argv)
 {
     // The graphic printout measures and draws text with fonts: printing gets a GUI application
     // with no window system unless one is asked for.
-    const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    const bool printing = argc > 1
+        && std::any_of(std::begin(kPrintingCommands), std::end(kPrintingCommands),
+                       [&](const char *c) { return qstrcmp(argv[1], c) == 0; });
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =
@@ -785,7 +794,7 @@ int main(int argc, char **argv)
                     {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate},
                     {"vat-import", qx::cli::vatImport}, {"vat-post", qx::cli::vatPost},
                     {"vat7", qx::cli::vat7}, {"jpk-vat", qx::cli::jpkVat},
-                    {"vat-ue", qx::cli::vatUe},
+                    {"vat-ue", qx::cli::vatUe}, {"vat-report", qx::cli::vatReport},
                     {"ksef-settings", qx::cli::ksefSettings}, {"ksef-send", qx::cli::ksefSend},
                     {"ksef-receive", qx::cli::ksefReceive}};
     CountingSink sink(qx::messageSink());

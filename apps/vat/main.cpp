@@ -6,7 +6,7 @@ int main(int argc, char **argv)
 {
     qx::ProgramDescription program;
     program.programNumber = qx::AppContext::VatProgram;
-    program.applicationTitle = QStringLiteral("RIDUREDIR OVI 2019 (18)");
+    program.applicationTitle = qx::VatDataModule::programTitle();
     program.makeDataModule = [](qx::AppContext &context) -> std::unique_ptr<qx::DataModule> {
         return std::make_unique<qx::VatDataModule>(context);
     };

@@ -39,6 +39,9 @@ QFont qtFont(const Font &font)
     QFont f(font.family);
     f.setPointSizeF(font.points);
     f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;

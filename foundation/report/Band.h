@@ -21,6 +21,9 @@ struct Font {
     QString family;
     double points = 10;
     bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
 
     static Font sans(double points, bool bold = false); // in place of Arial (and Tahoma)
     static Font serif(double points, bool bold = false); // in place of Times New Roman

@@ -19,6 +19,9 @@ public:
 
     QList<YearTable> yearTables() const override;
 
+    // The program's title, in its windows' captions and on its printouts.
+    static QString programTitle() { return QStringLiteral("RIDUREDIR OVI 2019 (18)"); }
+
     // The period rules of the working year and the settings' B1.
     VatPeriod period() const;
     bool quarterly() const;

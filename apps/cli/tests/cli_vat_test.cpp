@@ -9,6 +9,8 @@
 #include <QDate>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,6 +176,83 @@ TEST_F(CliVat, JpkVatOfAMonthValidatesAndItsControlSumsAreTheRows)
 
     const Result missing = vat("jpk-vat", {QStringLiteral("--okres"), month(-1)});
     EXPECT_EQ(missing.exitCode, 1);
+}
+
+// The hand check of the declaration: its positions are the registers' amounts of the month
+// summed with SQL straight from the table file, rounded to whole złoty.
+TEST_F(CliVat, Vat7PositionsAreTheRegistersSumsReadWithSql)
+{
+    if (QDate::currentDate().month() < 2)
+        GTEST_SKIP() << "in January the demo has no month before this one";
+    const Result r = vat("vat7", {QStringLiteral("--okres"), month(-1)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QMap<QString, qint64> positions;
+    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts))
+        positions.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1).toLongLong());
+    qx::Table entries;
+    ASSERT_TRUE(entries.open(company->path() + year() + QStringLiteral("/VAT/VAT.DB")));
+    const qx::Condition inMonth = qx::Condition().equal(qx::fld::MC, month(-1).right(2));
+    auto whole = [&](const QString &field) {
+        const qint64 units = entries.sum(field, inMonth).value_or(QVariant()).toLongLong();
+        return std::llround(double(units) / 10000.0);
+    };
+    const struct {
+        const char *position, *field;
+    } cases[] = {
+        {"P10", "NETTOZW"}, {"P13", "NETTO0"}, {"P15", "NETTO3"}, {"P16", "VAT3"},
+        {"P17", "NETTO7"},  {"P18", "VAT7"},   {"P19", "NETTO22"}, {"P20", "VAT22"}, {"P22", "NETTOEX"},
+    };
+    qint64 taxed = 0;
+    for (const auto &k : cases) {
+        EXPECT_EQ(positions.value(QLatin1String(k.position)), whole(QLatin1String(k.field))) << k.position;
+        taxed += positions.value(QLatin1String(k.position));
+    }
+    EXPECT_GT(taxed, 0) << r.out.toStdString();
+}
+
+TEST_F(CliVat, TheRegisterPrintoutOfAMonthIsAPdfWithTheRegistersTotal)
+{
+    qx::test::TempDir out;
+    const QString file = out.file(QStringLiteral("rejestr.pdf"));
+    const Result r = vat("vat-report", {QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--okres"), month(-1),
+                                        QStringLiteral("--pdf"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    qx::Table entries;
+    ASSERT_TRUE(entries.open(company->path() + year() + QStringLiteral("/VAT/VAT.DB")));
+    const qx::Condition where = qx::Condition().equal(qx::fld::RD, QStringLiteral("AFV")).equal(qx::fld::MC, month(-1).right(2));
+    const qint64 count = entries.count(where).value_or(-1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zapisy: %1\n").arg(count))) << r.out.toStdString();
+    const qx::Money gross = qx::Money::fromUnits(entries.sum(qx::fld::BRUTTO, where).value_or(QVariant()).toLongLong());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("Razem miesiąc:")));
+    EXPECT_TRUE(printed.contains(gross.formatPlain().replace(u'.', u','))) << gross.formatPlain().toStdString();
+
+    const Result summary = vat("vat-report", {QStringLiteral("--zestawienie"), QStringLiteral("--okres"), month(-1),
+                                              QStringLiteral("--pdf"), out.file(QStringLiteral("s.pdf"))});
+    ASSERT_EQ(summary.exitCode, 0) << summary.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out.file(QStringLiteral("s.pdf"))));
+
+    const struct {
+        QStringList args;
+        const char *message;
+    } refused[] = {
+        {{QStringLiteral("--register"), QStringLiteral("ZZZ"), QStringLiteral("--okres"), month(), QStringLiteral("--pdf"), file},
+         "Brak rejestru ZZZ"},
+        {{QStringLiteral("--register"), QStringLiteral("XMA"), QStringLiteral("--okres"), month(), QStringLiteral("--pdf"), file},
+         "nie ma wydruku ewidencji VAT"},
+        {{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--okres"), month()}, "Podaj rejestr i plik"},
+        {{QStringLiteral("--register"), QStringLiteral("AFV"), QStringLiteral("--okres"), month(), QStringLiteral("--pdf"),
+          out.file(QStringLiteral("brak/r.pdf"))},
+         "Nie można zapisać pliku PDF"},
+    };
+    for (const auto &k : refused) {
+        const Result no = vat("vat-report", k.args);
+        EXPECT_EQ(no.exitCode, 1) << k.message;
+        EXPECT_TRUE(no.err.contains(QString::fromUtf8(k.message))) << no.err.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "qx/VatFieldNames.h"
 
 #include "vatregister/data/VatDataModule.h"
+#include "vatregister/printouts/ui/PrintoutFontPanel.h"
+#include "vatregister/printouts/ui/RegisterPrintouts.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/startup/Session.h"
@@ -85,6 +87,10 @@ ParametersWindow::ParametersWindow(VatDataModule &dm, QWidget *parent) : QDialog
         auto *edit = new QLineEdit(numberText(s.number(QLatin1String(n.field))), this);
         fields_.insert(QLatin1String(n.field), edit);
         groups.value(group)->addRow(QString::fromUtf8(n.caption), edit);
+        if (QLatin1String(n.field) == QLatin1String("P2")) {
+            fontPanel_ = new PrintoutFontPanel(RegisterPrintouts::fontFile(), this);
+            groups.value(group)->addRow(fontPanel_);
+        }
     }
     auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -8,6 +8,7 @@ class QRadioButton;
 
 namespace qx {
 
+class PrintoutFontPanel;
 class VatDataModule;
 
 // "Parametry programu": the VAT program's settings record. Shown from the record; written
@@ -18,6 +19,8 @@ public:
     ParametersWindow(VatDataModule &dm, QWidget *parent = nullptr);
     QRadioButton *choice(const QString &field, bool value) const { return choices_.value(field + (value ? u'1' : u'0')); }
     QLineEdit *field(const QString &name) const { return fields_.value(name); }
+    // "Czcionka na wydruku": the register printouts' font.
+    PrintoutFontPanel *fontPanel() const { return fontPanel_; }
     // Writes the record; false (the window kept) when a value is not a number or cannot be saved.
     bool store();
 
@@ -28,6 +31,7 @@ private:
     VatDataModule &dm_;
     QHash<QString, QRadioButton *> choices_;
     QHash<QString, QLineEdit *> fields_;
+    PrintoutFontPanel *fontPanel_ = nullptr;
 };
 
 } // namespace qx

@@ -14,6 +14,7 @@
 #include "vatregister/euvat/ui/EuVatWindow.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/ui/SummaryWindow.h"
+#include "vatregister/printouts/ui/RegisterPrintouts.h"
 #include "vatregister/registers/ui/RegistersDialog.h"
 
 #include "foundation/core/Messages.h"
@@ -253,6 +254,9 @@ void RegisterWindow::buildMenus()
     actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT"), this, &RegisterWindow::showDeclaration));
     actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT UE"), this, &RegisterWindow::showEuDeclaration));
     actions_.append(menuBar()->addAction(QStringLiteral("JPK"), this, &RegisterWindow::exportJpk));
+    QMenu *printouts = menuBar()->addMenu(QStringLiteral("Wydruki"));
+    add(printouts, QStringLiteral("Wydruk ewidencji VAT"), &RegisterWindow::printRegister);
+    add(printouts, QStringLiteral("Wydruk zestawienia zbiorczego"), &RegisterWindow::printSummary);
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Narzędzia"));
     add(tools, QStringLiteral("Parametry"), &RegisterWindow::showParameters);
     add(tools, QStringLiteral("Kasowanie danych za bieżący okres"), &RegisterWindow::deletePeriod);
@@ -264,6 +268,7 @@ void RegisterWindow::buildMenus()
     actions_.append(bar->addAction(QStringLiteral("Edycja wpisu do ewidencji"), this, [this] { editEntry(); }));
     actions_.append(bar->addAction(QStringLiteral("Zestawienie zbiorcze danych"), this, &RegisterWindow::showSummary));
     actions_.append(bar->addAction(QStringLiteral("Zmiana roku"), this, &RegisterWindow::changeYear));
+    bar->addAction(QStringLiteral("Wydruk ewidencji VAT"), this, &RegisterWindow::printRegister);
 }
 
 EntryEditor *RegisterWindow::editor() const { return editor_.data(); }
@@ -527,6 +532,15 @@ void RegisterWindow::deletePeriod()
     RegisterWork(dm_).deletePeriod();
     refreshView();
 }
+
+void RegisterWindow::printRegister()
+{
+    if (dm_.entries.state() != TableState::Browse)
+        return;
+    RegisterPrintouts::printRegister(dm_, this);
+}
+
+void RegisterWindow::printSummary() { RegisterPrintouts::printSummary(dm_, this); }
 
 void RegisterWindow::showSummary()
 {

@@ -69,6 +69,9 @@ public:
     void recomputeProportional();
     void deletePeriod();
     void showSummary();
+    // "Wydruk ewidencji VAT" and "Wydruk zestawienia zbiorczego": the preview of the printout.
+    void printRegister();
+    void printSummary();
     void showDeclaration();
     void showEuDeclaration();
     // "JPK": the purpose ("Generowanie JPK"), the file, then the audit file of the selected

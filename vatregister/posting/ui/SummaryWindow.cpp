@@ -1,4 +1,5 @@
 #include "vatregister/posting/ui/SummaryWindow.h"
+#include "vatregister/printouts/ui/RegisterPrintouts.h"
 #include "qx/VatFieldNames.h"
 
 #include "vatregister/data/PostedMonths.h"
@@ -9,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -88,9 +90,16 @@ SummaryWindow::SummaryWindow(VatDataModule &dm, QWidget *parent) : QDialog(paren
     }
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(view_);
+    auto *buttons = new QHBoxLayout;
+    print_ = new QPushButton(QStringLiteral("Drukuj"), this);
+    print_->setToolTip(QStringLiteral("Wydru zestawienia zbiorczego"));
+    connect(print_, &QPushButton::clicked, this, [this] { RegisterPrintouts::printSummary(dm_, this); });
+    buttons->addWidget(print_);
+    buttons->addStretch();
     auto *close = new QPushButton(QStringLiteral("Zamknij"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(close, 0, Qt::AlignRight);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
     resize(1200, 640);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QPushButton;
 class QTableView;
 
 namespace qx {
@@ -17,6 +18,8 @@ class SummaryWindow : public QDialog {
 public:
     SummaryWindow(VatDataModule &dm, QWidget *parent = nullptr);
     QTableView *view() const { return view_; }
+    // The print button (hint "Wydru zestawienia zbiorczego"): the summary printout.
+    QPushButton *printButton() const { return print_; }
     // The background the view paints a cell with (for tests).
     QColor cellBackground(int row, int column) const;
 
@@ -24,6 +27,7 @@ private:
     VatDataModule &dm_;
     TableModel *model_ = nullptr;
     QTableView *view_ = nullptr;
+    QPushButton *print_ = nullptr;
 };
 
 } // namespace qx
