@@ -1,6 +1,7 @@
 #include "exchange/JpkFaWriter.h"
 #include "qx/FieldNames.h"
 
+#include "foundation/company/TaxOffices.h"
 #include "foundation/core/Decimal.h"
 #include "foundation/core/Progress.h"
 #include "exchange/XmlValues.h"
@@ -357,8 +358,8 @@ QString JpkFaWriter::missingCompanyData(InvoicingDataModule &dm, int version)
     for (const auto &f : fields)
         if (f.needed && f.value.isEmpty())
             missing << QString::fromUtf8(f.caption);
-    if (c.urzad.size() != 4 || text::digitsOnly(c.urzad) != c.urzad)
-        missing << QStringLiteral("numer urzędu skarbowego (4 cyfry)");
+    if (c.urzad.size() != 4 || text::digitsOnly(c.urzad) != c.urzad || !TaxOffices::isKnown(c.urzad))
+        missing << QStringLiteral("numer urzędu skarbowego (4 cyfry z wykazu urzędów)");
     return missing.isEmpty() ? QString() : QStringLiteral("Uzupełnij dane o firmie: ") + missing.join(QStringLiteral(", "));
 }
 

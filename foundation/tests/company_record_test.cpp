@@ -1,4 +1,5 @@
 #include "foundation/company/CompanyRecord.h"
+#include "foundation/company/TaxOffices.h"
 #include "qx/FieldNames.h"
 #include "foundation/core/Messages.h"
 #include "foundation/startup/FoundationTables.h"
@@ -198,3 +199,28 @@ TEST(CompanyRecordLogo, SizeLineAndFileWhateverTheCase)
 }
 
 } // namespace
+
+namespace qx {
+namespace {
+
+TEST(TaxOffices, TheCodeListNamesTheOfficesAndKnowsNoOther)
+{
+    const struct {
+        const char *code;
+        const char *name; // "" for none
+    } cases[] = {
+        {"0202", "URZĄD SKARBOWY W BOLESŁAWCU"}, // the first on the list
+        {"1008", "PIERWSZY URZĄD SKARBOWY ŁÓDŹ-BAŁUTY"},
+        {" 1008 ", "PIERWSZY URZĄD SKARBOWY ŁÓDŹ-BAŁUTY"},
+        {"1471", "PIERWSZY MAZOWIECKI URZĄD SKARBOWY W WARSZAWIE"},
+        {"9999", ""}, {"0000", ""}, {"100", ""}, {"10080", ""}, {"", ""}, {"abcd", ""},
+    };
+    for (const auto &k : cases) {
+        EXPECT_EQ(TaxOffices::name(QString::fromUtf8(k.code)), QString::fromUtf8(k.name)) << k.code;
+        EXPECT_EQ(TaxOffices::isKnown(QString::fromUtf8(k.code)), *k.name != '\0') << k.code;
+    }
+    EXPECT_EQ(TaxOffices::count(), 400);
+}
+
+} // namespace
+} // namespace qx

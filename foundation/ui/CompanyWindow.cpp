@@ -1,4 +1,5 @@
 #include "foundation/ui/CompanyWindow.h"
+#include "foundation/company/TaxOffices.h"
 
 #include "foundation/core/Messages.h"
 #include "foundation/ui/HelpWindow.h"
@@ -240,7 +241,21 @@ QWidget *CompanyWindow::otherPage()
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QLineEdit *office = textEditor(QStringLiteral("ZAPAS1"), QStringLiteral("Czterocyfrowy kod urzędu skarbowego"));
     office->setMaximumWidth(80);
-    form->addRow(QStringLiteral("Numer urzędu:"), office);
+    // The office the code names, or that the list has no such office.
+    auto *officeName = new QLabel(this);
+    officeName->setObjectName(QStringLiteral("officeName"));
+    auto showOffice = [office, officeName] {
+        const QString code = office->text().trimmed();
+        officeName->setText(code.isEmpty() ? QString()
+                            : TaxOffices::isKnown(code) ? TaxOffices::name(code)
+                                                        : QStringLiteral("Brak urzędu o tym numerze w wykazie"));
+    };
+    connect(office, &QLineEdit::textChanged, officeName, showOffice);
+    showOffice();
+    auto *officeRow = new QHBoxLayout;
+    officeRow->addWidget(office);
+    officeRow->addWidget(officeName, 1);
+    form->addRow(QStringLiteral("Numer urzędu:"), officeRow);
 
     QLineEdit *archived = textEditor(QStringLiteral("ARCHDATA"));
     archived->setReadOnly(true);

@@ -1,5 +1,6 @@
 #include "vatregister/declarations/Vat7Xml.h"
 
+#include "foundation/company/TaxOffices.h"
 #include "foundation/core/TextHelpers.h"
 
 #include <QRegularExpression>
@@ -90,6 +91,9 @@ QStringList Vat7Xml::problems(const Input &in)
     if (!QRegularExpression(QStringLiteral("^\\d{4}$")).match(office).hasMatch())
         list << QStringLiteral("Błędny numer Urzędu Skarbowego: \"%1\" (cztery cyfry w polu \"Numer urzędu:\" danych o firmie).")
                     .arg(t.taxOfficeCode);
+    else if (!TaxOffices::isKnown(office))
+        list << QStringLiteral("Nieznany numer Urzędu Skarbowego: \"%1\" (nie ma go w wykazie urzędów skarbowych; pole \"Numer urzędu:\" danych o firmie).")
+                    .arg(office);
     if (!nipPattern().match(text::digitsOnly(t.nip)).hasMatch())
         list << QStringLiteral("Błędny NIP firmy: \"%1\".").arg(t.nip);
     if (t.naturalPerson()) {

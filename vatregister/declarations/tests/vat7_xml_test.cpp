@@ -226,6 +226,8 @@ TEST(Vat7Xml, WhatWouldMakeAnInvalidFileStopsItWithTheReason)
         {"tax office code with a letter", [](Vat7Xml::Input &in) { in.taxpayer.taxOfficeCode = QStringLiteral("14O1"); },
          "Błędny numer Urzędu Skarbowego"},
         {"no tax office code", [](Vat7Xml::Input &in) { in.taxpayer.taxOfficeCode.clear(); }, "Błędny numer Urzędu Skarbowego"},
+        {"four digits of no tax office", [](Vat7Xml::Input &in) { in.taxpayer.taxOfficeCode = QStringLiteral("9999"); },
+         "Nieznany numer Urzędu Skarbowego: \"9999\""},
         {"birth date year first",
          [](Vat7Xml::Input &in) {
              in.taxpayer.kind = QStringLiteral("F");
