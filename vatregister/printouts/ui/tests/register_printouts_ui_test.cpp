@@ -8,6 +8,8 @@
 #include "vatregister/printouts/ui/PrintoutFontPanel.h"
 #include "vatregister/printouts/ui/RegisterPrintouts.h"
 
+#include "foundation/ui/Screenshot.h"
+
 #include <QAction>
 #include <QMenuBar>
 #include <QPushButton>
@@ -132,6 +134,12 @@ TEST_F(RegisterPrintoutsWindows, TheFontPanelStoresTheChosenFontAndTheNextPrinto
     EXPECT_EQ(PrintoutFontFile::read(RegisterPrintouts::fontFile()), chosen);
     EXPECT_EQ(panel->font().family(), QStringLiteral("Liberation Serif"));
     EXPECT_TRUE(panel->font().bold());
+    if (const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR"); !target.isEmpty()) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(saveScreenshot(&window, target + QStringLiteral("/vat-parameters.png")));
+        window.hide();
+    }
 
     c.dm->selectRegister(QStringLiteral("AFV"));
     c.dm->selectMonth(QStringLiteral("03"));
