@@ -123,4 +123,16 @@ QString sourceDir()
     return env.isEmpty() ? QStringLiteral(QX_SOURCE_TREE) : env;
 }
 
+QString pdfText(const QString &file, PdfText how)
+{
+    QProcess p;
+    QStringList args;
+    if (how == PdfText::Layout)
+        args << QStringLiteral("-layout");
+    p.start(QStringLiteral("pdftotext"), args << file << QStringLiteral("-"));
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace qx::test

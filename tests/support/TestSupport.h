@@ -67,4 +67,9 @@ QString sourceDir();
 // catalog of placeholder attachments, so a declaration with an attachment does not validate.
 QString schemaErrors(const QString &xmlFile, const QString &schema);
 
+// The text of a PDF as pdftotext reads it, laid out as on the page or in reading order;
+// "<pdftotext failed>" when it cannot be read.
+enum class PdfText { Reading, Layout };
+QString pdfText(const QString &file, PdfText how = PdfText::Reading);
+
 } // namespace qx::test

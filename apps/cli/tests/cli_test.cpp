@@ -452,12 +452,7 @@ TEST(Cli, PrintWritesPdfsOfADocumentAndOfAPeriod)
     ASSERT_GE(expected.size(), 3);
     expected.sort();
 
-    auto pdfText = [](const QString &file) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-    };
+    auto pdfText = [](const QString &file) { return qx::test::pdfText(file).simplified(); };
     const QString one = dir.file(QStringLiteral("jedna.pdf"));
     const QString first = expected.first();
     const QString nrd = first.section(u'_', 1, 1), mc = first.section(u'_', 2, 2);

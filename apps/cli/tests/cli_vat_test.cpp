@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -223,10 +222,7 @@ TEST_F(CliVat, TheRegisterPrintoutOfAMonthIsAPdfWithTheRegistersTotal)
     const qint64 count = entries.count(where).value_or(-1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Zapisy: %1\n").arg(count))) << r.out.toStdString();
     const qx::Money gross = qx::Money::fromUnits(entries.sum(qx::fld::BRUTTO, where).value_or(QVariant()).toLongLong());
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    const QString printed = qx::test::pdfText(file, qx::test::PdfText::Layout);
     EXPECT_TRUE(printed.contains(QStringLiteral("Razem miesiąc:")));
     EXPECT_TRUE(printed.contains(gross.formatPlain().replace(u'.', u','))) << gross.formatPlain().toStdString();
 

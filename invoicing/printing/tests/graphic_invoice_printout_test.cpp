@@ -9,26 +9,19 @@ namespace qx::test {
 namespace {
 
 // The text of a PDF as pdftotext reads it, each run of white space made one space.
-QString pdfText(const QString &file, bool layout = false)
+QString printedText(const QString &file, bool layout = false)
 {
-    QProcess p;
-    QStringList args;
-    if (layout)
-        args << QStringLiteral("-layout");
-    p.start(QStringLiteral("pdftotext"), args << file << QStringLiteral("-"));
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = test::pdfText(file, layout ? test::PdfText::Layout : test::PdfText::Reading);
     return layout ? text : text.simplified();
 }
 
 // The line of the laid-out text that holds a text, its runs of white space made one space.
 QString lineWith(const QString &file, const QString &needle)
 {
-    return pdfText(file, true).split(u'\n').filter(needle).value(0).simplified();
+    return printedText(file, true).split(u'\n').filter(needle).value(0).simplified();
 }
 
-int pageCount(const QString &file) { return int(pdfText(file, true).count(u'\f')); }
+int pageCount(const QString &file) { return int(printedText(file, true).count(u'\f')); }
 
 // The rows of the VAT table in the PDF, in order: the lines that end with three amounts (net,
 // VAT, gross) after a rate.
@@ -73,7 +66,7 @@ TEST_F(GraphicInvoicePdfTest, InvoiceWithThreeRates)
     line({"Książka „Ogród”", "szt", " 5", 1, "39.90"});
     const QString file = writeCurrent(QStringLiteral("faktura.pdf"));
     const TextInvoice doc = current();
-    const QString text = pdfText(file);
+    const QString text = printedText(file);
 
     for (const char *expected : {"FAKTURA VAT NR 1/04/2026", "Sprzedawca:", "Nabywca:", "NIP : PL5260250274",
                                  "Przedsiębiorstwo Handlowe Żuraw", "spółka z o.o.", "ul. Świętokrzyska 12 /4",
@@ -102,8 +95,8 @@ TEST_F(GraphicInvoicePdfTest, InvoiceWithThreeRates)
         expectedRows << plain(l.WNETTO) + u' ' + l.SVAT.trimmed() + u' ' + plain(l.VAT) + u' ' + plain(l.WBRUTTO);
     }
     expectedRows << QStringLiteral("Razem : ") + plain(net) + u' ' + plain(vat) + u' ' + plain(doc.KWOTA);
-    const QStringList rows = vatRows(pdfText(file, true));
-    EXPECT_EQ(rows, expectedRows) << qPrintable(pdfText(file, true));
+    const QStringList rows = vatRows(printedText(file, true));
+    EXPECT_EQ(rows, expectedRows) << qPrintable(printedText(file, true));
 
     // The amount due in figures and in words.
     EXPECT_EQ(lineWith(file, QStringLiteral("Należność")), QStringLiteral("Należność ogółem : ") + plain(doc.KWOTA) + QStringLiteral(" PLN"));
@@ -123,11 +116,11 @@ TEST_F(GraphicInvoicePdfTest, CorrectionWithWasAndIsAndTheCorrectedInvoice)
     correctionLine(false, {"Łopata ogrodowa", "szt", "23", 1, "45.50"});
     const QString file = writeCurrent(QStringLiteral("korekta.pdf"));
     const TextInvoice doc = current();
-    const QString text = pdfText(file);
+    const QString text = printedText(file);
 
     EXPECT_TRUE(text.contains(QStringLiteral("FAKTURA KOREKTA NR K/1/2026"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral("DO FAKTURY VAT 1/04/2026 z dnia 2026.04.15"))) << qPrintable(text);
-    EXPECT_TRUE(pdfText(file, true).contains(QRegularExpression(QStringLiteral("Uwagi :\\s+zwrot dwóch sztuk"))));
+    EXPECT_TRUE(printedText(file, true).contains(QRegularExpression(QStringLiteral("Uwagi :\\s+zwrot dwóch sztuk"))));
     EXPECT_TRUE(text.contains(QStringLiteral("Należność ogółem:")));
     EXPECT_EQ(text.count(QStringLiteral("Było")), 1);
     EXPECT_EQ(text.count(QStringLiteral("Jest")), 1);
@@ -135,7 +128,7 @@ TEST_F(GraphicInvoicePdfTest, CorrectionWithWasAndIsAndTheCorrectedInvoice)
     EXPECT_TRUE(text.contains(QStringLiteral("Słownie: ") + AmountInWords::words(-doc.KWOTA).simplified())) << qPrintable(text);
 
     // The lines print without their minus signs; the line as it was is shaded.
-    const QString layout = pdfText(file, true);
+    const QString layout = printedText(file, true);
     const QString was = layout.split(u'\n').filter(QStringLiteral("Łopata")).value(0);
     EXPECT_TRUE(was.contains(QRegularExpression(QStringLiteral("szt\\s+3\\s+45,50\\s+136,50\\s+23\\s+31,40\\s+167,90")))) << qPrintable(was);
     EXPECT_FALSE(was.contains(u'-'));
@@ -159,7 +152,7 @@ TEST_F(GraphicInvoicePdfTest, CurrencyInvoiceSaysItsAmountInTheCurrency)
     const QString file = writeCurrent(QStringLiteral("walutowa.pdf"));
     const TextInvoice doc = current();
     ASSERT_EQ(doc.L1, money("4.3210"));
-    const QString text = pdfText(file);
+    const QString text = printedText(file);
     const Money inEuro = printout::inCurrency(doc.KWOTA, doc.L1);
     EXPECT_EQ(text.count(QStringLiteral("ROZLICZENIE W WALUCIE : EUR")), 2) << qPrintable(text);
     EXPECT_TRUE(lineWith(file, QStringLiteral("Kurs:")).startsWith(QStringLiteral("Kurs: 4,3210")));
@@ -187,7 +180,7 @@ TEST_F(GraphicInvoicePdfTest, MarginInvoiceAndBillShowOneValueColumn)
         line({"Części zamienne", "kpl", c.rd[0] == 'X' ? "23" : nullptr, 2, "37.25", nullptr, nullptr, "filtr, świeca, pasek"});
         const QString file = writeCurrent(QLatin1String(c.rd) + QStringLiteral(".pdf"));
         const TextInvoice doc = current();
-        const QString text = pdfText(file);
+        const QString text = printedText(file);
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.title))) << qPrintable(text);
         EXPECT_FALSE(text.contains(QStringLiteral("RACHUNEK")));
         EXPECT_TRUE(text.contains(QStringLiteral("Cena")));
@@ -214,7 +207,7 @@ TEST_F(GraphicInvoicePdfTest, ThreePagesNumberedAndTheDuplicate)
     duplicate.today = QStringLiteral("2026.04.20");
     const QString file = writeCurrent(QStringLiteral("trzy-strony.pdf"), duplicate);
     ASSERT_EQ(pageCount(file), 3);
-    const QStringList pages = pdfText(file, true).split(u'\f');
+    const QStringList pages = printedText(file, true).split(u'\f');
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE(p + 1);
         const QString page = pages[p].simplified();
@@ -225,7 +218,7 @@ TEST_F(GraphicInvoicePdfTest, ThreePagesNumberedAndTheDuplicate)
         EXPECT_EQ(page.contains(QStringLiteral("Sprzedawca:")), p == 0);
         EXPECT_EQ(page.contains(QStringLiteral("Należność ogółem")), p == 2);
     }
-    const QString all = pdfText(file);
+    const QString all = printedText(file);
     for (int i = 1; i <= 70; ++i)
         EXPECT_TRUE(all.contains(QStringLiteral("pozycja %1 ").arg(i)) || all.contains(QStringLiteral("pozycja %1").arg(i)));
     EXPECT_TRUE(all.contains(QStringLiteral("Słownie: ") + AmountInWords::words(current().KWOTA).simplified()));
@@ -275,7 +268,7 @@ TEST_F(GraphicInvoicePdfTest, VerificationCodeOfAnEInvoice)
     ASSERT_TRUE(session->create(QStringLiteral("AT")));
     buyer();
     line({"Łopata ogrodowa", "szt", "23", 3, "45.50"});
-    EXPECT_FALSE(pdfText(writeCurrent(QStringLiteral("bez.pdf"))).contains(QStringLiteral("KSeF")));
+    EXPECT_FALSE(printedText(writeCurrent(QStringLiteral("bez.pdf"))).contains(QStringLiteral("KSeF")));
 
     const QString hash = QStringLiteral("UtQp9Gpc51y-u3xApZjIjgkpZ01js-J8KflSPW8WzIE");
     ASSERT_TRUE(dm->headers.edit());
@@ -294,7 +287,7 @@ TEST_F(GraphicInvoicePdfTest, VerificationCodeOfAnEInvoice)
         dm->headers.setValue(fld::KSEF, QLatin1String(c.number));
         ASSERT_TRUE(dm->headers.post());
         const QString file = writeCurrent(QStringLiteral("kod.pdf"));
-        EXPECT_TRUE(pdfText(file).contains(QLatin1String(c.label))) << c.label;
+        EXPECT_TRUE(printedText(file).contains(QLatin1String(c.label))) << c.label;
         QProcess render;
         render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
                                                   QStringLiteral("-singlefile"), file, dir.file(QStringLiteral("kod"))});
@@ -313,7 +306,7 @@ TEST(GraphicInvoicePrintoutTest, TheVatTableGrowsWithTheRates)
                             QStringLiteral(" 5"), QStringLiteral(" 3"), QStringLiteral(" 0"), QStringLiteral("ZW"),
                             QStringLiteral("23")};
     const TextInvoice d = plainInvoice(QStringLiteral("AT"), rates);
-    const QStringList rows = vatRows(pdfText(writePlain(d, dir, QStringLiteral("stawki.pdf")), true));
+    const QStringList rows = vatRows(printedText(writePlain(d, dir, QStringLiteral("stawki.pdf")), true));
     const QStringList expected{
         QStringLiteral("100,00 23 10,00 110,00"), QStringLiteral("20,00 22 2,00 22,00"), QStringLiteral("30,00 8 3,00 33,00"),
         QStringLiteral("40,00 7 4,00 44,00"),     QStringLiteral("50,00 5 5,00 55,00"),  QStringLiteral("60,00 3 6,00 66,00"),
@@ -446,7 +439,7 @@ TEST(GraphicInvoicePrintoutTest, EachDocumentHasItsOwnColumns)
     const char *order[] = {"AT", "RT", "AT"};
     for (int i = 0; i < 3; ++i) {
         const bool bill = order[i][0] == 'R';
-        const QString text = pdfText(writePlain(plainInvoice(QLatin1String(order[i]), {QStringLiteral("23")}), dir,
+        const QString text = printedText(writePlain(plainInvoice(QLatin1String(order[i]), {QStringLiteral("23")}), dir,
                                                 QStringLiteral("%1.pdf").arg(i)));
         EXPECT_EQ(text.contains(QStringLiteral("Wartość brutto")), !bill) << i;
         EXPECT_EQ(text.contains(QStringLiteral("Wartość netto")), !bill) << i;

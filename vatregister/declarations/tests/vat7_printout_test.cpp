@@ -10,14 +10,7 @@
 namespace qx {
 namespace {
 
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
+QString pdfText(const QString &file) { return test::pdfText(file).simplified(); }
 
 Money whole(int zloty) { return Money::fromUnits(qint64(zloty) * Money::UnitsPerZloty); }
 

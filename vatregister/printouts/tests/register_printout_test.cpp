@@ -8,7 +8,6 @@
 #include "vatregister/printouts/SummaryPrintout.h"
 
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -17,14 +16,7 @@ namespace {
 using Line = RegisterPrintout::SalesLine;
 using test::zl;
 
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString pdfText(const QString &file) { return test::pdfText(file, test::PdfText::Layout); }
 
 // An entry of the register: texts and amounts (in złoty) by field.
 QVariantHash entry(int lp, const QList<QPair<QString, double>> &amounts, const QList<QPair<QString, QString>> &texts = {})

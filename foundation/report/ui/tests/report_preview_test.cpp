@@ -35,13 +35,7 @@ report::Report printout(const QString &number, int pages)
     return r;
 }
 
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString pdfText(const QString &file) { return test::pdfText(file); }
 
 QByteArray digest(const QString &file)
 {

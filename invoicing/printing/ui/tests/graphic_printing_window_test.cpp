@@ -116,10 +116,7 @@ TEST_F(GraphicPrintingWindowTest, SalesEditorPreviewsWhateverThePrintOutput)
     });
     print->trigger();
     ASSERT_TRUE(preview.seen);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    text.waitForFinished(30000);
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString printed = test::pdfText(pdf).simplified();
     EXPECT_TRUE(printed.contains(number)) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("DUPLIKAT wystawiony w dniu :"))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("Słownie:")));
