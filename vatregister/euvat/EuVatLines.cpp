@@ -361,3 +361,42 @@ bool EuVatLines::remove(qint64 key)
 }
 
 } // namespace qx
+
+namespace qx {
+
+QList<EuVatLine> EuVatForm::linesOf(EuVatPart part) const
+{
+    QList<EuVatLine> out;
+    for (const EuVatLine &l : lines)
+        if (l.part == part)
+            out.append(l);
+    return out;
+}
+
+std::optional<EuVatForm> EuVatLines::form(int period, const QString &filledOn)
+{
+    const auto all = lines(period);
+    if (!all)
+        return std::nullopt;
+    EuVatForm f;
+    f.lines = *all;
+    f.period = period;
+    f.monthly = this->period().monthly;
+    f.year = dm_.context().workingYear;
+    f.filledOn = filledOn;
+    if (dm_.company.isOpen())
+        dm_.company.first();
+    f.taxpayer = Vat7Taxpayer::read(dm_.company);
+    // The settings' P1: first name | surname | phone.
+    Table &s = dm_.settings;
+    if (s.isOpen()) {
+        s.first();
+        const QStringList signatory = s.string(fld::P1).split(u'|');
+        f.firstName = signatory.value(0).trimmed();
+        f.surname = signatory.value(1).trimmed();
+        f.phone = signatory.value(2).trimmed();
+    }
+    return f;
+}
+
+} // namespace qx
