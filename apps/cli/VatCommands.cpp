@@ -240,11 +240,14 @@ int vatUe(const QStringList &args)
     if (!valued.contains(QStringLiteral("--pdf")))
         return 0;
     // "Wszystko" as one file: the odd sides, then the even ones.
-    const auto form = lines.number(period) ? lines.form(period, filledOn) : std::nullopt;
+    const auto counts = lines.number(period);
+    const auto form = counts ? lines.form(period, filledOn) : std::nullopt;
     if (!form) {
         err() << lines.lastError() << Qt::endl;
         return 1;
     }
+    if (const QString over = EuVatPages::overflow(*counts); !over.isEmpty())
+        err() << over << Qt::endl;
     s->dataModule->settings.first();
     const auto batches = EuVatPrintout::everything(*form, EuVatPrintout::options(s->dataModule->settings));
     const report::Report whole = EuVatPrintout::joined({batches.odd, batches.even}, batches.odd.title);

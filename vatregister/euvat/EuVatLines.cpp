@@ -112,6 +112,24 @@ QPair<int, int> EuVatPages::rowsOf(EuVatPart part, int page, int lines)
     return {std::min(first, lines), std::min(last, lines)};
 }
 
+int EuVatPages::capacity(EuVatPart part)
+{
+    return euVatPart(part).formRows + MaxAnnexPages * AnnexRows;
+}
+
+QString EuVatPages::overflow(const QList<int> &counts)
+{
+    QStringList over;
+    for (const auto &p : euVatParts())
+        if (counts.value(int(p.part)) > capacity(p.part))
+            over << QStringLiteral("część %1: %2 pozycji, mieści się %3").arg(QLatin1String(p.letter)).arg(counts.value(int(p.part))).arg(capacity(p.part));
+    if (over.isEmpty())
+        return {};
+    return QStringLiteral("Formularz VAT-UE z dziewięcioma załącznikami nie mieści wszystkich pozycji (%1); "
+                          "pozostałe nie zostaną wydrukowane.")
+        .arg(over.join(QStringLiteral("; ")));
+}
+
 EuVatPeriod EuVatLines::period() const
 {
     Table &s = dm_.settings;

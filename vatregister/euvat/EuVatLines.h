@@ -95,6 +95,11 @@ struct EuVatPages {
     // The 0-based index range [first, last) of a part's lines on an annex page 1..9; on page 0
     // the form's lines.
     static QPair<int, int> rowsOf(EuVatPart part, int page, int lines);
+    // The lines the form and its nine annex sheets hold for a part.
+    static int capacity(EuVatPart part);
+    // For the counts of the parts (A, B, C), the Polish warning that some lines do not fit on
+    // the paper form; empty when all fit.
+    static QString overflow(const QList<int> &counts);
 };
 
 // The VAT-UE lines of VATUE: reading a period's lines, "Sumuj" from the register entries of the

@@ -247,8 +247,9 @@ TEST_F(EuVatFormTest, TheFormsBoxesHoldThePeriodTheTaxpayerTheLinesItHoldsAndThe
         const QSet<QString> fields =
             fieldsOf(EuVatPrintout::formItems(1, correction)).unite(fieldsOf(EuVatPrintout::formItems(2, correction)));
         for (const auto &k : cases)
-            if (k.correction == correction)
+            if (k.correction == correction) {
                 EXPECT_TRUE(fields.contains(QLatin1String(k.field)) || !*k.value) << k.field;
+            }
     }
 
     const struct {

@@ -323,6 +323,8 @@ QMenu *EuVatWindow::printMenu()
         return nullptr;
     }
     model_->reload();
+    if (const QString over = EuVatPages::overflow(*counts); !over.isEmpty())
+        showWarning(over);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QStringLiteral("Wszystko"), this, [this] { printEverything(); });
