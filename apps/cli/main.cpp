@@ -762,9 +762,11 @@ int report(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // The graphic printout measures and draws text with fonts: printing gets a GUI application
-    // with no window system unless one is asked for.
-    const bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    // The graphic printouts measure and draw text with fonts: printing (and vat-ue writing its
+    // PDF) gets a GUI application with no window system unless one is asked for.
+    bool printing = argc > 1 && qstrcmp(argv[1], "print") == 0;
+    for (int i = 2; i < argc && argc > 1 && qstrcmp(argv[1], "vat-ue") == 0; ++i)
+        printing = printing || qstrcmp(argv[i], "--pdf") == 0;
     if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> application =

@@ -270,6 +270,8 @@ TEST_F(EuVatWindowTest, DrukujAsksTheDateOfFillingPresetToTodayAndRefusesAWrongO
             auto *edit = dialog->findChild<QLineEdit *>();
             ASSERT_TRUE(edit);
             preset << edit->text();
+            if (const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR"); !target.isEmpty() && preset.size() == 1)
+                EXPECT_TRUE(saveScreenshot(dialog, target + QStringLiteral("/vat-ue-date.png")));
             auto *buttons = dialog->findChild<QDialogButtonBox *>();
             for (const QString &t : typed) {
                 edit->setText(t);
@@ -308,6 +310,8 @@ TEST_F(EuVatWindowTest, DrukujAsksTheDateOfFillingPresetToTodayAndRefusesAWrongO
     ASSERT_FALSE(after.isEmpty());
     QMenu *menu = after.last();
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Wszystko"));
+    if (const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR"); !target.isEmpty())
+        EXPECT_TRUE(saveScreenshot(menu, target + QStringLiteral("/vat-ue-menu.png")));
     menu->close();
 }
 
