@@ -335,6 +335,39 @@ TEST_F(EuVatWindowTest, WszystkoPrintsTheOddSidesAfterItsNoticeThenTheEvenSides)
     delete menu;
 }
 
+TEST_F(EuVatWindowTest, TheCorrectionSaysWhenItsCorrectedLinesDoNotAllFit)
+{
+    open();
+    EuVatLines lines(*c.dm);
+    for (int n = 1; n <= 7; ++n) {
+        EuVatLine l;
+        l.period = 5;
+        l.part = EuVatPart::A;
+        l.country = QStringLiteral("DE");
+        l.vatNumber = QStringLiteral("30000000%1").arg(n);
+        l.amount = Money::fromUnits(qint64(n) * Money::UnitsPerZloty);
+        if (n != 3) // six corrected lines fit, the seventh corrected one does not
+            l.kAmount = Money::fromUnits(qint64(100 + n) * Money::UnitsPerZloty);
+        ASSERT_TRUE(lines.save(l)) << qPrintable(lines.lastError());
+    }
+    QStringList printed;
+    window->printPage = [&](const report::Report &page, const QString &) { printed << page.title; };
+    c.messages().clear();
+    ASSERT_TRUE(window->printForm(2, true));
+    EXPECT_TRUE(c.messages().texts().isEmpty()) << qPrintable(c.messages().texts().join(u'|'));
+    EuVatLine extra;
+    extra.period = 5;
+    extra.part = EuVatPart::A;
+    extra.country = QStringLiteral("DE");
+    extra.vatNumber = QStringLiteral("400000000");
+    extra.kAmount = Money::fromUnits(5 * Money::UnitsPerZloty);
+    ASSERT_TRUE(lines.save(extra));
+    ASSERT_TRUE(window->printForm(2, true));
+    EXPECT_TRUE(c.messages().contains(QStringLiteral("część A: 7 pozycji, formularz mieści 6")))
+        << qPrintable(c.messages().texts().join(u'|'));
+    EXPECT_EQ(printed, (QStringList{"VAT-UEK 2026-05 str.2", "VAT-UEK 2026-05 str.2"}));
+}
+
 TEST_F(EuVatWindowTest, ThePagesMoveByTheDeclarationMarginsAndTheAnnexNamesThePerson)
 {
     Table &s = c.dm->settings;
