@@ -8,6 +8,7 @@
 #include "vatregister/declarations/Vat7Records.h"
 #include "vatregister/declarations/Vat7Xml.h"
 #include "vatregister/euvat/EuVatLines.h"
+#include "vatregister/euvat/EuVatPrintout.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
 #include "vatregister/posting/Posting.h"
 #include "vatregister/printouts/RegisterPrintout.h"
@@ -17,6 +18,7 @@
 #include "foundation/core/Progress.h"
 
 #include <QDate>
+#include <QHash>
 #include <QDir>
 #include <QRegularExpression>
 
@@ -186,8 +188,32 @@ int jpkVat(const QStringList &args)
 int vatUe(const QStringList &args)
 {
     const QString replace = QStringLiteral("--zastap");
+    // --pdf FILE and --data DD-MM-RRRR are taken out before the common arguments.
+    QStringList rest = args;
+    QHash<QString, QString> valued;
+    for (const QString &option : {QStringLiteral("--pdf"), QStringLiteral("--data")}) {
+        const int at = rest.indexOf(option);
+        if (at < 0)
+            continue;
+        if (at + 1 >= rest.size() || rest[at + 1].startsWith(QLatin1String("--"))) {
+            err() << "Brak wartości opcji " << option << Qt::endl;
+            return 1;
+        }
+        valued.insert(option, rest[at + 1]);
+        rest.remove(at, 2);
+    }
+    QString filledOn = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    if (valued.contains(QStringLiteral("--data"))) {
+        const auto date = EuVatPrintout::parseFilledOn(valued.value(QStringLiteral("--data")));
+        if (!date) {
+            err() << "Nieprawidłowa data wypełnienia deklaracji: " << valued.value(QStringLiteral("--data")).left(20)
+                  << " (oczekiwano DD-MM-RRRR)" << Qt::endl;
+            return 1;
+        }
+        filledOn = date->toString(QStringLiteral("dd-MM-yyyy"));
+    }
     QStringList flags;
-    auto s = startVat(args, {replace}, &flags);
+    auto s = startVat(rest, {replace}, &flags);
     if (!s)
         return 1;
     EuVatLines lines(*s->dataModule);
@@ -212,6 +238,27 @@ int vatUe(const QStringList &args)
             if (l.part == part.part)
                 out() << part.letter << '\t' << l.country << '\t' << l.vatNumber << '\t'
                       << Vat7Calculator::wholeText(l.amount) << '\t' << (l.triangular ? "1" : "0") << '\n';
+    out().flush();
+    if (!valued.contains(QStringLiteral("--pdf")))
+        return 0;
+    // "Wszystko" as one file: the odd sides, then the even ones.
+    const auto counts = lines.number(period);
+    const auto form = counts ? lines.form(period, filledOn) : std::nullopt;
+    if (!form) {
+        err() << lines.lastError() << Qt::endl;
+        return 1;
+    }
+    if (const QString over = EuVatPages::overflow(*counts); !over.isEmpty())
+        err() << over << Qt::endl;
+    s->dataModule->settings.first();
+    const auto batches = EuVatPrintout::everything(*form, EuVatPrintout::options(s->dataModule->settings));
+    const report::Report whole = EuVatPrintout::joined({batches.odd, batches.even}, batches.odd.title);
+    QString why;
+    if (!whole.writePdf(valued.value(QStringLiteral("--pdf")), &why)) {
+        err() << why << Qt::endl;
+        return 1;
+    }
+    out() << "Zapisano " << whole.layout().size() << " stron: " << valued.value(QStringLiteral("--pdf")) << '\n';
     out().flush();
     return 0;
 }

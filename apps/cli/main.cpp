@@ -44,9 +44,10 @@
 //                                               saved; prints P10 .. P76, writes its XML
 //   fakturnik-cli jpk-vat DIR --okres YYYY.MM FILE
 //                                               the audit file JPK_VAT (3) of the month
-//   fakturnik-cli vat-ue DIR --okres YYYY.MM [--zastap]
+//   fakturnik-cli vat-ue DIR --okres YYYY.MM [--zastap] [--pdf FILE [--data DD-MM-YYYY]]
 //                                               the VAT-UE lines of the month's period summed
-//                                               and printed, one line per contractor and part
+//                                               and printed, one line per contractor and part;
+//                                               --pdf writes the whole paper form as one PDF
 //   fakturnik-cli vat-report DIR --register RD|--zestawienie --okres YYYY.MM --pdf FILE
 //                                               the register printout of the month (or the
 //                                               year's summary) as a PDF
@@ -141,7 +142,7 @@ int usage()
              "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n"
              "  fakturnik-cli vat7 KATALOG --okres RRRR.MM [--xml PLIK]\n"
              "  fakturnik-cli jpk-vat KATALOG --okres RRRR.MM PLIK\n"
-             "  fakturnik-cli vat-ue KATALOG --okres RRRR.MM [--zastap]\n"
+             "  fakturnik-cli vat-ue KATALOG --okres RRRR.MM [--zastap] [--pdf PLIK [--data DD-MM-RRRR]]\n"
              "  fakturnik-cli vat-report KATALOG --register RD|--zestawienie --okres RRRR.MM --pdf PLIK\n"
              "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
              "  fakturnik-cli ksef-send KATALOG [--wsadowo|--online] RD=.. ROK=.. [MC=..] NRD=.. [...]\n"

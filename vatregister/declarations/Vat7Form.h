@@ -22,8 +22,8 @@ struct Vat7FormItem {
     };
     Kind kind;
     QRectF rect;
-    QString text;  // the label or heading, a box's caption, a check's caption
-    QString field; // Box and Check: "P19", "P1", "MC", "P7a", ...; empty for a box without a value
+    QString text = {};  // the label or heading, a box's caption, a check's caption
+    QString field = {}; // Box and Check: "P19", "P1", "MC", "P7a", ...; empty for a box without a value
     bool amount = false; // Box: a whole-złoty amount, written right-aligned
 };
 

@@ -94,10 +94,12 @@ report::Report Vat7Printout::formPage(const QString &title, const QList<Vat7Form
     using report::Font;
     report::Report r;
     r.title = title;
-    // The form is drawn from the sheet's corner; the values alone move by the margins and zoom.
+    // The form is drawn from the sheet's corner unless it moves with its values; the values alone
+    // move by the margins and zoom.
     const double zoom = !options.withForm && options.zoom > 0 ? options.zoom / 100.0 : 1.0;
-    const double left = options.withForm ? 0 : options.left;
-    const double top = options.withForm ? 0 : options.top;
+    const bool shifted = !options.withForm || options.formMoves;
+    const double left = shifted ? options.left : 0;
+    const double top = shifted ? options.top : 0;
     r.margins = QMarginsF(0, 0, 0, 0);
     auto at = [&](const QRectF &mm) {
         return QRectF(left + mm.x() * zoom, top + mm.y() * zoom, mm.width() * zoom, mm.height() * zoom);
@@ -163,7 +165,9 @@ report::Report Vat7Printout::formPage(const QString &title, const QList<Vat7Form
         if (value.isEmpty())
             continue;
         // The value sits below the box's caption, amounts to the right.
-        const QRectF inside = item.rect.height() >= 9.5 ? rect.adjusted(1.5, 3.2 * zoom, -1.5, -0.5) : rect.adjusted(7 * zoom, 0.5, -1.5, -0.5);
+        // A low box leaves room for its number on the left; one without a caption (a row's cell) does not.
+        const double indent = item.text.isEmpty() ? 1.2 : 7 * zoom;
+        const QRectF inside = item.rect.height() >= 9.5 ? rect.adjusted(1.5, 3.2 * zoom, -1.5, -0.5) : rect.adjusted(indent, 0.5, -1.5, -0.5);
         band.text(inside, value, font(item.amount ? 10 : 9, item.amount),
                   (item.amount ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }

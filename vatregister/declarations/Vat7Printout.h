@@ -22,6 +22,7 @@ public:
         double left = 0;      // ML, MG: margins in millimetres (values only)
         double top = 0;
         double zoom = 0;      // L4: percent; 0 = as drawn
+        bool formMoves = false; // the form moves by the margins together with its values
         static Options fromSettings(const Table &settings);
     };
     // One page (1..3) as a report of one page.

@@ -23,6 +23,16 @@ Vat7Taxpayer Vat7Taxpayer::read(const Table &company)
     t.birthDate = s(fld::DATAUR);
     t.pesel = s(fld::PESEL);
     t.email = s(fld::EMAIL);
+    t.country = s(fld::KRAJ);
+    t.voivodeship = s(fld::WOJEWODZTWO);
+    t.county = s(fld::POWIAT);
+    t.commune = s(fld::GMINA);
+    t.street = s(fld::ULICA);
+    t.house = s(fld::NUMER);
+    t.flat = s(fld::LOKAL);
+    t.town = s(fld::MIEJSCOWOSC);
+    t.postCode = s(fld::KOD);
+    t.post = s(fld::POCZTA);
     return t;
 }
 

@@ -18,6 +18,8 @@ struct Vat7Taxpayer {
     QString name1, name2, regon;
     QString surname, firstName, birthDate, pesel; // NAZWISKO, IMIE, DATAUR, PESEL
     QString email;
+    // The address of the seat or residence.
+    QString country, voivodeship, county, commune, street, house, flat, town, postCode, post;
 
     bool naturalPerson() const { return kind.trimmed().compare(QStringLiteral("F"), Qt::CaseInsensitive) == 0; }
     // The current record of FIRMA (empty values when it is not open).

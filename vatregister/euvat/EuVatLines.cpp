@@ -112,6 +112,24 @@ QPair<int, int> EuVatPages::rowsOf(EuVatPart part, int page, int lines)
     return {std::min(first, lines), std::min(last, lines)};
 }
 
+int EuVatPages::capacity(EuVatPart part)
+{
+    return euVatPart(part).formRows + MaxAnnexPages * AnnexRows;
+}
+
+QString EuVatPages::overflow(const QList<int> &counts)
+{
+    QStringList over;
+    for (const auto &p : euVatParts())
+        if (counts.value(int(p.part)) > capacity(p.part))
+            over << QStringLiteral("część %1: %2 pozycji, mieści się %3").arg(QLatin1String(p.letter)).arg(counts.value(int(p.part))).arg(capacity(p.part));
+    if (over.isEmpty())
+        return {};
+    return QStringLiteral("Formularz VAT-UE z dziewięcioma załącznikami nie mieści wszystkich pozycji (%1); "
+                          "pozostałe nie zostaną wydrukowane.")
+        .arg(over.join(QStringLiteral("; ")));
+}
+
 EuVatPeriod EuVatLines::period() const
 {
     Table &s = dm_.settings;
@@ -358,6 +376,45 @@ bool EuVatLines::remove(qint64 key)
         return fail(QStringLiteral("Nie można usunąć pozycji VAT-UE: %1").arg(dm_.euLines.lastError()));
     dm_.euLines.refresh();
     return true;
+}
+
+} // namespace qx
+
+namespace qx {
+
+QList<EuVatLine> EuVatForm::linesOf(EuVatPart part) const
+{
+    QList<EuVatLine> out;
+    for (const EuVatLine &l : lines)
+        if (l.part == part)
+            out.append(l);
+    return out;
+}
+
+std::optional<EuVatForm> EuVatLines::form(int period, const QString &filledOn)
+{
+    const auto all = lines(period);
+    if (!all)
+        return std::nullopt;
+    EuVatForm f;
+    f.lines = *all;
+    f.period = period;
+    f.monthly = this->period().monthly;
+    f.year = dm_.context().workingYear;
+    f.filledOn = filledOn;
+    if (dm_.company.isOpen())
+        dm_.company.first();
+    f.taxpayer = Vat7Taxpayer::read(dm_.company);
+    // The settings' P1: first name | surname | phone.
+    Table &s = dm_.settings;
+    if (s.isOpen()) {
+        s.first();
+        const QStringList signatory = s.string(fld::P1).split(u'|');
+        f.firstName = signatory.value(0).trimmed();
+        f.surname = signatory.value(1).trimmed();
+        f.phone = signatory.value(2).trimmed();
+    }
+    return f;
 }
 
 } // namespace qx

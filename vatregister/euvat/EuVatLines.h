@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vatregister/declarations/Vat7Subject.h"
+
 #include "foundation/core/Money.h"
 
 #include <QList>
@@ -70,6 +72,20 @@ struct EuVatSumReport {
     QStringList problems;
 };
 
+// What the printed form carries: the taxpayer, the period, the date of filling and the person
+// signing, and the period's numbered lines of every part in table order.
+struct EuVatForm {
+    Vat7Taxpayer taxpayer;
+    QString year;
+    int period = 0;
+    bool monthly = false;
+    QString filledOn; // DD-MM-YYYY
+    QString firstName, surname, phone;
+    QList<EuVatLine> lines;
+
+    QList<EuVatLine> linesOf(EuVatPart part) const;
+};
+
 // How many annex pages a part needs for its lines: the form holds the first few, every annex
 // page 53 more, nine annex pages at most.
 struct EuVatPages {
@@ -79,6 +95,11 @@ struct EuVatPages {
     // The 0-based index range [first, last) of a part's lines on an annex page 1..9; on page 0
     // the form's lines.
     static QPair<int, int> rowsOf(EuVatPart part, int page, int lines);
+    // The lines the form and its nine annex sheets hold for a part.
+    static int capacity(EuVatPart part);
+    // For the counts of the parts (A, B, C), the Polish warning that some lines do not fit on
+    // the paper form; empty when all fit.
+    static QString overflow(const QList<int> &counts);
 };
 
 // The VAT-UE lines of VATUE: reading a period's lines, "Sumuj" from the register entries of the
@@ -110,6 +131,10 @@ public:
     // Numbers the lines of a period in table order, 1, 2, ... separately for each part; gives
     // the count of lines of each part (A, B, C).
     std::optional<QList<int>> number(int period);
+
+    // The form of a period as it prints, filled on the given day (DD-MM-YYYY): the company
+    // record, the person signing from the settings and the period's lines as numbered last.
+    std::optional<EuVatForm> form(int period, const QString &filledOn);
 
     // Adds or writes a line (key 0 adds).
     bool save(EuVatLine &line);

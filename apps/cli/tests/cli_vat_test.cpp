@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -327,6 +328,48 @@ TEST_F(CliVatUe, SumPrintsTheLinesOfThePeriodAndReportsNumbersWithoutACountry)
     r = cli({QStringLiteral("vat-ue"), work.path(), QStringLiteral("--okres"), QStringLiteral("2026.13")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Nieprawidłowy okres"))) << r.err.toStdString();
+}
+
+TEST_F(CliVatUe, PdfWritesTheWholeFormOddSidesFirstAndRefusesAWrongDate)
+{
+    {
+        qx::Table t;
+        ASSERT_TRUE(t.open(work.path() + year() + QStringLiteral("/VAT/VAT.DB")));
+        // Seven supplies: the form holds six, the seventh needs annex sheet 1.
+        for (int n = 1; n <= 7; ++n)
+            entry(t, "01", qPrintable(QStringLiteral("DE10000000%1").arg(n)), qx::fld::NETTOWDT, "100");
+    }
+    const QString file = work.file(QStringLiteral("vat-ue.pdf"));
+    Result r = vatUe({QStringLiteral("--pdf"), file, QStringLiteral("--data"), QStringLiteral("20-02-2026")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Zapisano 4 stron"))) << r.out.toStdString();
+    const QString text = qx::test::pdfText(file, qx::test::PdfText::Layout);
+    const QStringList order{QStringLiteral("VAT-UE strona 1/2"), QStringLiteral("VAT-UE/A załącznik nr 1, strona 1/2"),
+                            QStringLiteral("VAT-UE strona 2/2"), QStringLiteral("VAT-UE/A załącznik nr 1, strona 2/2")};
+    qsizetype at = 0;
+    for (const QString &s : order) {
+        const qsizetype found = text.indexOf(s, at);
+        EXPECT_GE(found, at) << s.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("20-02-2026")));
+    EXPECT_TRUE(text.contains(QStringLiteral("100000007")));
+
+    const struct {
+        QStringList more;
+        const char *message;
+    } wrong[] = {
+        {{QStringLiteral("--pdf"), file, QStringLiteral("--data"), QStringLiteral("30-02-2026")},
+         "Nieprawidłowa data wypełnienia deklaracji: 30-02-2026"},
+        {{QStringLiteral("--pdf")}, "Brak wartości opcji --pdf"},
+        {{QStringLiteral("--pdf"), work.path() + QStringLiteral("brak/katalogu/vat-ue.pdf")}, ""},
+    };
+    for (const auto &w : wrong) {
+        r = vatUe(w.more);
+        EXPECT_EQ(r.exitCode, 1) << w.message;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(w.message))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
 }
 
 } // namespace

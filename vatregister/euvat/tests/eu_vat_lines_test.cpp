@@ -223,6 +223,56 @@ TEST_F(EuVatLinesTest, LinesAreNumberedPerPartInTableOrder)
     EXPECT_EQ(lines(4).value(0).number, 0); // another period is not numbered
 }
 
+TEST_F(EuVatLinesTest, TheFormGathersTheCompanyTheSigningPersonAndThePeriodsNumberedLines)
+{
+    setMonthly(false);
+    ASSERT_TRUE(c.setCompany({{fld::NIP, QStringLiteral("5260250274")},
+                              {fld::Urzad, QStringLiteral("Urząd Skarbowy Warszawa-Mokotów")},
+                              {fld::ULICA, QStringLiteral("Puławska")},
+                              {fld::KOD, QStringLiteral("02-512")},
+                              {fld::MIEJSCOWOSC, QStringLiteral("Warszawa")}}));
+    Table &s = c.dm->settings;
+    s.first();
+    ASSERT_TRUE(s.edit() && s.setValue(fld::P1, QStringLiteral("Anna|Nowak|221234567")) && s.post());
+    EuVatLines el(*c.dm);
+    for (const auto &[part, period] : QList<QPair<EuVatPart, int>>{{EuVatPart::B, 2}, {EuVatPart::A, 2}, {EuVatPart::A, 3}, {EuVatPart::A, 2}}) {
+        EuVatLine l;
+        l.part = part;
+        l.period = period;
+        l.country = QStringLiteral("DE");
+        l.vatNumber = QStringLiteral("1");
+        ASSERT_TRUE(el.save(l)) << qPrintable(el.lastError());
+    }
+    ASSERT_TRUE(el.number(2));
+    const auto form = el.form(2, QStringLiteral("20-06-2026"));
+    ASSERT_TRUE(form) << qPrintable(el.lastError());
+    EXPECT_FALSE(form->monthly);
+    EXPECT_EQ(form->period, 2);
+    EXPECT_EQ(form->year, QStringLiteral("2026"));
+    EXPECT_EQ(form->filledOn, QStringLiteral("20-06-2026"));
+    EXPECT_EQ(form->taxpayer.nip, QStringLiteral("5260250274"));
+    EXPECT_EQ(form->taxpayer.taxOffice, QStringLiteral("Urząd Skarbowy Warszawa-Mokotów"));
+    EXPECT_EQ(QStringList({form->taxpayer.street, form->taxpayer.postCode, form->taxpayer.town}),
+              QStringList({"Puławska", "02-512", "Warszawa"}));
+    EXPECT_EQ(QStringList({form->firstName, form->surname, form->phone}), QStringList({"Anna", "Nowak", "221234567"}));
+    QStringList numbers;
+    for (const EuVatLine &l : form->lines)
+        numbers << QStringLiteral("%1%2").arg(QLatin1String(euVatPart(l.part).letter)).arg(l.number);
+    EXPECT_EQ(numbers, (QStringList{"B1", "A1", "A2"}));
+    EXPECT_EQ(form->linesOf(EuVatPart::A).size(), 2);
+}
+
+TEST(EuVatPagesTest, LinesBeyondTheNinthAnnexSheetAreReported)
+{
+    EXPECT_EQ(EuVatPages::capacity(EuVatPart::A), 483);
+    EXPECT_EQ(EuVatPages::capacity(EuVatPart::C), 482);
+    EXPECT_EQ(EuVatPages::overflow({483, 0, 482}), QString());
+    const QString over = EuVatPages::overflow({484, 10, 500});
+    EXPECT_TRUE(over.contains(QStringLiteral("część A: 484 pozycji, mieści się 483"))) << qPrintable(over);
+    EXPECT_TRUE(over.contains(QStringLiteral("część C: 500 pozycji, mieści się 482"))) << qPrintable(over);
+    EXPECT_FALSE(over.contains(QStringLiteral("część B")));
+}
+
 TEST(EuVatPagesTest, AnnexPagesFollowTheLineCounts)
 {
     const struct {

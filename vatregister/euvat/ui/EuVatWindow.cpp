@@ -18,7 +18,12 @@
 #include "foundation/ui/TableModel.h"
 #include "foundation/ui/TableNavigator.h"
 
+#include "foundation/core/Dates.h"
+
 #include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -73,15 +78,17 @@ EuVatWindow::EuVatWindow(VatDataModule &dm, QWidget *parent) : QDialog(parent), 
     }
     connect(button(QStringLiteral("Sumuj")), &QPushButton::clicked, this, [this] { sum(); });
     connect(button(QStringLiteral("Parametry")), &QPushButton::clicked, this, &EuVatWindow::showParameters);
-    connect(button(QStringLiteral("Drukuj")), &QPushButton::clicked, this, [this] {
-        if (QMenu *menu = printMenu())
-            menu->popup(button(QStringLiteral("Drukuj"))->mapToGlobal(QPoint(0, button(QStringLiteral("Drukuj"))->height())));
-    });
+    connect(button(QStringLiteral("Drukuj")), &QPushButton::clicked, this, &EuVatWindow::print);
     printPage = [this](const report::Report &page, const QString &fileName) {
         ReportPreviewWindow preview([page] { return page; }, this);
         preview.setFileName(fileName);
         preview.exec();
     };
+    printBatch = [this](const report::Report &pages) {
+        ReportPreviewWindow printer([pages] { return pages; }, this);
+        printer.print();
+    };
+    filledOn_ = today();
     correction_ = new QCheckBox(QStringLiteral("Korekta"), this);
     top->addWidget(correction_);
     connect(correction_, &QCheckBox::toggled, this, [this] { showLines(); });
@@ -252,6 +259,55 @@ bool EuVatWindow::sum()
     return true;
 }
 
+QString EuVatWindow::today() const
+{
+    const QDate d = Dates::fromStored(dm_.context().today);
+    return (d.isValid() ? d : QDate::currentDate()).toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+void EuVatWindow::print()
+{
+    if (period_ == EuVatPeriod::All)
+        return;
+    const auto date = askFilledOn();
+    if (!date)
+        return;
+    filledOn_ = *date;
+    QPushButton *b = button(QStringLiteral("Drukuj"));
+    if (QMenu *menu = printMenu())
+        menu->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+std::optional<QString> EuVatWindow::askFilledOn()
+{
+    const QString caption = QStringLiteral("Data wypełnienia deklaracji ");
+    QDialog dialog(this);
+    dialog.setWindowTitle(caption);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(caption, &dialog));
+    auto *edit = new QLineEdit(today(), &dialog);
+    edit->setMaxLength(10);
+    layout->addWidget(edit);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Anuluj"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        if (EuVatPrintout::parseFilledOn(edit->text())) {
+            dialog.accept();
+            return;
+        }
+        showError(QStringLiteral("Nieprawidłowa data wypełnienia deklaracji: \"%1\". Wpisz datę w postaci DD-MM-RRRR, np. %2.")
+                      .arg(edit->text().trimmed().left(20), today()));
+        edit->setFocus();
+        edit->selectAll();
+    });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return EuVatPrintout::parseFilledOn(edit->text())->toString(QStringLiteral("dd-MM-yyyy"));
+}
+
 QMenu *EuVatWindow::printMenu()
 {
     if (period_ == EuVatPeriod::All)
@@ -267,32 +323,91 @@ QMenu *EuVatWindow::printMenu()
         return nullptr;
     }
     model_->reload();
+    if (const QString over = EuVatPages::overflow(*counts); !over.isEmpty())
+        showWarning(over);
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Wszystko"), this, [this] { printEverything(); });
+    menu->addAction(QStringLiteral("VAT UE str.1"), this, [this] { printForm(1, false); });
+    menu->addAction(QStringLiteral("VAT UE str.2"), this, [this] { printForm(2, false); });
+    using Side = EuVatPrintout::Side;
     for (const auto &p : euVatParts()) {
-        QMenu *sub = menu->addMenu(QStringLiteral("VAT UE/%1").arg(QLatin1String(p.letter)));
         const int pages = EuVatPages::annexPages(p.part, (*counts)[int(p.part)]);
-        sub->setEnabled(pages > 0);
-        for (int n = 1; n <= pages; ++n)
-            sub->addAction(QStringLiteral("Strona %1").arg(n), this, [this, part = p.part, n] { printAnnex(part, n); });
+        for (const auto &[side, name] : {std::pair{Side::Even, "parzyste"}, std::pair{Side::Odd, "nieparzyste"}}) {
+            QMenu *sub = menu->addMenu(QStringLiteral("VAT UE/%1 %2").arg(QLatin1String(p.letter), QLatin1String(name)));
+            sub->setEnabled(pages > 0);
+            for (int n = 1; n <= pages; ++n)
+                sub->addAction(QStringLiteral("Strona %1").arg(n), this,
+                               [this, part = p.part, n, side = side] { printAnnex(part, n, side); });
+        }
     }
+    menu->addAction(QStringLiteral("VAT UEK str.1"), this, [this] { printForm(1, true); });
+    menu->addAction(QStringLiteral("VAT UEK str.2"), this, [this] { printForm(2, true); });
     return menu;
 }
 
-bool EuVatWindow::printAnnex(EuVatPart part, int page)
+std::optional<EuVatForm> EuVatWindow::form()
 {
-    const auto all = lines_.lines(period_, part);
-    if (!all) {
+    auto f = lines_.form(period_, filledOn_);
+    if (!f)
         showError(lines_.lastError());
+    return f;
+}
+
+Vat7Printout::Options EuVatWindow::printOptions()
+{
+    if (dm_.settings.isOpen())
+        dm_.settings.first();
+    return EuVatPrintout::options(dm_.settings);
+}
+
+bool EuVatWindow::printForm(int page, bool correction)
+{
+    const auto f = form();
+    if (!f)
         return false;
+    if (correction && page == 2) {
+        QStringList over;
+        for (const auto &p : euVatParts()) {
+            const int count = int(EuVatPrintout::corrected(*f, p.part).size());
+            if (count > p.formRows)
+                over << QStringLiteral("część %1: %2 pozycji, formularz mieści %3").arg(QLatin1String(p.letter)).arg(count).arg(p.formRows);
+        }
+        if (!over.isEmpty())
+            showWarning(QStringLiteral("Korekta nie mieści wszystkich poprawionych pozycji (%1); "
+                                       "wydrukowano pierwsze z nich.")
+                            .arg(over.join(QStringLiteral("; "))));
     }
-    dm_.company.first();
-    const Vat7Taxpayer t = Vat7Taxpayer::read(dm_.company);
-    const EuVatPrintout::Taxpayer taxpayer{t.nip, t.name1};
-    const QString letter = QLatin1String(euVatPart(part).letter);
+    const report::Report r = EuVatPrintout::formPage(page, correction, *f, printOptions());
     if (printPage)
-        printPage(EuVatPrintout::annexPage(part, page, *all, taxpayer, Vat7Printout::Options{}),
-                  QStringLiteral("VAT-UE_%1_%2_%3_str%4.pdf").arg(dm_.context().workingYear, letter).arg(period_).arg(page));
+        printPage(r, report::pdfFileName(r.title));
+    return true;
+}
+
+bool EuVatWindow::printAnnex(EuVatPart part, int page, EuVatPrintout::Side side)
+{
+    const auto f = form();
+    if (!f)
+        return false;
+    const report::Report r = EuVatPrintout::annexPage(part, page, side, f->linesOf(part),
+                                                      EuVatPrintout::Taxpayer::of(f->taxpayer), printOptions());
+    if (printPage)
+        printPage(r, report::pdfFileName(r.title));
+    return true;
+}
+
+bool EuVatWindow::printEverything()
+{
+    const auto f = form();
+    if (!f)
+        return false;
+    const EuVatPrintout::Batches batches = EuVatPrintout::everything(*f, printOptions());
+    showMessage(MessageIcon::Information, MessageButtons::Ok, QStringLiteral("Wydruk stron nieparzystych"));
+    if (printBatch)
+        printBatch(batches.odd);
+    showMessage(MessageIcon::Information, MessageButtons::Ok, QStringLiteral("Wydruk stron parzystych"));
+    if (printBatch)
+        printBatch(batches.even);
     return true;
 }
 

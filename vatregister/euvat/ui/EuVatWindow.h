@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vatregister/euvat/EuVatLines.h"
+#include "vatregister/euvat/EuVatPrintout.h"
 
 #include "foundation/report/Report.h"
 
@@ -48,22 +49,40 @@ public:
     // "Sumuj" for the chosen period: lines without a register total are replaced only when the
     // user agrees.
     bool sum();
-    // "Drukuj": the period's lines numbered per part, then a menu of the annex pages each
-    // part's count needs ("VAT UE/A" ... "Strona 1" ...). Nothing for every period together.
+    // "Drukuj": the date of filling asked first, then the menu of the printouts.
+    void print();
+    // The dialog "Data wypełnienia deklaracji ", preset to today; the date typed (DD-MM-YYYY) or
+    // nothing when cancelled. A wrong date is refused with a message and the dialog stays.
+    std::optional<QString> askFilledOn();
+    // The menu of the printouts: the period's lines numbered per part, then "Wszystko", the two
+    // pages of the form, the odd and even sides of the annex sheets each part's count needs and
+    // the two pages of the correction. Nothing for every period together.
     QMenu *printMenu();
-    bool printAnnex(EuVatPart part, int page);
+    bool printForm(int page, bool correction);
+    bool printAnnex(EuVatPart part, int page, EuVatPrintout::Side side);
+    // "Wszystko": the odd sides after the notice "Wydruk stron nieparzystych", then the even ones.
+    bool printEverything();
+    // The date of filling the printouts carry (DD-MM-YYYY).
+    QString filledOn() const { return filledOn_; }
+    void setFilledOn(const QString &date) { filledOn_ = date; }
     // Where a chosen page goes (the preview unless a test replaces it).
     std::function<void(const report::Report &page, const QString &fileName)> printPage;
+    // Where a batch of "Wszystko" goes (the printer dialog unless a test replaces it).
+    std::function<void(const report::Report &pages)> printBatch;
 
 private:
     void buildPeriodButtons(QWidget *host);
     void showLines();
     void showParameters();
+    std::optional<EuVatForm> form();
+    Vat7Printout::Options printOptions();
+    QString today() const;
 
     VatDataModule &dm_;
     EuVatLines lines_;
     EuVatPeriod periods_;
     int period_ = EuVatPeriod::All;
+    QString filledOn_;
     EuVatPart part_ = EuVatPart::A;
     TableModel *model_ = nullptr;
     TableGrid *grid_ = nullptr;

@@ -12,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -185,7 +187,33 @@ TEST_F(EuVatWindowTest, ALineTypedInTheGridSurvivesSumujUnlessTheUserAgreesToDro
     EXPECT_EQ(rows(), (QStringList{row("DE", "123456789", 1501), row("AT", "U12345678", 250)}));
 }
 
-TEST_F(EuVatWindowTest, DrukujNumbersTheLinesAndOffersTheAnnexPagesTheirCountNeeds)
+// The menu as offered: each entry, and for a submenu its pages and whether it is enabled.
+QStringList offered(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions()) {
+        if (!a->menu()) {
+            out << a->text();
+            continue;
+        }
+        QStringList pages;
+        for (QAction *p : a->menu()->actions())
+            pages << p->text();
+        out << a->text() + QLatin1Char(':') + pages.join(u',') + (a->isEnabled() ? "" : " (nieczynne)");
+    }
+    return out;
+}
+
+QAction *find(QMenu *menu, const QString &path)
+{
+    const QStringList steps = path.split(u'>');
+    for (QAction *a : menu->actions())
+        if (a->text() == steps[0])
+            return steps.size() == 1 ? a : find(a->menu(), steps.mid(1).join(u'>'));
+    return nullptr;
+}
+
+TEST_F(EuVatWindowTest, DrukujNumbersTheLinesAndOffersTheFormTheAnnexSidesTheirCountNeedsAndTheCorrection)
 {
     for (int n = 0; n < 5; ++n)
         entry("05", qPrintable(QStringLiteral("FR0000000000%1").arg(n)), fld::NETTOWDT, "10");
@@ -196,22 +224,183 @@ TEST_F(EuVatWindowTest, DrukujNumbersTheLinesAndOffersTheAnnexPagesTheirCountNee
     window->printPage = [&](const report::Report &page, const QString &fileName) { printed << page.title << fileName; };
     QMenu *menu = window->printMenu();
     ASSERT_TRUE(menu);
-    QStringList offered;
-    for (QAction *a : menu->actions()) {
-        QStringList pages;
-        for (QAction *p : a->menu()->actions())
-            pages << p->text();
-        offered << a->text() + QLatin1Char(':') + pages.join(u',') + (a->isEnabled() ? "" : " (nieczynne)");
-    }
-    EXPECT_EQ(offered, (QStringList{"VAT UE/A:Strona 1", "VAT UE/B: (nieczynne)", "VAT UE/C: (nieczynne)"}));
+    EXPECT_EQ(offered(menu), (QStringList{"Wszystko", "VAT UE str.1", "VAT UE str.2", "VAT UE/A parzyste:Strona 1",
+                                          "VAT UE/A nieparzyste:Strona 1", "VAT UE/B parzyste: (nieczynne)",
+                                          "VAT UE/B nieparzyste: (nieczynne)", "VAT UE/C parzyste: (nieczynne)",
+                                          "VAT UE/C nieparzyste: (nieczynne)", "VAT UEK str.1", "VAT UEK str.2"}));
     EXPECT_EQ(EuVatLines(*c.dm).lines(5, EuVatPart::A).value().last().number, 7);
-    menu->actions().first()->menu()->actions().first()->trigger();
-    EXPECT_EQ(printed, (QStringList{"VAT-UE/A 1", "VAT-UE_2026_A_5_str1.pdf"}));
+    const struct {
+        const char *path, *title;
+    } cases[] = {
+        {"VAT UE/A nieparzyste>Strona 1", "VAT-UE/A 1 nieparzysta"},
+        {"VAT UE/A parzyste>Strona 1", "VAT-UE/A 1 parzysta"},
+        {"VAT UE str.1", "VAT-UE 2026-05 str.1"},
+        {"VAT UE str.2", "VAT-UE 2026-05 str.2"},
+        {"VAT UEK str.1", "VAT-UEK 2026-05 str.1"},
+        {"VAT UEK str.2", "VAT-UEK 2026-05 str.2"},
+    };
+    for (const auto &k : cases) {
+        printed.clear();
+        QAction *a = find(menu, QLatin1String(k.path));
+        ASSERT_TRUE(a) << k.path;
+        a->trigger();
+        ASSERT_EQ(printed.size(), 2) << k.path;
+        EXPECT_EQ(printed[0], QLatin1String(k.title));
+        EXPECT_EQ(printed[1], report::pdfFileName(QLatin1String(k.title)));
+    }
     // Every period together prints nothing.
     QTest::mouseClick(window->periodButton(EuVatPeriod::All), Qt::LeftButton);
     EXPECT_FALSE(window->printMenu());
     EXPECT_FALSE(window->button(QStringLiteral("Drukuj"))->isEnabled());
     delete menu;
+}
+
+TEST_F(EuVatWindowTest, DrukujAsksTheDateOfFillingPresetToTodayAndRefusesAWrongOne)
+{
+    open();
+    QTest::mouseClick(window->button(QStringLiteral("Sumuj")), Qt::LeftButton);
+    QStringList preset;
+    int steps = 0;
+    // Each answer: what to type, whether to confirm.
+    auto answer = [&](const QStringList &typed, bool confirm) {
+        QTimer::singleShot(0, [&, typed, confirm] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Data wypełnienia deklaracji "));
+            auto *edit = dialog->findChild<QLineEdit *>();
+            ASSERT_TRUE(edit);
+            preset << edit->text();
+            if (const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR"); !target.isEmpty() && preset.size() == 1)
+                EXPECT_TRUE(saveScreenshot(dialog, target + QStringLiteral("/vat-ue-date.png")));
+            auto *buttons = dialog->findChild<QDialogButtonBox *>();
+            for (const QString &t : typed) {
+                edit->setText(t);
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                ++steps;
+            }
+            if (dialog->isVisible())
+                QTest::mouseClick(buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+    };
+    c.messages().clear();
+    answer({QStringLiteral("31-02-2026"), QStringLiteral("2026.06.20"), QStringLiteral("20-06-2026")}, true);
+    const auto date = window->askFilledOn();
+    EXPECT_EQ(preset, QStringList{QStringLiteral("15-03-2026")}); // the test company's today
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(date.value_or(QString()), QStringLiteral("20-06-2026"));
+    const QStringList texts = c.messages().texts();
+    ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join(u'|'));
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Nieprawidłowa data wypełnienia deklaracji: \"31-02-2026\""))) << qPrintable(texts[0]);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("DD-MM-RRRR")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("\"2026.06.20\"")));
+
+    // Cancelled: no date, no menu, the date kept.
+    window->setFilledOn(QStringLiteral("20-06-2026"));
+    const auto menus = window->findChildren<QMenu *>().size();
+    answer({}, false);
+    window->print();
+    EXPECT_EQ(window->filledOn(), QStringLiteral("20-06-2026"));
+    EXPECT_EQ(window->findChildren<QMenu *>().size(), menus);
+
+    // Confirmed: the menu opens and the pages carry the date.
+    answer({QStringLiteral("21-06-2026")}, true);
+    window->print();
+    EXPECT_EQ(window->filledOn(), QStringLiteral("21-06-2026"));
+    const auto after = window->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(after.isEmpty());
+    QMenu *menu = after.last();
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Wszystko"));
+    if (const QString target = qEnvironmentVariable("QX_SCREENSHOT_DIR"); !target.isEmpty())
+        EXPECT_TRUE(saveScreenshot(menu, target + QStringLiteral("/vat-ue-menu.png")));
+    menu->close();
+}
+
+TEST_F(EuVatWindowTest, WszystkoPrintsTheOddSidesAfterItsNoticeThenTheEvenSides)
+{
+    for (int n = 0; n < 5; ++n)
+        entry("05", qPrintable(QStringLiteral("FR0000000000%1").arg(n)), fld::NETTOWDT, "10");
+    open();
+    QTest::mouseClick(window->button(QStringLiteral("Sumuj")), Qt::LeftButton);
+    window->setFilledOn(QStringLiteral("20-06-2026"));
+    QMenu *menu = window->printMenu();
+    ASSERT_TRUE(menu);
+    QStringList seen; // the notices and the batches in the order they came
+    c.messages().clear();
+    window->printBatch = [&](const report::Report &pages) {
+        seen << c.messages().texts().join(u'|') << QStringLiteral("%1 stron").arg(pages.layout().size());
+        c.messages().clear();
+    };
+    find(menu, QStringLiteral("Wszystko"))->trigger();
+    EXPECT_EQ(seen, (QStringList{"Wydruk stron nieparzystych", "2 stron", "Wydruk stron parzystych", "2 stron"}));
+    delete menu;
+}
+
+TEST_F(EuVatWindowTest, TheCorrectionSaysWhenItsCorrectedLinesDoNotAllFit)
+{
+    open();
+    EuVatLines lines(*c.dm);
+    for (int n = 1; n <= 7; ++n) {
+        EuVatLine l;
+        l.period = 5;
+        l.part = EuVatPart::A;
+        l.country = QStringLiteral("DE");
+        l.vatNumber = QStringLiteral("30000000%1").arg(n);
+        l.amount = Money::fromUnits(qint64(n) * Money::UnitsPerZloty);
+        if (n != 3) // six corrected lines fit, the seventh corrected one does not
+            l.kAmount = Money::fromUnits(qint64(100 + n) * Money::UnitsPerZloty);
+        ASSERT_TRUE(lines.save(l)) << qPrintable(lines.lastError());
+    }
+    QStringList printed;
+    window->printPage = [&](const report::Report &page, const QString &) { printed << page.title; };
+    c.messages().clear();
+    ASSERT_TRUE(window->printForm(2, true));
+    EXPECT_TRUE(c.messages().texts().isEmpty()) << qPrintable(c.messages().texts().join(u'|'));
+    EuVatLine extra;
+    extra.period = 5;
+    extra.part = EuVatPart::A;
+    extra.country = QStringLiteral("DE");
+    extra.vatNumber = QStringLiteral("400000000");
+    extra.kAmount = Money::fromUnits(5 * Money::UnitsPerZloty);
+    ASSERT_TRUE(lines.save(extra));
+    ASSERT_TRUE(window->printForm(2, true));
+    EXPECT_TRUE(c.messages().contains(QStringLiteral("część A: 7 pozycji, formularz mieści 6")))
+        << qPrintable(c.messages().texts().join(u'|'));
+    EXPECT_EQ(printed, (QStringList{"VAT-UEK 2026-05 str.2", "VAT-UEK 2026-05 str.2"}));
+}
+
+TEST_F(EuVatWindowTest, ThePagesMoveByTheDeclarationMarginsAndTheAnnexNamesThePerson)
+{
+    Table &s = c.dm->settings;
+    s.first();
+    ASSERT_TRUE(s.edit() && s.setValue(fld::ML, 10) && s.setValue(fld::MG, 5) && s.post());
+    ASSERT_TRUE(c.setCompany({{fld::NIP, QStringLiteral("5260250274")},
+                              {fld::RP, QStringLiteral("F")},
+                              {fld::NAZWISKO, QStringLiteral("Kowalski")},
+                              {fld::IMIE, QStringLiteral("Jan")},
+                              {fld::DATAUR, QStringLiteral("01-02-1970")},
+                              {fld::NAZWA1, QStringLiteral("Handel Jan Kowalski")}}));
+    for (int n = 0; n < 5; ++n)
+        entry("05", qPrintable(QStringLiteral("FR0000000000%1").arg(n)), fld::NETTOWDT, "10");
+    open();
+    QTest::mouseClick(window->button(QStringLiteral("Sumuj")), Qt::LeftButton);
+    QList<report::Report> printed;
+    window->printPage = [&](const report::Report &page, const QString &) { printed << page; };
+    ASSERT_TRUE(window->printForm(1, false));
+    ASSERT_TRUE(window->printAnnex(EuVatPart::A, 1, EuVatPrintout::Side::Odd));
+    ASSERT_EQ(printed.size(), 2);
+    // The first thing drawn on each page is the NIP box at 12 mm, 10 mm of the form.
+    for (const report::Report &r : printed) {
+        const QRectF first = r.body().first().items().first().rect;
+        EXPECT_NEAR(first.x(), 22, 1e-9) << qPrintable(r.title);
+        EXPECT_NEAR(first.y(), 15, 1e-9) << qPrintable(r.title);
+    }
+    // The annex names the natural person by surname, first name and date of birth.
+    bool named = false;
+    for (const report::Item &item : printed[1].body().first().items()) {
+        named = named || item.text == QStringLiteral("Kowalski Jan, 01-02-1970");
+        EXPECT_NE(item.text, QStringLiteral("Handel Jan Kowalski"));
+    }
+    EXPECT_TRUE(named);
 }
 
 } // namespace
