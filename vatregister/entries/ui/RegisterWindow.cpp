@@ -597,7 +597,10 @@ bool RegisterWindow::writeJpk(int purpose, const QString &fileName)
     options.month = VatPeriod::monthOf(dm_.selectedMonth());
     options.purpose = purpose;
     QString why;
-    if (!JpkVatWriter::writeFile(dm_, options, fileName, &why)) {
+    progress_->start(QStringLiteral("Analiza danych do raportu"), 0);
+    const bool written = JpkVatWriter::writeFile(dm_, options, fileName, &why).has_value();
+    progress_->stop();
+    if (!written) {
         showError(why, QStringLiteral("Eksport JPK_VAT"));
         return false;
     }
