@@ -8,6 +8,7 @@
 
 #include "foundation/startup/LayoutUpgrade.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -156,6 +157,62 @@ TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
     EXPECT_EQ(totals->sums[1].toLongLong(), zl(6).units());
     EXPECT_EQ(totals->sums[2].toLongLong(), 0);
     EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
+}
+
+// The row codes of the audit file came after the proportional columns: an entries table of the
+// layout before them gets them, empty, keeps every entry, and takes codes afterwards.
+TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
+{
+    QX_SKIP_ON_SERVER("the upgrade swaps table files");
+    test::VatTestCompany c;
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    const QString base = c.dm->yearPath(VatTables::entriesPath());
+    c.dm->closeAll();
+    c.dm.reset();
+    TableDef old = VatTables::entries();
+    while (old.fields.last().name != QStringLiteral("VATRPVAT"))
+        old.fields.removeLast();
+    ASSERT_EQ(VatTables::entries().fields.size() - old.fields.size(), 5);
+    ASSERT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
+    QFile::remove(base + QStringLiteral(".STR"));
+    ASSERT_TRUE(Table::create(base + QStringLiteral(".DB"), old));
+    {
+        Table t;
+        ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
+        for (int i = 1; i <= 2; ++i) {
+            t.insert();
+            t.setValue(fld::RD, QStringLiteral("CZ"));
+            t.setValue(fld::LP, i);
+            t.setValue(fld::MC, QStringLiteral("03"));
+            t.setValue(fld::NUMER, QStringLiteral("Z/%1").arg(i));
+            t.setMoney(fld::VATRPVAT, zl(7 * i));
+            ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
+        }
+    }
+    ASSERT_TRUE(c.start());
+    EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
+    Table &w = c.dm->workingEntries;
+    const QStringList codes = {fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEF, fld::KSEFOZN};
+    auto rows = w.readValues(QStringList{fld::NUMER, fld::VATRPVAT} + codes, Condition(), {fld::LP});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows->at(i).at(0).toString(), QStringLiteral("Z/%1").arg(i + 1));
+        EXPECT_EQ(rows->at(i).at(1).toLongLong(), zl(7 * (i + 1)).units());
+        for (int f = 2; f < rows->at(i).size(); ++f)
+            EXPECT_EQ(rows->at(i).at(f).toString(), QString());
+    }
+    ASSERT_TRUE(w.locate({fld::NUMER}, {QStringLiteral("Z/2")}));
+    ASSERT_TRUE(w.edit());
+    const QStringList values = {QStringLiteral("01 12"), QStringLiteral("MPP TP"), QStringLiteral("VAT_RR"),
+                                QStringLiteral("5260250274-20260310-0A1B2C3D4E5F-7A"), QString()};
+    for (int f = 0; f < codes.size(); ++f)
+        ASSERT_TRUE(w.setValue(codes[f], values[f])) << qPrintable(codes[f]);
+    ASSERT_TRUE(w.post()) << qPrintable(w.lastError());
+    rows = w.readValues(codes, Condition().equal(fld::NUMER, QStringLiteral("Z/2")));
+    ASSERT_TRUE(rows && rows->size() == 1);
+    for (int f = 0; f < codes.size(); ++f)
+        EXPECT_EQ(rows->at(0).at(f).toString(), values[f]) << qPrintable(codes[f]);
 }
 
 // The declarations table of the form's previous edition, as that program wrote it.
