@@ -158,7 +158,9 @@ EntryEditor::EntryEditor(VatDataModule &dm, const RegisterClass &registerClass, 
     left->addWidget(position);
     left->addWidget(correctionGroup_);
     top->addLayout(left);
-    top->addWidget(contractor);
+    auto *right = new QVBoxLayout;
+    right->addWidget(contractor);
+    top->addLayout(right);
     layout->addLayout(top);
 
     auto *settlement = new QGroupBox(QStringLiteral("Rozliczenie :"), this);
@@ -206,7 +208,7 @@ EntryEditor::EntryEditor(VatDataModule &dm, const RegisterClass &registerClass, 
         form_->bind(field, box, options);
         return box;
     };
-    QComboBox *type = sales ? list(fld::TYPDOK, {QString(), QStringLiteral("RO - raport z kasy rejestrującej"),
+    QComboBox *documentKind = sales ? list(fld::TYPDOK, {QString(), QStringLiteral("RO - raport z kasy rejestrującej"),
                                                  QStringLiteral("WEW - dokument wewnętrzny"),
                                                  QStringLiteral("FP - faktura do paragonu")})
                             : list(fld::TYPDOK, {QString(), QStringLiteral("MK - metoda kasowa"),
@@ -217,10 +219,11 @@ EntryEditor::EntryEditor(VatDataModule &dm, const RegisterClass &registerClass, 
                                               QStringLiteral("DI - dowód inny niż faktura")});
     jf->addRow(QStringLiteral("GTU :"), gtu);
     jf->addRow(QStringLiteral("Procedury :"), marks);
-    jf->addRow(QStringLiteral("Rodzaj dowodu :"), type);
+    jf->addRow(QStringLiteral("Rodzaj dowodu :"), documentKind);
     jf->addRow(QStringLiteral("Numer KSeF :"), line(fld::KSEF));
     jf->addRow(QStringLiteral("Bez numeru KSeF :"), ksefMark);
-    layout->addWidget(codes);
+    left->addWidget(codes);
+    left->addStretch();
 
     auto *footer = new QFormLayout;
     footer->addRow(QStringLiteral("Oznaczenie komputerowe :"), line(fld::NRKOMP, 200, true));

@@ -156,8 +156,13 @@ TEST_F(RegisterWindowTest, TheAuditFileCodesTypedInTheEditorAreKept)
     marks->setFocus();
     QTest::keyClicks(marks, QStringLiteral("TP MPP"));
     QTest::keyClick(marks, Qt::Key_Return);
-    type->setCurrentIndex(type->findText(QStringLiteral("FP - faktura do paragonu")));
-    ksefMark->setCurrentIndex(ksefMark->findText(QStringLiteral("OFF - faktura bez numeru KSeF (tryb awaryjny)")));
+    // A choice from a list, as the user makes it.
+    auto choose = [](QComboBox *box, const QString &entry) {
+        box->setCurrentIndex(box->findText(entry));
+        Q_EMIT box->textActivated(entry);
+    };
+    choose(type, QStringLiteral("FP - faktura do paragonu"));
+    choose(ksefMark, QStringLiteral("OFF - faktura bez numeru KSeF (tryb awaryjny)"));
     auto *net = qobject_cast<QLineEdit *>(editor->editor(fld::NETTO22));
     net->setFocus();
     QTest::keyClicks(net, QStringLiteral("10,00"));
