@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 
 namespace {
 
@@ -80,10 +81,12 @@ struct Company {
     QString period() const { return QStringLiteral("2026.%1").arg(month, 2, 10, QLatin1Char('0')); }
 };
 
+// The companies made, by size; emptied before the application object goes.
+std::map<int, std::unique_ptr<Company>> companies;
+
 Company &company(int size)
 {
-    static std::map<int, std::unique_ptr<Company>> made;
-    auto &c = made[size];
+    auto &c = companies[size];
     if (!c)
         c = std::make_unique<Company>(size);
     return *c;
@@ -137,5 +140,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    companies.clear();
     return 0;
 }
