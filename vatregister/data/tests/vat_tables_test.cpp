@@ -119,21 +119,31 @@ TEST(VatTables, ASummaryTableOfTheWrongSizeKeepsItsSumsAndPostedMarks)
     EXPECT_EQ(PostedMonths(again).isPosted(1), std::optional<bool>(true));
 }
 
+// The company's entries table replaced, the data module closed, by one of an older layout: the
+// current one up to its field `last`. Gives the table's base path.
+QString olderEntriesTable(test::VatTestCompany &c, const QString &last, int *fieldsLeftOut = nullptr)
+{
+    const QString base = c.dm->yearPath(VatTables::entriesPath());
+    c.dm->closeAll();
+    c.dm.reset();
+    TableDef old = VatTables::entries();
+    while (old.fields.last().name != last)
+        old.fields.removeLast();
+    if (fieldsLeftOut)
+        *fieldsLeftOut = int(VatTables::entries().fields.size() - old.fields.size());
+    EXPECT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
+    QFile::remove(base + QStringLiteral(".STR"));
+    EXPECT_TRUE(Table::create(base + QStringLiteral(".DB"), old));
+    return base;
+}
+
 TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
 {
     QX_SKIP_ON_SERVER("the upgrade swaps table files");
     test::VatTestCompany c;
     ASSERT_TRUE(c.start()) << qPrintable(c.error());
-    const QString base = c.dm->yearPath(VatTables::entriesPath());
-    c.dm->closeAll();
-    c.dm.reset();
     // An older layout: the entries table before VAT49, VAT50 and the proportional columns.
-    TableDef old = VatTables::entries();
-    while (old.fields.last().name != QStringLiteral("BRUTTOBEZ"))
-        old.fields.removeLast();
-    ASSERT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
-    QFile::remove(base + QStringLiteral(".STR"));
-    ASSERT_TRUE(Table::create(base + QStringLiteral(".DB"), old));
+    const QString base = olderEntriesTable(c, QStringLiteral("BRUTTOBEZ"));
     {
         Table t;
         ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
@@ -166,16 +176,9 @@ TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
     QX_SKIP_ON_SERVER("the upgrade swaps table files");
     test::VatTestCompany c;
     ASSERT_TRUE(c.start()) << qPrintable(c.error());
-    const QString base = c.dm->yearPath(VatTables::entriesPath());
-    c.dm->closeAll();
-    c.dm.reset();
-    TableDef old = VatTables::entries();
-    while (old.fields.last().name != QStringLiteral("VATRPVAT"))
-        old.fields.removeLast();
-    ASSERT_EQ(VatTables::entries().fields.size() - old.fields.size(), 5);
-    ASSERT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
-    QFile::remove(base + QStringLiteral(".STR"));
-    ASSERT_TRUE(Table::create(base + QStringLiteral(".DB"), old));
+    int leftOut = 0;
+    const QString base = olderEntriesTable(c, QStringLiteral("VATRPVAT"), &leftOut);
+    ASSERT_EQ(leftOut, 5);
     {
         Table t;
         ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));

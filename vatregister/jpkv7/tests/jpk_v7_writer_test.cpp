@@ -2,6 +2,7 @@
 
 #include "vatregister/jpkv7/JpkV7Records.h"
 #include "vatregister/jpkv7/JpkV7Writer.h"
+#include "vatregister/jpkvat/tests/WrittenElements.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -17,33 +18,8 @@ const char *const kKsef = "5260250274-20260310-0A1B2C3D4E5F-7A";
 using Texts = QList<QPair<QString, QString>>;
 using Amounts = QList<QPair<QString, const char *>>;
 
-// Element paths of a written file with their texts, rows numbered: "SprzedazWiersz[1]/K_19".
-QMap<QString, QString> written(const QString &file)
-{
-    QFile f(file);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QXmlStreamReader r(&f);
-    QMap<QString, QString> values;
-    QStringList path;
-    QMap<QString, int> counts;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            QString name = r.name().toString();
-            if (name.endsWith(QStringLiteral("Wiersz")))
-                name += QStringLiteral("[%1]").arg(++counts[name]);
-            path << name;
-        } else if (r.isCharacters() && !r.isWhitespace()) {
-            QString key = path.mid(1).join(u'/');
-            if (key.startsWith(QStringLiteral("Ewidencja/")))
-                key = key.mid(10);
-            values[key] = r.text().toString();
-        } else if (r.isEndElement()) {
-            path.removeLast();
-        }
-    }
-    return values;
-}
+// Element paths of a written file with their texts, the records without their wrapper.
+QMap<QString, QString> written(const QString &file) { return test::writtenElements(file, {QStringLiteral("Ewidencja")}); }
 
 class JpkV7WriterTest : public ::testing::Test {
 protected:
