@@ -173,7 +173,6 @@ TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
 // layout before them gets them, empty, keeps every entry, and takes codes afterwards.
 TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
 {
-    QX_SKIP_ON_SERVER("the upgrade swaps table files");
     test::VatTestCompany c;
     ASSERT_TRUE(c.start()) << qPrintable(c.error());
     int leftOut = 0;
