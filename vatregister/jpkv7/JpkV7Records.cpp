@@ -3,6 +3,7 @@
 
 #include "vatregister/data/VatDataModule.h"
 #include "vatregister/data/VatPeriod.h"
+#include "vatregister/data/VatTables.h"
 
 #include "foundation/store/Table.h"
 
@@ -24,18 +25,46 @@ QString JpkV7Records::periodKey(int month, bool quarterly)
     return VatPeriod::monthText(quarterly ? (month - 1) / 3 * 3 + 3 : month);
 }
 
+std::optional<std::optional<Money>> JpkV7Records::previousSurplus(int month, bool quarterly)
+{
+    const int previous = periodKey(month, quarterly).toInt() - (quarterly ? 3 : 1);
+    std::optional<QVariant> value;
+    if (previous >= 1) {
+        value = dm_.auditDeclarations.firstValue(fld::P62, Condition().equal(fld::MC, periodKey(previous, quarterly)));
+        if (!value) {
+            error_ = dm_.auditDeclarations.lastError();
+            return std::nullopt;
+        }
+    } else {
+        // The first period takes the last one of the year before, from that year's table.
+        const AppContext &ctx = dm_.context();
+        const QString path = ctx.companyDirectory + QString::number(ctx.workingYear.toInt() - 1) + QLatin1Char('/') +
+                             VatTables::auditDeclarationsPath() + QStringLiteral(".DB");
+        if (!Table::tableExists(path))
+            return std::optional<Money>();
+        Table before(QStringLiteral("DJPKV7"));
+        if (!before.open(path)) {
+            error_ = before.lastError();
+            return std::nullopt;
+        }
+        value = before.firstValue(fld::P62, Condition().equal(fld::MC, QStringLiteral("12")));
+        before.close();
+        if (!value) {
+            error_ = QStringLiteral("Błąd odczytu deklaracji JPK_V7 roku poprzedniego.");
+            return std::nullopt;
+        }
+    }
+    if (value->isNull())
+        return std::optional<Money>();
+    return std::optional<Money>(Money::fromUnits(value->toLongLong()));
+}
+
 std::optional<bool> JpkV7Records::carriedFromPrevious(int month, bool quarterly)
 {
-    const int last = periodKey(month, quarterly).toInt();
-    const int previous = last - (quarterly ? 3 : 1);
-    if (previous < 1)
-        return false;
-    const auto count = dm_.auditDeclarations.count(Condition().equal(fld::MC, periodKey(previous, quarterly)));
-    if (!count) {
-        error_ = dm_.auditDeclarations.lastError();
+    const auto surplus = previousSurplus(month, quarterly);
+    if (!surplus)
         return std::nullopt;
-    }
-    return *count > 0;
+    return surplus->has_value();
 }
 
 std::optional<JpkV7Declaration::Statement> JpkV7Records::statement(int month, bool quarterly)
@@ -65,18 +94,11 @@ std::optional<JpkV7Declaration::Statement> JpkV7Records::statement(int month, bo
         s.marks = r.value(8).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         s.reasons = r.value(9).toString();
     }
-    const auto carried = carriedFromPrevious(month, quarterly);
-    if (!carried)
+    const auto surplus = previousSurplus(month, quarterly);
+    if (!surplus)
         return std::nullopt;
-    if (*carried) {
-        const int last = periodKey(month, quarterly).toInt();
-        const auto previous = t.firstValue(fld::P62, Condition().equal(fld::MC, periodKey(last - (quarterly ? 3 : 1), quarterly)));
-        if (!previous) {
-            error_ = t.lastError();
-            return std::nullopt;
-        }
-        s.carriedOver = Money::fromUnits(previous->toLongLong());
-    }
+    if (*surplus)
+        s.carriedOver = **surplus;
     return s;
 }
 

@@ -11,8 +11,9 @@ class VatDataModule;
 
 // The declaration parts kept per period in DJPKV7 (keyed by the period's last month): what the
 // user stated and the surplus carried on (P_62). The surplus carried over into a period (P_39)
-// is the previous period's P_62 when that period has a record; the first period of the year
-// (or one after a period never kept) takes what the user typed.
+// is the previous period's P_62 when that period has a record (for the first period of the year,
+// the last one of the year before, from that year's table); a period after one never kept takes
+// what the user typed.
 class JpkV7Records {
 public:
     explicit JpkV7Records(VatDataModule &dm) : dm_(dm) {}
@@ -29,6 +30,8 @@ public:
 
 private:
     static QString periodKey(int month, bool quarterly);
+    // The previous period's P_62: none when it has no record; nothing on a read error.
+    std::optional<std::optional<Money>> previousSurplus(int month, bool quarterly);
     VatDataModule &dm_;
     QString error_;
 };

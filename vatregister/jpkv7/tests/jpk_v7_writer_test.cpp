@@ -1,9 +1,11 @@
 #include "vatregister/data/tests/VatTestCompany.h"
 
+#include "vatregister/data/VatTables.h"
 #include "vatregister/jpkv7/JpkV7Records.h"
 #include "vatregister/jpkv7/JpkV7Writer.h"
 #include "vatregister/jpkvat/tests/WrittenElements.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimeZone>
 #include <QXmlStreamReader>
@@ -429,6 +431,42 @@ TEST(JpkV7Records, TheStatementIsKeptAndTheSurplusCarriedOver)
         EXPECT_EQ(records.carriedFromPrevious(quarterly ? 12 : 5, quarterly), std::optional<bool>(false));
     }
     EXPECT_EQ(c.dm->auditDeclarations.count().value_or(-1), 2);
+}
+
+} // namespace
+} // namespace qx
+
+namespace qx {
+namespace {
+
+// The first period of the year carries over the surplus of the year before's last period, kept
+// in that year's table; without that table it takes what was typed.
+TEST(JpkV7Records, TheFirstPeriodCarriesOverTheLastOneOfTheYearBefore)
+{
+    test::VatTestCompany c;
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    JpkV7Records records(*c.dm);
+    EXPECT_EQ(records.carriedFromPrevious(1, false), std::optional<bool>(false));
+    const QString previous = c.dir() + QStringLiteral("2025/") + VatTables::auditDeclarationsPath() + QStringLiteral(".DB");
+    ASSERT_TRUE(QDir().mkpath(c.dir() + QStringLiteral("2025/DRUKI")));
+    ASSERT_TRUE(Table::create(previous, VatTables::auditDeclarations()));
+    {
+        Table t;
+        ASSERT_TRUE(t.open(previous));
+        for (const auto &[mc, surplus] : {std::pair{"11", "111"}, std::pair{"12", "300"}}) {
+            t.insert();
+            t.setValue(fld::MC, QLatin1String(mc));
+            t.setMoney(fld::P62, *Money::parse(QLatin1String(surplus)));
+            ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
+        }
+    }
+    for (const bool quarterly : {false, true}) {
+        SCOPED_TRACE(quarterly ? "quarterly" : "monthly");
+        EXPECT_EQ(records.carriedFromPrevious(1, quarterly), std::optional<bool>(true));
+        const auto first = records.statement(quarterly ? 3 : 1, quarterly);
+        ASSERT_TRUE(first) << qPrintable(records.lastError());
+        EXPECT_EQ(first->carriedOver, *Money::parse(QStringLiteral("300")));
+    }
 }
 
 } // namespace
