@@ -57,7 +57,11 @@ TableDef VatTables::entries()
         .alpha(QStringLiteral("OZNACZ"), 100)
         .alpha(QStringLiteral("TYPDOK"), 6)
         .alpha(QStringLiteral("KSEF"), 36)
-        .alpha(QStringLiteral("KSEFOZN"), 3);
+        .alpha(QStringLiteral("KSEFOZN"), 3)
+        // A sale's correction for a bad debt: "1" the tax base lowered after the payment term
+        // TERMPL passed, "4" raised again when paid on DATAZ.
+        .alpha(QStringLiteral("KOR89A"), 1)
+        .alpha(QStringLiteral("TERMPL"), 10);
     t.primary(QStringLiteral("RD;LP;AUTO"))
         .index(QStringLiteral("Dinx"), QStringLiteral("RD;DATA;AUTO"))
         .index(QStringLiteral("KOMPinx"), QStringLiteral("RD;NRKOMP"))

@@ -69,6 +69,8 @@ JpkV7Declaration JpkV7Declaration::compute(const QMap<QString, Money> &totals, c
         const QString k = QStringLiteral("K_") + position.mid(2);
         d.positions[position] = Vat7Calculator::whole(totals.value(k));
     }
+    for (const char *p : {"P_68", "P_69"})
+        d.positions[QLatin1String(p)] = Vat7Calculator::whole(totals.value(QLatin1String(p)));
     d.recompute();
     return d;
 }
@@ -106,6 +108,10 @@ QStringList JpkV7Declaration::problems() const
     for (const QString &n : p({"P_33", "P_34", "P_35", "P_36", "P_360", "P_39", "P_47", "P_49", "P_50", "P_52", "P_54", "P_60"}))
         if (at(n).isNegative())
             list << QStringLiteral("Poz. %1 nie może być ujemna (%2).").arg(n, zl(at(n)));
+    for (const char *n : {"P_68", "P_69"})
+        if (at(QLatin1String(n)) > Money())
+            list << QStringLiteral("Poz. %1 nie może być dodatnia (%2): korekta art. 89a ust. 1 obniża podstawę i podatek.")
+                        .arg(QLatin1String(n), zl(at(QLatin1String(n))));
     if (at(QStringLiteral("P_46")) > Money())
         list << QStringLiteral("Poz. P_46 nie może być dodatnia (%1).").arg(zl(at(QStringLiteral("P_46"))));
     if (p49 > positive(p38 - p48))

@@ -79,7 +79,7 @@ const QList<JpkV7Ledger::Column> &JpkV7Ledger::purchaseColumns()
 
 std::optional<JpkV7Ledger> JpkV7Ledger::read(VatDataModule &dm, const QList<int> &months, QString *error)
 {
-    QStringList fields = {fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEF, fld::KSEFOZN};
+    QStringList fields = {fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEF, fld::KSEFOZN, fld::KOR89A, fld::TERMPL, fld::DATAZ};
     for (const QList<Column> *side : {&salesColumns(), &purchaseColumns()})
         for (const Column &c : *side)
             for (const QString &a : c.fields)
@@ -113,8 +113,21 @@ std::optional<JpkV7Ledger> JpkV7Ledger::read(VatDataModule &dm, const QList<int>
             }
             if (values.isEmpty())
                 continue;
-            const QStringList missing = entry.missing(isSales, false);
-            const QStringList problems = codes.problems();
+            QStringList missing = entry.missing(isSales, false);
+            QStringList problems = codes.problems();
+            // A bad-debt correction of a sale: its payment term (lowered) or payment date (raised).
+            const QString badDebt = entry.text(fld::KOR89A).trimmed();
+            QString badDebtDate;
+            if (isSales && !badDebt.isEmpty()) {
+                const bool lowered = badDebt == QStringLiteral("1");
+                if (!lowered && badDebt != QStringLiteral("4"))
+                    problems << QStringLiteral("nieznana korekta art. 89a \"%1\"").arg(badDebt);
+                else if ((badDebtDate = JpkEntries::isoDate(entry.text(lowered ? fld::TERMPL : fld::DATAZ), QDate(2050, 12, 31)))
+                             .isEmpty() ||
+                         badDebtDate < QStringLiteral("2016-01-01"))
+                    missing << (lowered ? QStringLiteral("terminu płatności (korekta art. 89a)")
+                                        : QStringLiteral("daty zapłaty (korekta art. 89a)"));
+            }
             if (!missing.isEmpty() || !problems.isEmpty()) {
                 if (!reported) {
                     QStringList parts = problems;
@@ -144,6 +157,10 @@ std::optional<JpkV7Ledger> JpkV7Ledger::read(VatDataModule &dm, const QList<int>
             const QStringList &types = isSales ? RowCodes::salesDocumentTypes() : RowCodes::purchaseDocumentTypes();
             row.documentType = types.contains(codes.documentType) ? codes.documentType : QString();
             row.fp = isSales && row.documentType == QStringLiteral("FP");
+            if (isSales && !badDebt.isEmpty()) {
+                row.badDebt = badDebt == QStringLiteral("1") ? QStringLiteral("TerminPlatnosci") : QStringLiteral("DataZaplaty");
+                row.badDebtDate = badDebtDate;
+            }
             Money tax;
             for (const Column &c : columns) {
                 const bool paired = c.pairedWith && values.contains(QStringLiteral("K_%1").arg(c.pairedWith));
@@ -159,6 +176,11 @@ std::optional<JpkV7Ledger> JpkV7Ledger::read(VatDataModule &dm, const QList<int>
                         tax -= v;
                 }
             }
+            if (row.badDebt == QStringLiteral("TerminPlatnosci") && !row.fp)
+                for (const Column &c : columns)
+                    for (const auto &a : row.amounts)
+                        if (a.first == c.name)
+                            ledger.totals[c.taxSign ? QStringLiteral("P_69") : QStringLiteral("P_68")] += a.second;
             (isSales ? ledger.taxDue : ledger.taxInput) += tax;
             (isSales ? ledger.sales : ledger.purchases) << row;
         }

@@ -36,13 +36,17 @@ public:
         RowCodes codes;
         QString ksefElement; // NrKSeF, OFF, BFK or DI
         QString documentType; // the sale's (purchase's) kind of document, "" for an invoice
+        QString badDebt;      // KorektaPodstawyOpodt: "TerminPlatnosci" or "DataZaplaty", "" for none
+        QString badDebtDate;  // its date
         QList<QPair<QString, Money>> amounts; // "K_19" → 1000.00, in the file's order
         bool fp = false;
     };
 
     QList<Row> sales;
     QList<Row> purchases;
-    QMap<QString, Money> totals; // K field → sum over the rows (FP rows left out)
+    // K field → sum over the rows (FP rows left out); P_68 and P_69 the base and tax of the rows
+    // lowered for a bad debt (art. 89a ust. 1).
+    QMap<QString, Money> totals;
     Money taxDue;                // PodatekNalezny
     Money taxInput;              // PodatekNaliczony
     QStringList faults;          // rows lacking data or carrying codes the file refuses

@@ -225,6 +225,10 @@ std::optional<QByteArray> JpkV7Writer::document(VatDataModule &dm, const Options
         for (const QString &m : JpkV7Declaration::procedureMarks())
             if (s.marks.contains(m))
                 element(m, QStringLiteral("1"));
+        if (!d.at(QStringLiteral("P_68")).isZero() || !d.at(QStringLiteral("P_69")).isZero()) {
+            element(QStringLiteral("P_68"), Vat7Calculator::wholeText(d.at(QStringLiteral("P_68"))));
+            element(QStringLiteral("P_69"), Vat7Calculator::wholeText(d.at(QStringLiteral("P_69"))));
+        }
         if (o.correction && !s.reasons.trimmed().isEmpty())
             element(QStringLiteral("P_ORDZU"), s.reasons.trimmed().left(3500));
         end();
@@ -256,6 +260,10 @@ std::optional<QByteArray> JpkV7Writer::document(VatDataModule &dm, const Options
                 for (const QString &m : RowCodes::marksOfSales())
                     if (r.codes.has(m))
                         element(m, QStringLiteral("1"));
+                if (!r.badDebt.isEmpty()) {
+                    element(QStringLiteral("KorektaPodstawyOpodt"), QStringLiteral("1"));
+                    element(r.badDebt, r.badDebtDate);
+                }
             } else if (r.codes.has(QStringLiteral("IMP"))) {
                 element(QStringLiteral("IMP"), QStringLiteral("1"));
             }

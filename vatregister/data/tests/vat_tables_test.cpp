@@ -169,7 +169,7 @@ TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
     EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
 }
 
-// The row codes of the audit file came after the proportional columns: an entries table of the
+// The row codes of the audit file (and the bad-debt correction) came after the proportional columns: an entries table of the
 // layout before them gets them, empty, keeps every entry, and takes codes afterwards.
 TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
 {
@@ -177,7 +177,7 @@ TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
     ASSERT_TRUE(c.start()) << qPrintable(c.error());
     int leftOut = 0;
     const QString base = olderEntriesTable(c, QStringLiteral("VATRPVAT"), &leftOut);
-    ASSERT_EQ(leftOut, 5);
+    ASSERT_EQ(leftOut, 7);
     {
         Table t;
         ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
@@ -194,7 +194,7 @@ TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
     ASSERT_TRUE(c.start());
     EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
     Table &w = c.dm->workingEntries;
-    const QStringList codes = {fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEF, fld::KSEFOZN};
+    const QStringList codes = {fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEF, fld::KSEFOZN, fld::KOR89A, fld::TERMPL};
     auto rows = w.readValues(QStringList{fld::NUMER, fld::VATRPVAT} + codes, Condition(), {fld::LP});
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2);
@@ -207,7 +207,8 @@ TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
     ASSERT_TRUE(w.locate({fld::NUMER}, {QStringLiteral("Z/2")}));
     ASSERT_TRUE(w.edit());
     const QStringList values = {QStringLiteral("01 12"), QStringLiteral("MPP TP"), QStringLiteral("VAT_RR"),
-                                QStringLiteral("5260250274-20260310-0A1B2C3D4E5F-7A"), QString()};
+                                QStringLiteral("5260250274-20260310-0A1B2C3D4E5F-7A"), QString(), QStringLiteral("1"),
+                                QStringLiteral("2026.01.31")};
     for (int f = 0; f < codes.size(); ++f)
         ASSERT_TRUE(w.setValue(codes[f], values[f])) << qPrintable(codes[f]);
     ASSERT_TRUE(w.post()) << qPrintable(w.lastError());

@@ -67,7 +67,7 @@ const AmountRow kPurchaseRows[] = {
 const QStringList &dateFields()
 {
     static const QStringList fields = {QStringLiteral("DATA"), QStringLiteral("DATAW"), QStringLiteral("DATAZ"),
-                                       QStringLiteral("DATAK")};
+                                       QStringLiteral("DATAK"), QStringLiteral("TERMPL")};
     return fields;
 }
 
@@ -222,6 +222,12 @@ EntryEditor::EntryEditor(VatDataModule &dm, const RegisterClass &registerClass, 
     jf->addRow(QStringLiteral("Rodzaj dowodu :"), documentKind);
     jf->addRow(QStringLiteral("Numer KSeF :"), line(fld::KSEF));
     jf->addRow(QStringLiteral("Bez numeru KSeF :"), ksefMark);
+    if (sales) {
+        jf->addRow(QStringLiteral("Korekta art. 89a :"),
+                   list(fld::KOR89A, {QString(), QStringLiteral("1 - obniżenie po terminie płatności (ust. 1)"),
+                                      QStringLiteral("4 - zwiększenie po zapłacie (ust. 4)")}));
+        jf->addRow(QStringLiteral("Termin płatności :"), line(fld::TERMPL, 110));
+    }
     left->addWidget(codes);
     left->addStretch();
 

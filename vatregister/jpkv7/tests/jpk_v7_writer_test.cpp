@@ -157,6 +157,15 @@ TEST_F(JpkV7WriterTest, RowsOfTheOfficialRulesAndTheirControlSums)
          {{"SprzedazWiersz[1]/TypDokumentu", "FP"}, {"SprzedazWiersz[1]/K_20", "23.00"},
           {"SprzedazCtrl/LiczbaWierszySprzedazy", "1"}, {"SprzedazCtrl/PodatekNalezny", "0.00"},
           {"Deklaracja/PozycjeSzczegolowe/P_20", "-"}, {"Deklaracja/PozycjeSzczegolowe/P_38", "0"}}},
+        {"bad debt: the base lowered after the payment term", "KFV", {{fld::NETTO22, "-1000"}, {fld::VAT22, "-230"}},
+         {{fld::KOR89A, QStringLiteral("1")}, {fld::TERMPL, QStringLiteral("2025.12.31")}, {fld::NUMERK, QStringLiteral("FV/1")}},
+         {{"SprzedazWiersz[1]/KorektaPodstawyOpodt", "1"}, {"SprzedazWiersz[1]/TerminPlatnosci", "2025-12-31"},
+          {"SprzedazWiersz[1]/K_19", "-1000.00"}, {"Deklaracja/PozycjeSzczegolowe/P_19", "-1000"},
+          {"Deklaracja/PozycjeSzczegolowe/P_68", "-1000"}, {"Deklaracja/PozycjeSzczegolowe/P_69", "-230"}}},
+        {"bad debt: the base raised again when paid", "AFV", {{fld::NETTO22, "1000"}, {fld::VAT22, "230"}},
+         {{fld::KOR89A, QStringLiteral("4")}, {fld::DATAZ, QStringLiteral("2026.03.05")}},
+         {{"SprzedazWiersz[1]/KorektaPodstawyOpodt", "1"}, {"SprzedazWiersz[1]/DataZaplaty", "2026-03-05"},
+          {"SprzedazWiersz[1]/TerminPlatnosci", "-"}, {"Deklaracja/PozycjeSzczegolowe/P_68", "-"}}},
         {"purchase corrections of art. 89b", "CZ", {{fld::VAT49, "-50"}, {fld::VAT50, "20"}}, {},
          {{"ZakupWiersz[1]/K_46", "-50.00"}, {"ZakupWiersz[1]/K_47", "20.00"}, {"ZakupCtrl/PodatekNaliczony", "-30.00"},
           {"Deklaracja/PozycjeSzczegolowe/P_46", "-50"}, {"Deklaracja/PozycjeSzczegolowe/P_48", "-30"}}},
@@ -302,6 +311,8 @@ TEST_F(JpkV7WriterTest, FaultsAreListedOnceAndNothingIsWritten)
     // An entry with both sides lacking its date is listed once.
     entry("NW", {{fld::NETTOWNT, "100"}, {fld::VATWNT, "23"}, {fld::NETTOZ, "100"}, {fld::VATZ, "23"}},
           {{fld::DATA, QString()}, {fld::DATAW, QString()}});
+    // A bad-debt correction without its payment term.
+    entry("KFV", {{fld::NETTO22, "-100"}, {fld::VAT22, "-23"}}, {{fld::KOR89A, QStringLiteral("1")}});
     const QString file = dir.file(QStringLiteral("JPK_V7M_2026_03.xml"));
     {
         QFile before(file);
@@ -316,6 +327,7 @@ TEST_F(JpkV7WriterTest, FaultsAreListedOnceAndNothingIsWritten)
         QStringLiteral("AFV Lp. 2 FV/2: nieznana grupa GTU \"14\", nieznane oznaczenie \"XYZ\", błędny numer KSeF \"123-ABC\""),
         QStringLiteral("nieznany rodzaj dowodu \"PZ\", numer KSeF i oznaczenie OFF razem"),
         QStringLiteral("NW Lp. 5 FV/5: brak daty sprzedaży"),
+        QStringLiteral("KFV Lp. 6 FV/6: brak terminu płatności (korekta art. 89a)"),
     };
     for (const QString &e : expected)
         EXPECT_TRUE(why.contains(e)) << qPrintable(e) << "\n" << why.toStdString();

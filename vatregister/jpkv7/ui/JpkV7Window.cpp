@@ -55,6 +55,7 @@ const Shown kShown[] = {
     {"P_51", "Podatek do wpłaty"},                   {"P_52", "Kasy rejestrujące - do zwrotu"},
     {"P_53", "Nadwyżka podatku naliczonego"},         {"P_54", "Do zwrotu"},
     {"P_60", "Zaliczenie zwrotu na poczet zobowiązań"}, {"P_62", "Do przeniesienia na następny okres"},
+    {"P_68", "Korekta podstawy art. 89a ust. 1"},     {"P_69", "Korekta podatku art. 89a ust. 1"},
 };
 
 struct Term {
