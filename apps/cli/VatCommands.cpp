@@ -10,6 +10,8 @@
 #include "vatregister/euvat/EuVatLines.h"
 #include "vatregister/euvat/EuVatPrintout.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
+#include "vatregister/jpkv7/JpkV7Records.h"
+#include "vatregister/jpkv7/JpkV7Writer.h"
 #include "vatregister/posting/Posting.h"
 #include "vatregister/printouts/RegisterPrintout.h"
 #include "vatregister/printouts/SummaryPrintout.h"
@@ -181,6 +183,50 @@ int jpkVat(const QStringList &args)
     }
     out() << "Sprzedaż: " << summary->salesRows << " wierszy, podatek należny " << summary->taxDue.formatPlain() << '\n'
           << "Zakupy: " << summary->purchaseRows << " wierszy, podatek naliczony " << summary->taxInput.formatPlain() << '\n';
+    out().flush();
+    return 0;
+}
+
+int jpkV7(const QStringList &args)
+{
+    if (args.size() < 4 || args.last().startsWith(QLatin1String("--"))) {
+        err() << "Podaj katalog, okres i plik: KATALOG --okres RRRR.MM [--kwartalnie] [--korekta] PLIK" << Qt::endl;
+        return 1;
+    }
+    const QString file = args.last();
+    const QString quarterly = QStringLiteral("--kwartalnie");
+    const QString correction = QStringLiteral("--korekta");
+    QStringList flags;
+    auto s = startVat(args.mid(0, args.size() - 1), {quarterly, correction}, &flags);
+    if (!s)
+        return 1;
+    JpkV7Writer::Options options;
+    options.month = VatPeriod::monthOf(s->month);
+    options.quarterly = flags.contains(quarterly) || s->dataModule->quarterly();
+    options.correction = flags.contains(correction);
+    JpkV7Records records(*s->dataModule);
+    const auto statement = records.statement(options.month, options.quarterly);
+    if (!statement) {
+        err() << records.lastError() << Qt::endl;
+        return 1;
+    }
+    options.statement = *statement;
+    QString why;
+    const auto summary = JpkV7Writer::writeFile(*s->dataModule, options, file, &why);
+    if (!summary) {
+        err() << why << Qt::endl;
+        return 1;
+    }
+    // The period's declaration is kept: the next period carries its surplus over.
+    if (summary->declaration && !records.save(options.month, options.quarterly, *summary->declaration)) {
+        err() << records.lastError() << Qt::endl;
+        return 1;
+    }
+    out() << "Sprzedaż: " << summary->salesRows << " wierszy, podatek należny " << summary->taxDue.formatPlain() << '\n'
+          << "Zakupy: " << summary->purchaseRows << " wierszy, podatek naliczony " << summary->taxInput.formatPlain() << '\n';
+    if (summary->declaration)
+        for (const char *p : {"P_37", "P_38", "P_39", "P_48", "P_51", "P_53", "P_54", "P_62"})
+            out() << p << '\t' << Vat7Calculator::wholeText(summary->declaration->at(QLatin1String(p))) << '\n';
     out().flush();
     return 0;
 }

@@ -21,6 +21,12 @@ int vat7(const QStringList &args);
 //   the audit file JPK_VAT (3) of the month from every register; refused, with every row that
 //   lacks data listed, until it is complete.
 int jpkVat(const QStringList &args);
+// jpk-v7 DIR --okres YYYY.MM [--kwartalnie] [--korekta] FILE
+//   the audit file with the declaration of the month: JPK_V7M (3), or JPK_V7K (3) with quarterly
+//   settlement (the option or the program's setting), its declaration part in the quarter's
+//   last month; --korekta writes it as a correction. Prints the rows, the control sums and the
+//   declaration's results; refused, with every fault listed, until the data are complete.
+int jpkV7(const QStringList &args);
 // vat-ue DIR --okres YYYY.MM [--zastap]
 //   "Sumuj" of the VAT-UE for the month's period (the month with monthly VAT-UE, otherwise its
 //   quarter); prints each line as "part<TAB>country<TAB>number<TAB>amount<TAB>triangular" by

@@ -44,6 +44,9 @@
 //                                               saved; prints P10 .. P76, writes its XML
 //   fakturnik-cli jpk-vat DIR --okres YYYY.MM FILE
 //                                               the audit file JPK_VAT (3) of the month
+//   fakturnik-cli jpk-v7 DIR --okres YYYY.MM [--kwartalnie] [--korekta] FILE
+//                                               the audit file with the declaration,
+//                                               JPK_V7M (3) or JPK_V7K (3), of the month
 //   fakturnik-cli vat-ue DIR --okres YYYY.MM [--zastap] [--pdf FILE [--data DD-MM-YYYY]]
 //                                               the VAT-UE lines of the month's period summed
 //                                               and printed, one line per contractor and part;
@@ -142,6 +145,7 @@ int usage()
              "  fakturnik-cli vat-post KATALOG --okres RRRR.MM [--unpost]\n"
              "  fakturnik-cli vat7 KATALOG --okres RRRR.MM [--xml PLIK]\n"
              "  fakturnik-cli jpk-vat KATALOG --okres RRRR.MM PLIK\n"
+             "  fakturnik-cli jpk-v7 KATALOG --okres RRRR.MM [--kwartalnie] [--korekta] PLIK\n"
              "  fakturnik-cli vat-ue KATALOG --okres RRRR.MM [--zastap] [--pdf PLIK [--data DD-MM-RRRR]]\n"
              "  fakturnik-cli vat-report KATALOG --register RD|--zestawienie --okres RRRR.MM --pdf PLIK\n"
              "  fakturnik-cli ksef-settings KATALOG [--environment test|demo|produkcja] [--token-stdin]\n"
@@ -794,7 +798,7 @@ int main(int argc, char **argv)
                     {"jpk-fa", qx::cli::jpkFa},     {"ksef-xml", qx::cli::ksefXml},
                     {"ksef-import", qx::cli::ksefImport}, {"migrate", qx::cli::migrate},
                     {"vat-import", qx::cli::vatImport}, {"vat-post", qx::cli::vatPost},
-                    {"vat7", qx::cli::vat7}, {"jpk-vat", qx::cli::jpkVat},
+                    {"vat7", qx::cli::vat7}, {"jpk-vat", qx::cli::jpkVat}, {"jpk-v7", qx::cli::jpkV7},
                     {"vat-ue", qx::cli::vatUe}, {"vat-report", qx::cli::vatReport},
                     {"ksef-settings", qx::cli::ksefSettings}, {"ksef-send", qx::cli::ksefSend},
                     {"ksef-receive", qx::cli::ksefReceive}};

@@ -92,7 +92,7 @@ int main(int argc, char **argv)
     // The VAT program's tables: the names the others do not have. SUMA's month columns ("01N")
     // are named through VatTables, not as constants.
     QMap<QString, QStringList> vatOwners;
-    if (!collect({VatTables::entries(), VatTables::declarations(), VatTables::euLines()}, vatOwners))
+    if (!collect({VatTables::entries(), VatTables::declarations(), VatTables::euLines(), VatTables::auditDeclarations()}, vatOwners))
         return 1;
     for (auto it = owners.cbegin(); it != owners.cend(); ++it)
         vatOwners.remove(it.key());

@@ -55,7 +55,7 @@ void VatDataModule::openYearTables()
     const AppContext &ctx = context();
     auto fin = [&ctx](const char *name) -> QString { return ctx.yearDirectory() + QStringLiteral("FIN/") + QLatin1String(name); };
 
-    for (Table *t : {&entries, &workingEntries, &summary, &declarations, &euLines})
+    for (Table *t : {&entries, &workingEntries, &summary, &declarations, &euLines, &auditDeclarations})
         t->close();
     open(contractors, fin("KONTRAHI"), QStringLiteral("Baza kontrahentów"));
     open(contractorNotes, fin("KONTRAHO"));
@@ -71,6 +71,8 @@ void VatDataModule::openYearTables()
     openVatTable(declarations, VatTables::declarationsPath(), VatTables::declarations(),
                  QStringLiteral("Deklaracje VAT 7"), Moved{VatTables::olderDeclarationsMark(), VatTables::olderDeclarationsCopies()});
     openVatTable(euLines, VatTables::euLinesPath(), VatTables::euLines(), QStringLiteral("Deklaracja VAT - UE"));
+    openVatTable(auditDeclarations, VatTables::auditDeclarationsPath(), VatTables::auditDeclarations(),
+                 QStringLiteral("Deklaracje JPK_V7"));
     invoicingSettings.open(ctx.workingDirectory + QStringLiteral("fakturnik.DB"));
     applySelection();
     checkSettlementMethod();

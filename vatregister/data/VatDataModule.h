@@ -52,6 +52,7 @@ public:
     Table summary{QStringLiteral("SUMA")};
     Table declarations{QStringLiteral("DVAT7")};
     Table euLines{QStringLiteral("VATUE")};
+    Table auditDeclarations{QStringLiteral("DJPKV7")};
     Table invoicingSettings{QStringLiteral("fakturnik")};
 
 protected:

@@ -48,6 +48,20 @@ TableDef VatTables::entries()
     t.logical(QStringLiteral("KAS"));
     for (const char *f : kAmountsAfterKas)
         t.money(QLatin1String(f));
+    // The codes of the row in the audit file with the declaration, added after the original
+    // layout (an older table gets them, empty, when the year is opened): the GTU groups ("01 12"),
+    // the procedure and payment marks ("MPP TP IMP"), the kind of document (RO, WEW, FP for a
+    // sale; MK, VAT_RR, WEW for a purchase), the invoice's KSeF number or, without one, its
+    // mark OFF, BFK or DI.
+    t.alpha(QStringLiteral("GTU"), 40)
+        .alpha(QStringLiteral("OZNACZ"), 100)
+        .alpha(QStringLiteral("TYPDOK"), 6)
+        .alpha(QStringLiteral("KSEF"), 36)
+        .alpha(QStringLiteral("KSEFOZN"), 3)
+        // A sale's correction for a bad debt: "1" the tax base lowered after the payment term
+        // TERMPL passed, "4" raised again when paid on DATAZ.
+        .alpha(QStringLiteral("KOR89A"), 1)
+        .alpha(QStringLiteral("TERMPL"), 10);
     t.primary(QStringLiteral("RD;LP;AUTO"))
         .index(QStringLiteral("Dinx"), QStringLiteral("RD;DATA;AUTO"))
         .index(QStringLiteral("KOMPinx"), QStringLiteral("RD;NRKOMP"))
@@ -106,6 +120,26 @@ TableDef VatTables::euLines()
     return t;
 }
 
+TableDef VatTables::auditDeclarations()
+{
+    TableDef t(QStringLiteral("DJPKV7"));
+    // MC is the period's last month; P62 the surplus the next period carries over.
+    t.alpha(QStringLiteral("MC"), 2)
+        .money(QStringLiteral("P39"))
+        .money(QStringLiteral("P49"))
+        .money(QStringLiteral("P50"))
+        .money(QStringLiteral("P52"))
+        .money(QStringLiteral("P54"))
+        .alpha(QStringLiteral("ZWROT"), 5)
+        .money(QStringLiteral("P60"))
+        .alpha(QStringLiteral("ZOBOW"), 240)
+        .alpha(QStringLiteral("OZNACZ"), 40)
+        .memo(QStringLiteral("ORDZU"))
+        .money(QStringLiteral("P62"))
+        .primary(QStringLiteral("MC"));
+    return t;
+}
+
 const QList<FieldCopy> &VatTables::olderDeclarationsCopies()
 {
     static const QList<FieldCopy> copies = [] {
@@ -131,7 +165,8 @@ QList<YearTable> VatTables::yearTables()
     return {{entriesPath(), entries()},
             {summaryPath(), summary()},
             {declarationsPath(), declarations()},
-            {euLinesPath(), euLines()}};
+            {euLinesPath(), euLines()},
+            {auditDeclarationsPath(), auditDeclarations()}};
 }
 
 const QStringList &VatTables::amountFields()

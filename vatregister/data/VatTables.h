@@ -15,12 +15,15 @@ struct VatTables {
     static TableDef summary();      // DRUKI/SUMA: monthly sums by declaration row
     static TableDef declarations(); // DRUKI/DVAT7: VAT-7 declaration records, one per period
     static TableDef euLines();      // VAT/VATUE: VAT-UE lines
+    static TableDef auditDeclarations(); // DRUKI/DJPKV7: what the user states in the declaration part of
+                                         // the audit file, and its surplus carried on, one per period
 
     // Base paths below the year directory.
     static QString entriesPath() { return QStringLiteral("VAT/VAT"); }
     static QString summaryPath() { return QStringLiteral("DRUKI/SUMA"); }
     static QString declarationsPath() { return QStringLiteral("DRUKI/DVAT7"); }
     static QString euLinesPath() { return QStringLiteral("VAT/VATUE"); }
+    static QString auditDeclarationsPath() { return QStringLiteral("DRUKI/DJPKV7"); }
 
     // A declarations table of the form's previous edition has a field of its own, P48a; its
     // positions move when it is brought to the current layout, as these copies say (the new

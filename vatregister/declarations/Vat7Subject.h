@@ -2,7 +2,9 @@
 
 #include "vatregister/declarations/Vat7Declaration.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qx {
@@ -22,6 +24,11 @@ struct Vat7Taxpayer {
     QString country, voivodeship, county, commune, street, house, flat, town, postCode, post;
 
     bool naturalPerson() const { return kind.trimmed().compare(QStringLiteral("F"), Qt::CaseInsensitive) == 0; }
+    // The date of birth as stored ("05.11.1970", also with "-" or "/"); invalid when malformed.
+    QDate birthDay() const;
+    // What an electronic form cannot take about the taxpayer, one Polish line each: the tax
+    // office code, the NIP, a person's names and date of birth, a company's name.
+    QStringList problems() const;
     // The current record of FIRMA (empty values when it is not open).
     static Vat7Taxpayer read(const Table &company);
 };

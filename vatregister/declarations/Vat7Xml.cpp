@@ -1,6 +1,5 @@
 #include "vatregister/declarations/Vat7Xml.h"
 
-#include "foundation/company/TaxOffices.h"
 #include "foundation/core/TextHelpers.h"
 
 #include <QRegularExpression>
@@ -34,23 +33,6 @@ const Group kPurchases[] = {{43, 44, true}, {45, 46, true}};
 
 // Positions the form takes only as not negative, and P_49 only as not positive.
 bool mustNotBeNegative(int p) { return (p >= 36 && p <= 39) || p == 42 || p == 50 || (p >= 52 && p <= 62); }
-
-const QRegularExpression &nipPattern()
-{
-    static const QRegularExpression nip(QStringLiteral("^[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}$"));
-    return nip;
-}
-
-// The date of birth as stored ("05.11.1970", also with "-" or "/"), as the schema writes it.
-QDate birthDateOf(const QString &stored)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})[.\\-/](\\d{1,2})[.\\-/](\\d{4})$"));
-    const auto m = form.match(stored.trimmed());
-    if (!m.hasMatch())
-        return {};
-    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    return date.isValid() && date >= QDate(1900, 1, 1) && date <= QDate(2030, 12, 31) ? date : QDate();
-}
 
 QString amountText(Money m) { return QString::number(m.units() / Money::UnitsPerZloty); }
 
@@ -87,25 +69,7 @@ QStringList Vat7Xml::problems(const Input &in)
     const int period = d.period.trimmed().toInt();
     if (period < 1 || period > (in.quarterly ? 4 : 12))
         list << QStringLiteral("Błędny okres deklaracji: \"%1\".").arg(d.period);
-    const QString office = text::removeSpaces(t.taxOfficeCode);
-    if (!QRegularExpression(QStringLiteral("^\\d{4}$")).match(office).hasMatch())
-        list << QStringLiteral("Błędny numer Urzędu Skarbowego: \"%1\" (cztery cyfry w polu \"Numer urzędu:\" danych o firmie).")
-                    .arg(t.taxOfficeCode);
-    else if (!TaxOffices::isKnown(office))
-        list << QStringLiteral("Nieznany numer Urzędu Skarbowego: \"%1\" (nie ma go w wykazie urzędów skarbowych; pole \"Numer urzędu:\" danych o firmie).")
-                    .arg(office);
-    if (!nipPattern().match(text::digitsOnly(t.nip)).hasMatch())
-        list << QStringLiteral("Błędny NIP firmy: \"%1\".").arg(t.nip);
-    if (t.naturalPerson()) {
-        if (t.firstName.trimmed().isEmpty() || t.firstName.trimmed().size() > 30)
-            list << QStringLiteral("Brak imienia podatnika (osoba fizyczna) w danych o firmie.");
-        if (t.surname.trimmed().isEmpty() || t.surname.trimmed().size() > 81)
-            list << QStringLiteral("Brak nazwiska podatnika (osoba fizyczna) w danych o firmie.");
-        if (!birthDateOf(t.birthDate).isValid())
-            list << QStringLiteral("Błędna data urodzenia podatnika: \"%1\" (dzień.miesiąc.rok, np. 05.11.1970).").arg(t.birthDate);
-    } else if (QStringList{t.name1, t.name2}.join(QLatin1Char(' ')).simplified().isEmpty()) {
-        list << QStringLiteral("Brak nazwy firmy w danych o firmie.");
-    }
+    list << t.problems();
     for (int p = Vat7Declaration::FirstAmount; p <= Vat7Declaration::LastAmount; ++p) {
         const Money m = d.amount(p);
         if (m.units() % Money::UnitsPerZloty != 0)
@@ -190,7 +154,7 @@ std::optional<QByteArray> Vat7Xml::document(const Input &in, QString *error)
         w.writeTextElement(kDefinitions, QStringLiteral("NIP"), text::digitsOnly(t.nip));
         w.writeTextElement(kDefinitions, QStringLiteral("ImiePierwsze"), t.firstName.trimmed().toUpper());
         w.writeTextElement(kDefinitions, QStringLiteral("Nazwisko"), t.surname.trimmed().toUpper());
-        w.writeTextElement(kDefinitions, QStringLiteral("DataUrodzenia"), birthDateOf(t.birthDate).toString(Qt::ISODate));
+        w.writeTextElement(kDefinitions, QStringLiteral("DataUrodzenia"), t.birthDay().toString(Qt::ISODate));
     } else {
         w.writeStartElement(ns, QStringLiteral("OsobaNiefizyczna"));
         element(QStringLiteral("NIP"), text::digitsOnly(t.nip));

@@ -195,6 +195,11 @@ std::optional<InvoiceImport::Result> InvoiceImport::run(const QString &month, Pr
                 bool ok = true;
                 for (const auto &t : texts)
                     ok = ok && w.setValue(t.field, t.value);
+                // The invoice's KSeF number comes with it (a mark typed before gives way to it);
+                // the other codes of the row are the user's and stay as typed.
+                const QString ksef = value(fld::KSEF).toString().trimmed();
+                if (!ksef.isEmpty())
+                    ok = ok && w.setValue(fld::KSEF, ksef) && w.setValue(fld::KSEFOZN, QString());
                 for (const QString &f : writtenAmounts())
                     ok = ok && w.setMoney(f, totals.value(f));
                 ok = ok && w.setMoney(fld::VATB, Money()) && w.setMoney(fld::VATS, Money()) && w.setValue(fld::KAS, false);

@@ -1,6 +1,8 @@
 #include "vatregister/jpkvat/JpkVatWriter.h"
 #include "qx/VatFieldNames.h"
 
+#include "vatregister/jpkvat/JpkEntries.h"
+
 #include "vatregister/data/VatDataModule.h"
 #include "vatregister/data/VatPeriod.h"
 
@@ -9,7 +11,6 @@
 
 #include <QDate>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace qx {
@@ -60,12 +61,6 @@ const QList<Column> &purchaseColumns()
 
 QString amount(Money m) { return m.round2().formatPlain(); }
 
-QString isoDate(const QString &stored)
-{
-    const QDate d = QDate::fromString(stored.trimmed(), QStringLiteral("yyyy.MM.dd"));
-    return d.isValid() && d >= QDate(2006, 1, 1) && d <= QDate(2030, 1, 1) ? d.toString(Qt::ISODate) : QString();
-}
-
 } // namespace
 
 QString JpkVatWriter::proposedFileName(int month, const QString &year)
@@ -110,20 +105,15 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
         faults << QStringLiteral("Błędny adres e-mail firmy: \"%1\".").arg(email);
 
     // The entries of the month from every register.
-    QStringList fields = {fld::RD, fld::LP, fld::NUMER, fld::NUMERK, fld::DATA, fld::DATAW, fld::NIP, fld::NAZ1, fld::NAZ2,
-                          fld::UL, fld::KOD, fld::MIEJSC};
-    const int firstAmount = int(fields.size());
+    QStringList fields;
     for (const QList<Column> *side : {&salesColumns(), &purchaseColumns()})
         for (const Column &c : *side)
             for (const QString &a : c.plus)
                 if (!fields.contains(a))
                     fields << a;
-    QVariantList months;
-    for (int m : dm.period().monthsOf(o.month))
-        months << VatPeriod::monthText(m);
-    const auto rows = dm.workingEntries.readValues(fields, Condition().oneOf(fld::MC, months), {fld::RD, fld::LP});
-    if (!rows)
-        return fail(QStringLiteral("Błąd odczytu rejestru VAT: ") + dm.workingEntries.lastError());
+    const auto entries = JpkEntries::read(dm, dm.period().monthsOf(o.month), fields, QDate(2030, 1, 1), error);
+    if (!entries)
+        return std::nullopt;
 
     QByteArray bytes;
     QXmlStreamWriter w(&bytes);
@@ -143,8 +133,7 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
     w.writeEndElement();
     element(QStringLiteral("WariantFormularza"), QStringLiteral("3"));
     element(QStringLiteral("CelZlozenia"), QString::number(o.purpose));
-    const QDateTime created = (o.created.isValid() ? o.created : QDateTime::currentDateTimeUtc()).toUTC();
-    element(QStringLiteral("DataWytworzeniaJPK"), created.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + QLatin1Char('Z'));
+    element(QStringLiteral("DataWytworzeniaJPK"), JpkEntries::createdText(o.created));
     element(QStringLiteral("DataOd"), from.toString(Qt::ISODate));
     element(QStringLiteral("DataDo"), to.toString(Qt::ISODate));
     element(QStringLiteral("NazwaSystemu"), QStringLiteral("Revariraz IZO"));
@@ -161,8 +150,9 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
         const QList<Column> &columns = sales ? salesColumns() : purchaseColumns();
         int lp = 0;
         Money tax;
-        for (const QVariantList &r : *rows) {
-            auto money = [&](const QString &field) { return Money::fromUnits(r.value(fields.indexOf(field)).toLongLong()); };
+        for (int e = 0; e < entries->size(); ++e) {
+            const JpkEntries::Entry r = entries->at(e);
+            auto money = [&](const QString &field) { return r.money(field); };
             // The values as written, each rounded to the grosz.
             QList<Money> values;
             bool any = false;
@@ -172,46 +162,20 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
                     v += money(a);
                     any = any || !money(a).isZero();
                 }
-                if (c.k == 27 && !money(fld::NETTOU).isZero())
-                    v -= money(fld::NETTO28);
-                if (c.k == 28 && !money(fld::NETTOU).isZero())
-                    v -= money(fld::VAT28);
+                if (c.k == 27 || c.k == 28)
+                    v = r.servicesOtherThan28b(c.k == 28);
                 values << v.round2();
             }
             if (!any)
                 continue;
-            const QString number = r.value(fields.indexOf(fld::NUMER)).toString().trimmed();
-            const QString corrected = r.value(fields.indexOf(fld::NUMERK)).toString().trimmed();
-            const QString contractor = QStringList{r.value(fields.indexOf(fld::NAZ1)).toString().trimmed(),
-                                                   r.value(fields.indexOf(fld::NAZ2)).toString().trimmed()}
-                                           .join(QLatin1Char(' '))
-                                           .trimmed();
-            const QString address = QStringList{r.value(fields.indexOf(fld::UL)).toString().trimmed(),
-                                                r.value(fields.indexOf(fld::KOD)).toString().trimmed(),
-                                                r.value(fields.indexOf(fld::MIEJSC)).toString().trimmed()}
-                                        .join(QLatin1Char(' '))
-                                        .simplified();
-            const QString issued = isoDate(r.value(fields.indexOf(fld::DATA)).toString());
-            const QString dated = isoDate(r.value(fields.indexOf(fld::DATAW)).toString());
-            const QString nipText = text::removeSpaces(r.value(fields.indexOf(fld::NIP)).toString()).remove(QLatin1Char('-'));
-            // A sale without a tax number (a receipts summary, a private buyer) is written with
-            // "brak" where the buyer's data are missing, as its number is; a contractor with a
-            // tax number must have its name and address.
+            const QString contractor = r.contractor();
+            const QString address = r.address();
+            const QString issued = r.issueDate();
+            const QString dated = r.otherDate();
+            const QString nipText = r.taxNumber();
             const bool anonymous = nipText.isEmpty();
-            QStringList notes;
-            if (contractor.isEmpty() && !anonymous)
-                notes << QStringLiteral("nazwy kontrahenta");
-            if (address.isEmpty() && !anonymous)
-                notes << QStringLiteral("adresu kontrahenta");
-            if ((corrected.isEmpty() ? number : corrected).isEmpty())
-                notes << QStringLiteral("numeru dokumentu");
-            if ((sales ? issued : dated).isEmpty())
-                notes << (sales ? QStringLiteral("daty sprzedaży") : QStringLiteral("daty zakupu"));
-            if (!notes.isEmpty()) {
-                faults << QStringLiteral("%1 Lp. %2 %3: brak %4")
-                              .arg(r.value(fields.indexOf(fld::RD)).toString().trimmed())
-                              .arg(r.value(fields.indexOf(fld::LP)).toLongLong())
-                              .arg(number.isEmpty() ? QStringLiteral("(bez numeru)") : number, notes.join(QStringLiteral(", ")));
+            if (const QStringList notes = r.missing(sales, true); !notes.isEmpty()) {
+                faults << r.fault(notes);
                 continue;
             }
             const QString none = QStringLiteral("brak");
@@ -223,7 +187,7 @@ std::optional<QByteArray> JpkVatWriter::document(VatDataModule &dm, const Option
                     contractor.isEmpty() ? none : contractor.left(256));
             element(sales ? QStringLiteral("AdresKontrahenta") : QStringLiteral("AdresDostawcy"),
                     address.isEmpty() ? none : address.left(256));
-            element(sales ? QStringLiteral("DowodSprzedazy") : QStringLiteral("DowodZakupu"), corrected.isEmpty() ? number : corrected);
+            element(sales ? QStringLiteral("DowodSprzedazy") : QStringLiteral("DowodZakupu"), r.documentNumber());
             if (sales) {
                 element(QStringLiteral("DataWystawienia"), issued);
                 if (!dated.isEmpty() && dated != issued)
@@ -263,14 +227,8 @@ std::optional<JpkVatWriter::Summary> JpkVatWriter::writeFile(VatDataModule &dm, 
 {
     Summary sum;
     const auto bytes = document(dm, options, &sum, error);
-    if (!bytes)
+    if (!bytes || !JpkEntries::save(*bytes, fileName, error))
         return std::nullopt;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Nie można zapisać pliku %1: %2").arg(fileName, file.errorString());
-        return std::nullopt;
-    }
     return sum;
 }
 

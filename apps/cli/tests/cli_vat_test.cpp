@@ -252,6 +252,50 @@ TEST_F(CliVat, TheRegisterPrintoutOfAMonthIsAPdfWithTheRegistersTotal)
     }
 }
 
+// The audit file with the declaration of a demo month: valid, its control sums the rows, the
+// declaration's results printed; a correction says so; the next month carries the surplus of
+// the kept declaration over.
+TEST_F(CliVat, JpkV7OfAMonthValidatesAndKeepsItsDeclaration)
+{
+    if (QDate::currentDate().month() < 3)
+        GTEST_SKIP() << "the demo needs two months before this one";
+    qx::test::TempDir out;
+    const QString file = out.file(QStringLiteral("v7.xml"));
+    const Result r = vat("jpk-v7", {QStringLiteral("--okres"), month(-2), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(qx::test::schemaErrors(file, QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd")), QString());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    const int rows = int(xml.count(QStringLiteral("<tns:SprzedazWiersz>")));
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tns:LiczbaWierszySprzedazy>%1<").arg(rows)));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<tns:CelZlozenia poz=\"P_7\">1<")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Sprzedaż: %1 wierszy").arg(rows))) << r.out.toStdString();
+    QMap<QString, qint64> p;
+    for (const QString &line : r.out.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(QStringLiteral("P_")))
+            p.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1).toLongLong());
+    ASSERT_EQ(p.size(), 8) << r.out.toStdString();
+    EXPECT_EQ(p.value(QStringLiteral("P_51")) > 0 ? 0 : p.value(QStringLiteral("P_53")) - p.value(QStringLiteral("P_54")),
+              p.value(QStringLiteral("P_62")));
+
+    const QString next = out.file(QStringLiteral("v7-next.xml"));
+    const Result n = vat("jpk-v7", {QStringLiteral("--okres"), month(-1), QStringLiteral("--korekta"), next});
+    ASSERT_EQ(n.exitCode, 0) << n.err.toStdString();
+    EXPECT_EQ(qx::test::schemaErrors(next, QStringLiteral("jpk_v7m_3/Schemat_JPK_V7M(3)_v1-0E.xsd")), QString());
+    EXPECT_TRUE(n.out.contains(QStringLiteral("P_39\t%1\n").arg(p.value(QStringLiteral("P_62"))))) << n.out.toStdString();
+    QFile g(next);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(g.readAll().contains("<tns:CelZlozenia poz=\"P_7\">2<"));
+
+    const Result missing = vat("jpk-v7", {QStringLiteral("--okres"), month(-1)});
+    EXPECT_EQ(missing.exitCode, 1);
+    const Result unknown = vat("jpk-v7", {QStringLiteral("--okres"), month(-1), QStringLiteral("--roczny"), next});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Nieznany argument: --roczny"))) << unknown.err.toStdString();
+}
+
 } // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "foundation/startup/LayoutUpgrade.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace qx {
@@ -118,21 +119,31 @@ TEST(VatTables, ASummaryTableOfTheWrongSizeKeepsItsSumsAndPostedMarks)
     EXPECT_EQ(PostedMonths(again).isPosted(1), std::optional<bool>(true));
 }
 
+// The company's entries table replaced, the data module closed, by one of an older layout: the
+// current one up to its field `last`. Gives the table's base path.
+QString olderEntriesTable(test::VatTestCompany &c, const QString &last, int *fieldsLeftOut = nullptr)
+{
+    const QString base = c.dm->yearPath(VatTables::entriesPath());
+    c.dm->closeAll();
+    c.dm.reset();
+    TableDef old = VatTables::entries();
+    while (old.fields.last().name != last)
+        old.fields.removeLast();
+    if (fieldsLeftOut)
+        *fieldsLeftOut = int(VatTables::entries().fields.size() - old.fields.size());
+    EXPECT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
+    QFile::remove(base + QStringLiteral(".STR"));
+    EXPECT_TRUE(Table::create(base + QStringLiteral(".DB"), old));
+    return base;
+}
+
 TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
 {
     QX_SKIP_ON_SERVER("the upgrade swaps table files");
     test::VatTestCompany c;
     ASSERT_TRUE(c.start()) << qPrintable(c.error());
-    const QString base = c.dm->yearPath(VatTables::entriesPath());
-    c.dm->closeAll();
-    c.dm.reset();
     // An older layout: the entries table before VAT49, VAT50 and the proportional columns.
-    TableDef old = VatTables::entries();
-    while (old.fields.last().name != QStringLiteral("BRUTTOBEZ"))
-        old.fields.removeLast();
-    ASSERT_TRUE(Table::dropTable(base + QStringLiteral(".DB")));
-    QFile::remove(base + QStringLiteral(".STR"));
-    ASSERT_TRUE(Table::create(base + QStringLiteral(".DB"), old));
+    const QString base = olderEntriesTable(c, QStringLiteral("BRUTTOBEZ"));
     {
         Table t;
         ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
@@ -156,6 +167,55 @@ TEST(VatTables, AnEntriesTableWithoutTheLastFieldsIsRebuiltWithEveryRow)
     EXPECT_EQ(totals->sums[1].toLongLong(), zl(6).units());
     EXPECT_EQ(totals->sums[2].toLongLong(), 0);
     EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
+}
+
+// The row codes of the audit file (and the bad-debt correction) came after the proportional columns: an entries table of the
+// layout before them gets them, empty, keeps every entry, and takes codes afterwards.
+TEST(VatTables, AnEntriesTableBeforeTheRowCodesGetsThemEmptyAndKeepsEveryEntry)
+{
+    test::VatTestCompany c;
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    int leftOut = 0;
+    const QString base = olderEntriesTable(c, QStringLiteral("VATRPVAT"), &leftOut);
+    ASSERT_EQ(leftOut, 7);
+    {
+        Table t;
+        ASSERT_TRUE(t.open(base + QStringLiteral(".DB")));
+        for (int i = 1; i <= 2; ++i) {
+            t.insert();
+            t.setValue(fld::RD, QStringLiteral("CZ"));
+            t.setValue(fld::LP, i);
+            t.setValue(fld::MC, QStringLiteral("03"));
+            t.setValue(fld::NUMER, QStringLiteral("Z/%1").arg(i));
+            t.setMoney(fld::VATRPVAT, zl(7 * i));
+            ASSERT_TRUE(t.post()) << qPrintable(t.lastError());
+        }
+    }
+    ASSERT_TRUE(c.start());
+    EXPECT_TRUE(LayoutUpgrade::missingFields(base, VatTables::entries()).isEmpty());
+    Table &w = c.dm->workingEntries;
+    const QStringList codes = {fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEF, fld::KSEFOZN, fld::KOR89A, fld::TERMPL};
+    auto rows = w.readValues(QStringList{fld::NUMER, fld::VATRPVAT} + codes, Condition(), {fld::LP});
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows->at(i).at(0).toString(), QStringLiteral("Z/%1").arg(i + 1));
+        EXPECT_EQ(rows->at(i).at(1).toLongLong(), zl(7 * (i + 1)).units());
+        for (int f = 2; f < rows->at(i).size(); ++f)
+            EXPECT_EQ(rows->at(i).at(f).toString(), QString());
+    }
+    ASSERT_TRUE(w.locate({fld::NUMER}, {QStringLiteral("Z/2")}));
+    ASSERT_TRUE(w.edit());
+    const QStringList values = {QStringLiteral("01 12"), QStringLiteral("MPP TP"), QStringLiteral("VAT_RR"),
+                                QStringLiteral("5260250274-20260310-0A1B2C3D4E5F-7A"), QString(), QStringLiteral("1"),
+                                QStringLiteral("2026.01.31")};
+    for (int f = 0; f < codes.size(); ++f)
+        ASSERT_TRUE(w.setValue(codes[f], values[f])) << qPrintable(codes[f]);
+    ASSERT_TRUE(w.post()) << qPrintable(w.lastError());
+    rows = w.readValues(codes, Condition().equal(fld::NUMER, QStringLiteral("Z/2")));
+    ASSERT_TRUE(rows && rows->size() == 1);
+    for (int f = 0; f < codes.size(); ++f)
+        EXPECT_EQ(rows->at(0).at(f).toString(), values[f]) << qPrintable(codes[f]);
 }
 
 // The declarations table of the form's previous edition, as that program wrote it.

@@ -67,7 +67,7 @@ const AmountRow kPurchaseRows[] = {
 const QStringList &dateFields()
 {
     static const QStringList fields = {QStringLiteral("DATA"), QStringLiteral("DATAW"), QStringLiteral("DATAZ"),
-                                       QStringLiteral("DATAK")};
+                                       QStringLiteral("DATAK"), QStringLiteral("TERMPL")};
     return fields;
 }
 
@@ -158,7 +158,9 @@ EntryEditor::EntryEditor(VatDataModule &dm, const RegisterClass &registerClass, 
     left->addWidget(position);
     left->addWidget(correctionGroup_);
     top->addLayout(left);
-    top->addWidget(contractor);
+    auto *right = new QVBoxLayout;
+    right->addWidget(contractor);
+    top->addLayout(right);
     layout->addLayout(top);
 
     auto *settlement = new QGroupBox(QStringLiteral("Rozliczenie :"), this);
@@ -187,6 +189,47 @@ EntryEditor::EntryEditor(VatDataModule &dm, const RegisterClass &registerClass, 
     else
         addRows(kPurchaseRows);
     layout->addWidget(settlement);
+
+    // The row's codes in the audit file with the declaration.
+    auto *codes = new QGroupBox(QStringLiteral("Oznaczenia JPK_V7 :"), this);
+    auto *jf = new QFormLayout(codes);
+    QLineEdit *gtu = line(fld::GTU);
+    gtu->setToolTip(QStringLiteral("Grupy towarów i usług GTU 01..13, np. \"01 12\""));
+    QLineEdit *marks = line(fld::OZNACZ);
+    marks->setToolTip(sales ? QStringLiteral("Oznaczenia procedur: WSTO_EE IED TP TT_WNT TT_D MR_T MR_UZ I_42 I_63 B_SPV "
+                                             "B_SPV_DOSTAWA B_MPV_PROWIZJA, podzielona płatność MPP")
+                            : QStringLiteral("Oznaczenia: IMP (import towarów), MPP (podzielona płatność)"));
+    auto list = [this](const QString &field, const QStringList &entries) {
+        auto *box = new QComboBox(this);
+        box->setObjectName(field);
+        box->addItems(entries);
+        RecordForm::Options options;
+        options.codeOfEntry = [](const QString &entry) { return entry.section(QLatin1Char(' '), 0, 0); };
+        form_->bind(field, box, options);
+        return box;
+    };
+    QComboBox *documentKind = sales ? list(fld::TYPDOK, {QString(), QStringLiteral("RO - raport z kasy rejestrującej"),
+                                                 QStringLiteral("WEW - dokument wewnętrzny"),
+                                                 QStringLiteral("FP - faktura do paragonu")})
+                            : list(fld::TYPDOK, {QString(), QStringLiteral("MK - metoda kasowa"),
+                                                 QStringLiteral("VAT_RR - faktura VAT RR"),
+                                                 QStringLiteral("WEW - dokument wewnętrzny")});
+    QComboBox *ksefMark = list(fld::KSEFOZN, {QString(), QStringLiteral("OFF - faktura bez numeru KSeF (tryb awaryjny)"),
+                                              QStringLiteral("BFK - faktura poza KSeF"),
+                                              QStringLiteral("DI - dowód inny niż faktura")});
+    jf->addRow(QStringLiteral("GTU :"), gtu);
+    jf->addRow(QStringLiteral("Procedury :"), marks);
+    jf->addRow(QStringLiteral("Rodzaj dowodu :"), documentKind);
+    jf->addRow(QStringLiteral("Numer KSeF :"), line(fld::KSEF));
+    jf->addRow(QStringLiteral("Bez numeru KSeF :"), ksefMark);
+    if (sales) {
+        jf->addRow(QStringLiteral("Korekta art. 89a :"),
+                   list(fld::KOR89A, {QString(), QStringLiteral("1 - obniżenie po terminie płatności (ust. 1)"),
+                                      QStringLiteral("4 - zwiększenie po zapłacie (ust. 4)")}));
+        jf->addRow(QStringLiteral("Termin płatności :"), line(fld::TERMPL, 110));
+    }
+    left->addWidget(codes);
+    left->addStretch();
 
     auto *footer = new QFormLayout;
     footer->addRow(QStringLiteral("Oznaczenie komputerowe :"), line(fld::NRKOMP, 200, true));

@@ -13,6 +13,7 @@
 #include "vatregister/declarations/ui/Vat7Window.h"
 #include "vatregister/euvat/ui/EuVatWindow.h"
 #include "vatregister/jpkvat/JpkVatWriter.h"
+#include "vatregister/jpkv7/ui/JpkV7Window.h"
 #include "vatregister/posting/ui/SummaryWindow.h"
 #include "vatregister/printouts/ui/RegisterPrintouts.h"
 #include "vatregister/registers/ui/RegistersDialog.h"
@@ -254,6 +255,7 @@ void RegisterWindow::buildMenus()
     actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT"), this, &RegisterWindow::showDeclaration));
     actions_.append(menuBar()->addAction(QStringLiteral("Deklaracja VAT UE"), this, &RegisterWindow::showEuDeclaration));
     actions_.append(menuBar()->addAction(QStringLiteral("JPK"), this, &RegisterWindow::exportJpk));
+    actions_.append(menuBar()->addAction(QStringLiteral("JPK_V7"), this, &RegisterWindow::showJpkV7));
     QMenu *printouts = menuBar()->addMenu(QStringLiteral("Wydruki"));
     add(printouts, QStringLiteral("Wydruk ewidencji VAT"), &RegisterWindow::printRegister);
     add(printouts, QStringLiteral("Wydruk zestawienia zbiorczego"), &RegisterWindow::printSummary);
@@ -565,6 +567,13 @@ void RegisterWindow::showDeclaration()
 void RegisterWindow::showEuDeclaration()
 {
     EuVatWindow window(dm_, this);
+    window.exec();
+}
+
+void RegisterWindow::showJpkV7()
+{
+    const int month = VatPeriod::monthOf(dm_.selectedMonth());
+    JpkV7Window window(dm_, month == 0 ? dm_.context().currentMonth.toInt() : month, this);
     window.exec();
 }
 

@@ -77,6 +77,7 @@ public:
     // "JPK": the purpose ("Generowanie JPK"), the file, then the audit file of the selected
     // month; writeJpk is the work after the dialogs.
     void exportJpk();
+    void showJpkV7();
     bool writeJpk(int purpose, const QString &fileName);
     void showRegisters();
     void showParameters();

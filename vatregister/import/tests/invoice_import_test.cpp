@@ -164,3 +164,46 @@ TEST_F(InvoiceImportTest, DocumentsOfOtherPeriodsAndRegistersStayOut)
 
 } // namespace
 } // namespace qx
+
+namespace qx {
+namespace {
+
+// The codes of the audit file: the invoice's KSeF number comes with the import once the invoice
+// has it and takes the place of a mark typed before; the codes the user typed stay on import.
+TEST(InvoiceImportCodes, TheKsefNumberComesWithTheInvoiceAndTypedCodesStay)
+{
+    test::VatTestCompany c;
+    ASSERT_TRUE(c.start()) << qPrintable(c.error());
+    const QString fv = QStringLiteral("AFV");
+    ASSERT_TRUE(c.addDocument(fv, QStringLiteral("03"), 1, QStringLiteral("2026.03"), QStringLiteral("2026.03.04"),
+                              {{"S.00", "23", 100, 23, 123}}));
+    NullProgress progress;
+    ASSERT_TRUE(InvoiceImport(*c.dm).run(QStringLiteral("03"), progress));
+    const QString mark = InvoiceImport::markOf(fv, QStringLiteral("2026"), QStringLiteral("03"), 1);
+    Table &w = c.dm->workingEntries;
+    ASSERT_TRUE(w.locate({fld::NRKOMP}, {mark}));
+    EXPECT_EQ(w.string(fld::KSEF), QString());
+    ASSERT_TRUE(w.edit());
+    ASSERT_TRUE(w.setValue(fld::KSEFOZN, QStringLiteral("OFF")));
+    ASSERT_TRUE(w.setValue(fld::GTU, QStringLiteral("06")));
+    ASSERT_TRUE(w.setValue(fld::OZNACZ, QStringLiteral("TP")));
+    ASSERT_TRUE(w.post()) << qPrintable(w.lastError());
+    {
+        Table h;
+        ASSERT_TRUE(h.open(c.fin(QStringLiteral("NAGFAKS"))));
+        ASSERT_TRUE(h.locate({fld::RD, fld::NRD}, {fv, 1}));
+        ASSERT_TRUE(h.edit());
+        ASSERT_TRUE(h.setValue(fld::KSEF, QStringLiteral("5260250274-20260304-0A1B2C3D4E5F-7A")));
+        ASSERT_TRUE(h.post()) << qPrintable(h.lastError());
+    }
+    ASSERT_TRUE(InvoiceImport(*c.dm).run(QStringLiteral("03"), progress));
+    const auto codes = w.firstValues({fld::KSEF, fld::KSEFOZN, fld::GTU, fld::OZNACZ}, Condition().equal(fld::NRKOMP, mark));
+    ASSERT_TRUE(codes);
+    EXPECT_EQ(codes->at(0).toString(), QStringLiteral("5260250274-20260304-0A1B2C3D4E5F-7A"));
+    EXPECT_EQ(codes->at(1).toString(), QString());
+    EXPECT_EQ(codes->at(2).toString(), QStringLiteral("06"));
+    EXPECT_EQ(codes->at(3).toString(), QStringLiteral("TP"));
+}
+
+} // namespace
+} // namespace qx

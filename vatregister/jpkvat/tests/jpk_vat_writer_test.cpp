@@ -1,6 +1,7 @@
 #include "vatregister/data/tests/VatTestCompany.h"
 
 #include "vatregister/jpkvat/JpkVatWriter.h"
+#include "vatregister/jpkvat/tests/WrittenElements.h"
 
 #include <QFile>
 #include <QTimeZone>
@@ -44,30 +45,7 @@ protected:
             w.setMoney(a.first, *Money::parse(QLatin1String(a.second)));
         ASSERT_TRUE(w.post()) << qPrintable(w.lastError());
     }
-    // Element paths of the written file with their texts, rows numbered: "SprzedazWiersz[1]/K_19".
-    QMap<QString, QString> written(const QString &file)
-    {
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QXmlStreamReader r(&f);
-        QMap<QString, QString> values;
-        QStringList path;
-        QMap<QString, int> counts;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (r.isStartElement()) {
-                QString name = r.name().toString();
-                if (name.endsWith(QStringLiteral("Wiersz")))
-                    name += QStringLiteral("[%1]").arg(++counts[name]);
-                path << name;
-            } else if (r.isCharacters() && !r.isWhitespace()) {
-                values[path.mid(1).join(u'/')] = r.text().toString();
-            } else if (r.isEndElement()) {
-                path.removeLast();
-            }
-        }
-        return values;
-    }
+    QMap<QString, QString> written(const QString &file) { return test::writtenElements(file); }
     test::VatTestCompany c;
     test::TempDir dir;
     qint64 lp_ = 0;

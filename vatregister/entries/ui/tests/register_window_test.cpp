@@ -134,6 +134,50 @@ TEST_F(RegisterWindowTest, ANewEntryTypedInTheSalesEditor)
     EXPECT_EQ(gross->toLongLong(), zl(123).units());
 }
 
+// The row's codes of the audit file typed in the editor are kept with the entry: the kind of
+// document and the KSeF mark from their lists as codes, the groups and marks as typed.
+TEST_F(RegisterWindowTest, TheAuditFileCodesTypedInTheEditorAreKept)
+{
+    window->chooseRegister(QStringLiteral("AFV"));
+    window->choosePeriod(3);
+    window->newEntry(false);
+    EntryEditor *editor = window->editor();
+    ASSERT_TRUE(editor);
+    auto *gtu = qobject_cast<QLineEdit *>(editor->editor(fld::GTU));
+    auto *marks = qobject_cast<QLineEdit *>(editor->editor(fld::OZNACZ));
+    auto *type = qobject_cast<QComboBox *>(editor->editor(fld::TYPDOK));
+    auto *ksefMark = qobject_cast<QComboBox *>(editor->editor(fld::KSEFOZN));
+    ASSERT_TRUE(gtu && marks && type && ksefMark);
+    EXPECT_GE(type->findText(QStringLiteral("FP - faktura do paragonu")), 0);
+    EXPECT_LT(type->findText(QStringLiteral("MK - metoda kasowa")), 0); // a purchase's kind only
+    gtu->setFocus();
+    QTest::keyClicks(gtu, QStringLiteral("06 12"));
+    QTest::keyClick(gtu, Qt::Key_Return);
+    marks->setFocus();
+    QTest::keyClicks(marks, QStringLiteral("TP MPP"));
+    QTest::keyClick(marks, Qt::Key_Return);
+    // A choice from a list, as the user makes it.
+    auto choose = [](QComboBox *box, const QString &entry) {
+        box->setCurrentIndex(box->findText(entry));
+        Q_EMIT box->textActivated(entry);
+    };
+    choose(type, QStringLiteral("FP - faktura do paragonu"));
+    choose(ksefMark, QStringLiteral("OFF - faktura bez numeru KSeF (tryb awaryjny)"));
+    auto *net = qobject_cast<QLineEdit *>(editor->editor(fld::NETTO22));
+    net->setFocus();
+    QTest::keyClicks(net, QStringLiteral("10,00"));
+    QTest::keyClick(net, Qt::Key_Return);
+    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    const auto codes = c.dm->workingEntries.firstValues({fld::GTU, fld::OZNACZ, fld::TYPDOK, fld::KSEFOZN},
+                                                        Condition().equal(fld::LP, 5).equal(fld::RD, QStringLiteral("AFV")));
+    ASSERT_TRUE(codes);
+    EXPECT_EQ(codes->at(0).toString(), QStringLiteral("06 12"));
+    EXPECT_EQ(codes->at(1).toString(), QStringLiteral("TP MPP"));
+    EXPECT_EQ(codes->at(2).toString(), QStringLiteral("FP"));
+    EXPECT_EQ(codes->at(3).toString(), QStringLiteral("OFF"));
+}
+
 TEST_F(RegisterWindowTest, AnEntryOfAPostedMonthOpensReadOnly)
 {
     window->chooseRegister(QStringLiteral("AFV"));
