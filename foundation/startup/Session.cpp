@@ -110,6 +110,8 @@ bool Session::openTable(Table &table, const QString &basePath, const QString &de
     return true;
 }
 
+// The session keeps the tables it opened: each must live as long as the session (the data
+// modules open only their own members through it).
 void Session::deactivate()
 {
     for (Table *t : std::as_const(tables_))

@@ -168,8 +168,9 @@ TEST(StructureFileRead, RefusesFieldsAndIndexesItCouldNotWriteBack)
 TEST_F(AccessTest, IndexRepairRebuildsADroppedIndex)
 {
     QX_SKIP_ON_SERVER("the indexes and rules of a table file, read with SQLite's own statements");
+    Table kept; // a table opened through the session lives as long as the session keeps it
     {
-        Table t;
+        Table &t = kept;
         ASSERT_TRUE(session.openTable(t, base, QStringLiteral("Opisy")));
         t.append();
         t.setValue(QStringLiteral("NAZWA"), QStringLiteral("Łódź"));
@@ -204,8 +205,9 @@ TEST_F(AccessTest, IndexRepairRestoresTheDescribedTriggers)
         QStringLiteral("CREATE TRIGGER sopis_nr BEFORE INSERT ON %T WHEN NEW.NR < 0 BEGIN SELECT RAISE(ABORT, 'ujemny'); END"));
     const QString ruled = dir.path() + QStringLiteral("REGULY");
     ASSERT_TRUE(Table::create(ruled + QStringLiteral(".DB"), described));
+    Table kept; // a table opened through the session lives as long as the session keeps it
     {
-        Table t;
+        Table &t = kept;
         ASSERT_TRUE(session.openTable(t, ruled, QStringLiteral("Reguły")));
         QSqlQuery q(StoreInternals::database(t));
         ASSERT_TRUE(q.exec(QStringLiteral("DROP TRIGGER sopis_nr")));
@@ -232,8 +234,9 @@ TEST_F(AccessTest, IndexRepairRebuildsADamagedIndexFromTheRows)
     constexpr int kRows = 3000;
     qint64 indexRoot = 0;
     qint64 pageSize = 0;
+    Table kept; // a table opened through the session lives as long as the session keeps it
     {
-        Table t;
+        Table &t = kept;
         ASSERT_TRUE(session.openTable(t, base, QStringLiteral("Opisy")));
         ASSERT_TRUE(t.beginTransaction());
         for (int i = 0; i < kRows; ++i) {

@@ -117,9 +117,14 @@ void TableNavigator::run(Button button)
     case Last: {
         if (!leaveRecord())
             break;
-        using Move = void (Table::*)();
-        const Move moves[] = {&Table::first, &Table::prior, &Table::next, &Table::last};
-        (t.*moves[button - First])();
+        if (button == First)
+            t.first();
+        else if (button == Prior)
+            t.prior();
+        else if (button == Next)
+            t.next();
+        else
+            t.last();
         break;
     }
     case Insert:
