@@ -381,16 +381,26 @@ QList<report::Item> sumItems(const Layout &l, const Fonts &f, const QString &lab
 
 Band pageHeader(const RegisterPrintoutInput &in, double width, const Fonts &f)
 {
-    Band band(Band::PageHeader, 17);
-    const Font plain = Font::sans(8);
-    addText(band, QRectF(0, 0, width / 3, 4.5), in.company, Font::sans(9, true), Qt::AlignLeft | Qt::AlignVCenter);
-    addText(band, QRectF(width / 3, 0, width / 3, 4.5), QStringLiteral("Program ") + in.application, plain, Qt::AlignCenter);
-    addText(band, QRectF(width * 2 / 3, 0, width / 3, 4.5), QStringLiteral("Strona:"), plain, Qt::AlignRight | Qt::AlignVCenter);
+    Band band = RegisterPrintout::headerBand(17, in.company, in.application, in.printedOn, width);
     addText(band, QRectF(0, 5, width / 3, 5), RegisterPrintout::periodLine(in.month, in.year, in.quarterly), f.heading,
             Qt::AlignLeft | Qt::AlignVCenter);
     addText(band, QRectF(width / 4, 5, width / 2, 5), in.registerName, f.heading, Qt::AlignCenter);
-    addText(band, QRectF(width * 2 / 3, 5, width / 3, 5), QStringLiteral("Data wydruku: ") + in.printedOn.toString(QStringLiteral("yyyy.MM.dd")),
-            plain, Qt::AlignRight | Qt::AlignVCenter);
+    return band;
+}
+
+} // namespace
+
+report::Band RegisterPrintout::headerBand(double height, const QString &company, const QString &application,
+                                          const QDate &printedOn, double width)
+{
+    Band band(Band::PageHeader, height);
+    const Font plain = Font::sans(8);
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    band.text(QRectF(0, 0, width / 3, 4.5), company, Font::sans(9, true), Qt::AlignLeft | Qt::AlignVCenter);
+    band.text(QRectF(width / 3, 0, width / 3, 4.5), QStringLiteral("Program ") + application, plain, Qt::AlignCenter);
+    band.text(QRectF(width * 2 / 3, 0, width / 3, 4.5), QStringLiteral("Strona:"), plain, right);
+    band.text(QRectF(width * 2 / 3, 5, width / 3, 5), QStringLiteral("Data wydruku: ") + printedOn.toString(QStringLiteral("yyyy.MM.dd")),
+              plain, right);
     band.beforePrint = [](Band &b, const PageInfo &page) {
         for (report::Item &i : b.items())
             if (i.text.startsWith(QLatin1String("Strona:")))
@@ -399,8 +409,6 @@ Band pageHeader(const RegisterPrintoutInput &in, double width, const Fonts &f)
     };
     return band;
 }
-
-} // namespace
 
 RegisterLayout RegisterPrintout::layoutOf(const QString &registerCode, bool intraCommunity)
 {

@@ -66,6 +66,12 @@ public:
     static std::optional<RegisterPrintoutInput> read(VatDataModule &dm, const QString &application, const QDate &today,
                                                      const QString &fontFile, QString *error);
 
+    // The top of every page of the VAT program's printouts: the company's short name, "Program "
+    // with the title and "Strona: n" on the first line, "Data wydruku:" at the right of the
+    // second; the caller adds the rest.
+    static report::Band headerBand(double height, const QString &company, const QString &application,
+                                   const QDate &printedOn, double width);
+
     // "1234,50": at least one digit before the decimal separator, two after, no grouping.
     static QString amountText(Money amount);
 };

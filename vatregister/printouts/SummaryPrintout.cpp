@@ -38,11 +38,6 @@ Geometry geometryOf(bool quarterly)
     return g;
 }
 
-void addText(Band &band, const QRectF &rect, const QString &text, const Font &font, int align)
-{
-    band.text(rect, text, font, align);
-}
-
 } // namespace
 
 QColor SummaryPrintout::rowColour(int code)
@@ -65,22 +60,11 @@ report::Report SummaryPrintout::build(const SummaryPrintoutInput &in)
     r.margins = QMarginsF(5, 5, 5, 5);
     r.title = QStringLiteral("ZESTAWIENIE ZBIORCZE ZA ROK ") + in.year;
     const double width = g.code + g.name + g.amount * (g.stacked ? g.periods : 2 * g.periods);
-    const Font plain = Font::sans(8), caption = Font::sans(7), data = Font::sans(g.stacked ? 6.5 : 7);
+    const Font caption = Font::sans(7), data = Font::sans(g.stacked ? 6.5 : 7);
     const int left = Qt::AlignLeft | Qt::AlignVCenter, right = Qt::AlignRight | Qt::AlignVCenter;
 
-    Band header(Band::PageHeader, 16);
-    addText(header, QRectF(0, 0, width / 3, 4.5), in.company, Font::sans(9, true), left);
-    addText(header, QRectF(width / 3, 0, width / 3, 4.5), QStringLiteral("Program ") + in.application, plain, Qt::AlignCenter);
-    addText(header, QRectF(width * 2 / 3, 0, width / 3, 4.5), QStringLiteral("Strona:"), plain, right);
-    addText(header, QRectF(width * 2 / 3, 5, width / 3, 4.5),
-            QStringLiteral("Data wydruku: ") + in.printedOn.toString(QStringLiteral("yyyy.MM.dd")), plain, right);
-    addText(header, QRectF(0, 9.5, width, 6), r.title, Font::sans(11, true), Qt::AlignCenter);
-    header.beforePrint = [](Band &b, const report::PageInfo &page) {
-        for (report::Item &i : b.items())
-            if (i.text.startsWith(QLatin1String("Strona:")))
-                i.text = QStringLiteral("Strona: %1").arg(page.page);
-        return true;
-    };
+    Band header = RegisterPrintout::headerBand(16, in.company, in.application, in.printedOn, width);
+    header.text(QRectF(0, 9.5, width, 6), r.title, Font::sans(11, true), Qt::AlignCenter);
     r.pageHeader = header;
 
     // Captions: "L.p.", "Nazwa", and under "Miesiące" ("KWARTAŁY") the periods over their
@@ -89,27 +73,27 @@ report::Report SummaryPrintout::build(const SummaryPrintoutInput &in)
     const double captions = group + top + sub * (g.stacked ? 2 : 1);
     Band columns(Band::ColumnHeader, captions);
     columns.frame(QRectF(0, 0, g.code, captions)).frame(QRectF(g.code, 0, g.name, captions));
-    addText(columns, QRectF(0, 0, g.code, captions), QStringLiteral("L.p."), caption, Qt::AlignCenter);
-    addText(columns, QRectF(g.code, 0, g.name, captions), QStringLiteral("Nazwa"), caption, Qt::AlignCenter);
+    columns.text(QRectF(0, 0, g.code, captions), QStringLiteral("L.p."), caption, Qt::AlignCenter);
+    columns.text(QRectF(g.code, 0, g.name, captions), QStringLiteral("Nazwa"), caption, Qt::AlignCenter);
     const double x0 = g.code + g.name;
     const double span = g.amount * (g.stacked ? 1 : 2);
     columns.frame(QRectF(x0, 0, span * g.periods, group));
-    addText(columns, QRectF(x0, 0, span * g.periods, group), in.quarterly ? QStringLiteral("KWARTAŁY") : QStringLiteral("Miesiące"),
+    columns.text(QRectF(x0, 0, span * g.periods, group), in.quarterly ? QStringLiteral("KWARTAŁY") : QStringLiteral("Miesiące"),
             caption, Qt::AlignCenter);
     for (int p = 0; p < g.periods; ++p) {
         const double x = x0 + p * span;
         const QString name = in.quarterly ? QStringLiteral("%1").arg(p + 1, 2, 10, QLatin1Char('0')) : QString::fromUtf8(monthNames[p]);
         columns.frame(QRectF(x, group, span, top));
-        addText(columns, QRectF(x, group, span, top), name, caption, Qt::AlignCenter);
+        columns.text(QRectF(x, group, span, top), name, caption, Qt::AlignCenter);
         const double y = group + top;
         if (g.stacked) {
             columns.frame(QRectF(x, y, span, 2 * sub));
-            addText(columns, QRectF(x, y, span, sub), QStringLiteral("netto"), caption, Qt::AlignCenter);
-            addText(columns, QRectF(x, y + sub, span, sub), QStringLiteral("VAT"), caption, Qt::AlignCenter);
+            columns.text(QRectF(x, y, span, sub), QStringLiteral("netto"), caption, Qt::AlignCenter);
+            columns.text(QRectF(x, y + sub, span, sub), QStringLiteral("VAT"), caption, Qt::AlignCenter);
         } else {
             columns.frame(QRectF(x, y, g.amount, sub)).frame(QRectF(x + g.amount, y, g.amount, sub));
-            addText(columns, QRectF(x, y, g.amount, sub), QStringLiteral("netto"), caption, Qt::AlignCenter);
-            addText(columns, QRectF(x + g.amount, y, g.amount, sub), QStringLiteral("VAT"), caption, Qt::AlignCenter);
+            columns.text(QRectF(x, y, g.amount, sub), QStringLiteral("netto"), caption, Qt::AlignCenter);
+            columns.text(QRectF(x + g.amount, y, g.amount, sub), QStringLiteral("VAT"), caption, Qt::AlignCenter);
         }
     }
     r.columnHeader = columns;
@@ -122,8 +106,8 @@ report::Report SummaryPrintout::build(const SummaryPrintoutInput &in)
         if (colour != QColor(Qt::white))
             band.shade(colour);
         band.frame(QRectF(0, 0, g.code, bh), 0.1).frame(QRectF(g.code, 0, g.name, bh), 0.1);
-        addText(band, QRectF(0.5, 0, g.code - 1, bh), QString::number(row.code), data, right);
-        addText(band, QRectF(g.code + 0.7, 0, g.name - 1.4, bh), row.name.trimmed(), data, left);
+        band.text(QRectF(0.5, 0, g.code - 1, bh), QString::number(row.code), data, right);
+        band.text(QRectF(g.code + 0.7, 0, g.name - 1.4, bh), row.name.trimmed(), data, left);
         for (int p = 0; p < g.periods; ++p) {
             const int month = in.quarterly ? 3 * p : p; // quarters are kept in their first month
             const double x = x0 + p * span;
@@ -131,12 +115,12 @@ report::Report SummaryPrintout::build(const SummaryPrintoutInput &in)
             const QString tax = RegisterPrintout::amountText(row.tax[month]);
             if (g.stacked) {
                 band.frame(QRectF(x, 0, span, bh), 0.1);
-                addText(band, QRectF(x + 0.5, 0, span - 1, line), net, data, right);
-                addText(band, QRectF(x + 0.5, line, span - 1, line), tax, data, right);
+                band.text(QRectF(x + 0.5, 0, span - 1, line), net, data, right);
+                band.text(QRectF(x + 0.5, line, span - 1, line), tax, data, right);
             } else {
                 band.frame(QRectF(x, 0, g.amount, bh), 0.1).frame(QRectF(x + g.amount, 0, g.amount, bh), 0.1);
-                addText(band, QRectF(x + 0.5, 0, g.amount - 1, bh), net, data, right);
-                addText(band, QRectF(x + g.amount + 0.5, 0, g.amount - 1, bh), tax, data, right);
+                band.text(QRectF(x + 0.5, 0, g.amount - 1, bh), net, data, right);
+                band.text(QRectF(x + g.amount + 0.5, 0, g.amount - 1, bh), tax, data, right);
             }
         }
         r.add(band);
